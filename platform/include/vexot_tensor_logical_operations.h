@@ -1,0 +1,5 @@
+// Entry points of the library; included by vexo.h.
+#ifndef VEXOT_TENSOR_LOGICAL_OPERATIONS_H
+#define VEXOT_TENSOR_LOGICAL_OPERATIONS_H
+
+#endif

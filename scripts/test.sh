@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything and runs the project's tests: the self-tests, the whole
+# suite with the skip list on and with it off; then again under AddressSanitizer
+# and UndefinedBehaviorSanitizer (self-tests and the suite with the skip list off).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+bash "$root/scripts/deps.sh"
+
+cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+cmake --build "$root/build" -j "$jobs"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+
+if [ "${VEXOTEST_SKIP_SANITIZERS:-}" = "" ]; then
+  cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DVEXOTEST_SANITIZE=ON >/dev/null
+  cmake --build "$root/build-sanitize" -j "$jobs"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  (cd "$root/build-sanitize" && ctest --output-on-failure -j "$jobs" -E '^suite$')
+fi
