@@ -1,0 +1,178 @@
+// Owners of a case's backend resources: the library handle, pinned host
+// arrays the library reads or writes, and operand buffers. Each owner picks
+// the Tavu runtime (Tavu backend) or the process heap (host backend) at
+// construction and releases its resource in its destructor. Owners can be
+// neither copied nor moved; a case body keeps them as locals.
+#ifndef VEXOTEST_FRAMEWORK_BACKEND_MEMORY_HPP
+#define VEXOTEST_FRAMEWORK_BACKEND_MEMORY_HPP
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include <tavu_runtime.h>
+#include <vexo.h>
+
+namespace vexotest {
+
+// Throws std::runtime_error("TAVU error: " + the runtime's text) for any
+// status other than tavuSuccess.
+inline void tavu_check(tavuError_t status) {
+    if (status != tavuSuccess) {
+        const char* text = tavuGetErrorString(status);
+        throw std::runtime_error(std::string("TAVU error: ") + (text ? text : ""));
+    }
+}
+
+}  // namespace vexotest
+
+// Evaluates a Tavu runtime call and throws on failure (see tavu_check).
+#define VEXO_TEST_TAVU_CHECK(call)                        \
+    do {                                                  \
+        const tavuError_t vexo_test_tavu_err = (call);    \
+        ::vexotest::tavu_check(vexo_test_tavu_err);       \
+    } while (0)
+
+namespace vexotest {
+
+// One library handle for a batch.
+class VexoHandle {
+public:
+    VexoHandle(VexoBackend backend, std::size_t batchSize) : backend_(backend), handle_(nullptr) {
+        if (vexoCreate(&handle_, batchSize, 0, nullptr, backend) != vexoStatusSuccess)
+            throw std::runtime_error("vexoCreate failed");
+    }
+
+    VexoHandle(const VexoHandle&) = delete;
+    VexoHandle& operator=(const VexoHandle&) = delete;
+
+    ~VexoHandle() {
+        if (handle_ != nullptr) vexoDestroy(handle_, backend_);
+    }
+
+    vexoHandle_t get() const { return handle_; }
+
+    // Waits for the work the library queued on the handle's stream (Tavu
+    // backend); nothing to wait for on the host backend.
+    void sync() const {
+        if (backend_ != VEXO_TAVU_BACKEND) return;
+        vexoAcceleratorQueue_t stream = nullptr;
+        if (vexoGetStream(handle_, &stream) != vexoStatusSuccess)
+            throw std::runtime_error("vexoGetStream failed");
+        VEXO_TEST_TAVU_CHECK(tavuStreamSynchronize(stream));
+    }
+
+private:
+    VexoBackend backend_;
+    vexoHandle_t handle_;
+};
+
+// A host array of `count` elements the library reads or writes: pinned memory
+// on the Tavu backend, the heap on the host backend. Elements are not
+// cleared (on the host backend they are default-initialised).
+template <class T>
+class PinnedArray {
+public:
+    PinnedArray(VexoBackend backend, std::size_t count) : backend_(backend), count_(count), data_(nullptr) {
+        if (backend_ == VEXO_TAVU_BACKEND) {
+            // A byte count that does not fit fails like the heap allocation would.
+            if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+            void* p = nullptr;
+            VEXO_TEST_TAVU_CHECK(tavuHostMalloc(&p, count * sizeof(T), 0));
+            data_ = static_cast<T*>(p);
+        } else {
+            data_ = new T[count];
+        }
+    }
+
+    PinnedArray(const PinnedArray&) = delete;
+    PinnedArray& operator=(const PinnedArray&) = delete;
+
+    ~PinnedArray() {
+        if (backend_ == VEXO_TAVU_BACKEND) {
+            tavuHostFree(data_);
+        } else if (data_ != nullptr) {
+            delete[] data_;
+        }
+    }
+
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    std::size_t size() const { return count_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+
+private:
+    VexoBackend backend_;
+    std::size_t count_;
+    T* data_;
+};
+
+// One operand buffer of `bytes` bytes: device memory on the Tavu backend, the
+// heap on the host backend. Its content is undefined until written.
+class DeviceTensor {
+public:
+    DeviceTensor(VexoBackend backend, std::size_t bytes) : backend_(backend), bytes_(bytes), data_(nullptr) {
+        if (backend_ == VEXO_TAVU_BACKEND) {
+            VEXO_TEST_TAVU_CHECK(tavuMalloc(&data_, bytes));
+        } else {
+            data_ = std::malloc(bytes);
+            // Never hand the library a null buffer for a failed allocation.
+            if (data_ == nullptr && bytes != 0) throw std::bad_alloc();
+        }
+    }
+
+    DeviceTensor(const DeviceTensor&) = delete;
+    DeviceTensor& operator=(const DeviceTensor&) = delete;
+
+    ~DeviceTensor() {
+        if (backend_ == VEXO_TAVU_BACKEND) {
+            tavuFree(data_);
+        } else {
+            std::free(data_);
+        }
+    }
+
+    void* ptr() const { return data_; }
+
+    // Copies `bytes` bytes from host memory to the start of the buffer.
+    void write(const void* host, std::size_t bytes) {
+        if (backend_ == VEXO_TAVU_BACKEND) {
+            VEXO_TEST_TAVU_CHECK(tavuMemcpy(data_, host, bytes, tavuMemcpyHostToDevice));
+        } else {
+            check_host_copy("write", bytes);
+            if (bytes != 0) std::memcpy(data_, host, bytes);
+        }
+    }
+
+    // Copies `bytes` bytes from the start of the buffer to host memory.
+    void read(void* host, std::size_t bytes) const {
+        if (backend_ == VEXO_TAVU_BACKEND) {
+            VEXO_TEST_TAVU_CHECK(tavuMemcpy(host, data_, bytes, tavuMemcpyDeviceToHost));
+        } else {
+            check_host_copy("read", bytes);
+            if (bytes != 0) std::memcpy(host, data_, bytes);
+        }
+    }
+
+private:
+    // The runtime rejects a copy past a device allocation; a heap buffer gets
+    // the same protection instead of a silent overrun.
+    void check_host_copy(const char* what, std::size_t bytes) const {
+        if (bytes > bytes_)
+            throw std::out_of_range(std::string("DeviceTensor::") + what + " of " + std::to_string(bytes) +
+                                    " bytes exceeds its buffer of " + std::to_string(bytes_) + " bytes");
+    }
+
+    VexoBackend backend_;
+    std::size_t bytes_;
+    void* data_;
+};
+
+}  // namespace vexotest
+
+#endif  // VEXOTEST_FRAMEWORK_BACKEND_MEMORY_HPP

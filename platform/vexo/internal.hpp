@@ -1,0 +1,100 @@
+// Private machinery of the Vexo library: handles, element access by type
+// code, descriptor and region access, argument checks and work submission.
+#ifndef VEXO_INTERNAL_HPP
+#define VEXO_INTERNAL_HPP
+
+#include <vexo.h>
+#include <half.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vexo_impl {
+
+// What vexoHandle_t points to (struct vexoHandle).
+struct Handle {
+    VexoBackend backend;      // backend given to vexoCreate
+    size_t batchSize;
+    tavuStream_t stream;      // Tavu backend: where work is queued (null on the host backend)
+    bool ownsStream;          // the stream was created by vexoCreate and is destroyed with the handle
+    Vexo32u numThreads;       // as given to vexoCreate (0: library's choice)
+    std::uint32_t magic;      // kHandleMagic while the handle is live
+};
+
+constexpr std::uint32_t kHandleMagic = 0x56455848u;  // "VEXH"
+
+// True if h is a handle vexoCreate made and vexoDestroy has not yet destroyed.
+bool handle_live(const Handle* h);
+
+// ---- element access by the library's own type code ----
+size_t dtype_bytes(VexotDataType t);            // 0 for a type the library does not handle
+bool dtype_supported(VexotDataType t);          // U8, F32, F16, I8, I16 (ops may restrict more)
+double load(const void* base, VexotDataType t, size_t index);   // element index, exact
+// Typed helpers: store a double after the caller rounded/saturated as the op's rules say.
+void store_raw(void* base, VexotDataType t, size_t index, double v);  // plain conversion
+// Common store rules (integers: round half to even, then saturate to the type's range;
+// F16: nearest even; F32: plain):
+void store_round_sat(void* base, VexotDataType t, size_t index, double v);
+double type_min(VexotDataType t);  double type_max(VexotDataType t);  // integer ranges; +-inf for floats
+
+// Half conversions of the library itself (binary16 bits <-> double).
+std::uint16_t half_bits_nearest_even(double v);  // round to nearest, ties to even
+double half_bits_value(std::uint16_t bits);
+
+// ---- descriptors and regions ----
+// element (n, c, y, x) of an image: n*nStride + c*cStride + y*hStride + x*wStride (64-bit)
+inline size_t img_index(const VexotDesc& d, size_t n, size_t c, size_t y, size_t x) {
+    return n * static_cast<size_t>(d.strides.nStride) + c * static_cast<size_t>(d.strides.cStride) +
+           y * static_cast<size_t>(d.strides.hStride) + x * static_cast<size_t>(d.strides.wStride);
+}
+// n * nStride: element slots the buffer needs
+inline size_t img_slots(const VexotDesc& d) {
+    return static_cast<size_t>(d.n) * static_cast<size_t>(d.strides.nStride);
+}
+struct Rect { long long x, y, w, h; };         // one image's region as x, y, width, height
+Rect roi_rect(const VexotROI& r, VexotRoiType type);  // XYWH as stored; LTRB: rb inclusive
+// dims[0] * strides[0]
+inline size_t gen_slots(const VexotGenericDesc& d) {
+    return static_cast<size_t>(d.dims[0]) * static_cast<size_t>(d.strides[0]);
+}
+
+// One sample's 3-D region as x, y, z, width, height, depth.
+struct Box { long long x, y, z, w, h, d; };
+Box roi3d_box(const VexotROI3D& r, VexotRoi3DType type);  // XYZWHD as stored; LTFRBB: rbb inclusive
+
+// ---- argument checks (made at call time, on both backends) ----
+// Handle non-null and live, backend value known (host or Tavu) and equal to the handle's.
+VexoStatus check_handle(vexoHandle_t h, VexoBackend backend, Handle** out);
+// Image operand: desc non-null, numDims 4, supported dataType, layout NCHW or NHWC,
+// strides consistent with the layout and channel count, ptr non-null and, on the Tavu
+// backend, device memory from the runtime holding img_slots(d)*dtype_bytes bytes from ptr
+// (on the host backend: not device memory).
+VexoStatus check_image(const Handle& h, const void* ptr, const VexotDesc* d);
+// Per-image parameter / region arrays the library reads from the host side:
+// non-null, host-accessible (pinned or heap, never device memory), `bytes` long.
+VexoStatus check_host_array(const Handle& h, const void* p, size_t bytes);
+// Every image's region (read through the given view) non-negative and inside the image.
+VexoStatus check_rois(const VexotROI* rois, VexotRoiType type, const VexotDesc& src);
+// Generic descriptor checks for N-d / voxel operands (used by later suites).
+VexoStatus check_generic(const Handle& h, const void* ptr, const VexotGenericDesc* d);
+// Memory check alone: ptr non-null and, on the Tavu backend, `bytes` of device
+// memory from the runtime from ptr on (on the host backend: not device memory).
+VexoStatus check_operand_memory(const Handle& h, const void* ptr, size_t bytes);
+
+// ---- execution ----
+// Host backend: runs `work` now. Tavu backend: queues it on h.stream; it runs at
+// tavuStreamSynchronize of that stream. Returns VEXO_SUCCESS or VEXO_ERROR_TAVU_LAUNCH.
+// The memory the call named (operands and host arrays that passed the check
+// functions since check_handle) stays reserved until the queued work has run:
+// the runtime refuses copies into or out of it and its release until then.
+VexoStatus submit(const Handle& h, std::function<void()> work);
+// The same, naming the memory the work uses explicitly.
+VexoStatus submit(const Handle& h, std::function<void()> work, const std::vector<const void*>& uses);
+
+}  // namespace vexo_impl
+
+struct vexoHandle : vexo_impl::Handle {};
+
+#endif

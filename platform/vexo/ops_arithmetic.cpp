@@ -1,0 +1,116 @@
+// Image arithmetic: magnitude of two images.
+
+#include "internal.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace vexo_impl;
+
+// ---- shared shape of the element-wise image operations ----
+
+unsigned char* image_base(void* p, const VexotDesc& d) {
+    return static_cast<unsigned char*>(p) + d.offsetInBytes;
+}
+
+// The region of image n, taken from the caller's array when the work runs.
+// False when it does not lie inside the source image or its result block does
+// not fit the destination image (the array changed after the call was checked).
+bool region_of(const VexotROI* rois, VexotRoiType type, size_t n, const VexotDesc& sd,
+               const VexotDesc& dd, Rect* out) {
+    Rect r = roi_rect(rois[n], type);
+    if (r.x < 0 || r.y < 0 || r.w < 0 || r.h < 0) return false;
+    if (r.x + r.w > static_cast<long long>(sd.w) || r.y + r.h > static_cast<long long>(sd.h)) return false;
+    if (r.w > static_cast<long long>(dd.w) || r.h > static_cast<long long>(dd.h)) return false;
+    *out = r;
+    return true;
+}
+
+// Call-time checks of an operation reading nsrc images that share srcDesc and
+// writing dstPtr: handle, operands, matching types and channels, region array.
+VexoStatus check_elementwise(vexoHandle_t handle, VexoBackend backend, const void* const* srcs,
+                             int nsrc, const VexotDesc* srcDesc, const void* dst,
+                             const VexotDesc* dstDesc, const VexotROI* rois, VexotRoiType type,
+                             Handle** out) {
+    Handle* h = nullptr;
+    VexoStatus s = check_handle(handle, backend, &h);
+    if (s != VEXO_SUCCESS) return s;
+    for (int i = 0; i < nsrc; ++i) {
+        s = check_image(*h, srcs[i], srcDesc);
+        if (s != VEXO_SUCCESS) return s;
+    }
+    s = check_image(*h, dst, dstDesc);
+    if (s != VEXO_SUCCESS) return s;
+    if (srcDesc->dataType != dstDesc->dataType) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (srcDesc->c != dstDesc->c) return VEXO_ERROR_INVALID_DST_CHANNELS;
+    if (dstDesc->n < srcDesc->n) return VEXO_ERROR_INVALID_DST_DIMS;
+    s = check_host_array(*h, rois, static_cast<size_t>(srcDesc->n) * sizeof(VexotROI));
+    if (s != VEXO_SUCCESS) return s;
+    s = check_rois(rois, type, *srcDesc);
+    if (s != VEXO_SUCCESS) return s;
+    for (size_t n = 0; n < srcDesc->n; ++n) {
+        Rect r = roi_rect(rois[n], type);
+        if (r.w > static_cast<long long>(dstDesc->w) || r.h > static_cast<long long>(dstDesc->h))
+            return VEXO_ERROR_INSUFFICIENT_DST_BUFFER_LENGTH;
+    }
+    *out = h;
+    return VEXO_SUCCESS;
+}
+
+// ---- magnitude ----
+
+// sqrt(a*a + b*b) in stored units of t, before the store's rounding.
+double magnitude_value(double a, double b, VexotDataType t) {
+    switch (t) {
+    case VexotDataType::U8:
+        return std::min(255.0, std::sqrt(a * a + b * b));
+    case VexotDataType::I8: {
+        // The magnitude of the values on the 0..255 scale, moved back.
+        double ua = a + 128.0, ub = b + 128.0;
+        return std::min(255.0, std::nearbyint(std::sqrt(ua * ua + ub * ub))) - 128.0;
+    }
+    default:  // F16, F32: unit scale, capped at 1
+        return std::min(1.0, std::sqrt(a * a + b * b));
+    }
+}
+
+bool magnitude_type(VexotDataType t) {
+    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
+           t == VexotDataType::F32;
+}
+
+}  // namespace
+
+VexoStatus vexot_magnitude(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr srcDescPtr,
+                           VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                           VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                           vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    const void* srcs[2] = {srcPtr1, srcPtr2};
+    VexoStatus s = check_elementwise(handle, backend, srcs, 2, srcDescPtr, dstPtr, dstDescPtr,
+                                     roiTensorPtrSrc, roiType, &h);
+    if (s != VEXO_SUCCESS) return s;
+    if (!magnitude_type(srcDescPtr->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+
+    const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
+    const VexotROI* rois = roiTensorPtrSrc;
+    return submit(*h, [=] {
+        const unsigned char* a = image_base(srcPtr1, sd);
+        const unsigned char* b = image_base(srcPtr2, sd);
+        unsigned char* out = image_base(dstPtr, dd);
+        const VexotDataType t = sd.dataType;
+        for (size_t n = 0; n < sd.n; ++n) {
+            Rect r;
+            if (!region_of(rois, roiType, n, sd, dd, &r)) continue;
+            for (size_t c = 0; c < sd.c; ++c)
+                for (long long j = 0; j < r.h; ++j)
+                    for (long long i = 0; i < r.w; ++i) {
+                        size_t si = img_index(sd, n, c, r.y + j, r.x + i);
+                        size_t di = img_index(dd, n, c, j, i);
+                        store_round_sat(out, t, di, magnitude_value(load(a, t, si), load(b, t, si), t));
+                    }
+        }
+    });
+}

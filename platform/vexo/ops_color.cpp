@@ -1,0 +1,335 @@
+// Colour point operations: brightness, contrast, exposure, gamma correction,
+// blend, colour cast and colour temperature.
+//
+// Every operation maps each element of an image's region on its own, in double
+// precision, and stores with the library's rules: integer results rounded to
+// nearest (ties to even) and saturated, F16 and F32 results clamped to [0, 1].
+// Intensity parameters are on the 8-bit scale: I8 values are moved up by 128
+// for the arithmetic and back afterwards, F16 and F32 (unit range) see them
+// divided by 255.
+
+#include "internal.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using namespace vexo_impl;
+
+// ---- shared shape of the element-wise image operations ----
+
+unsigned char* image_base(void* p, const VexotDesc& d) {
+    return static_cast<unsigned char*>(p) + d.offsetInBytes;
+}
+
+// The region of image n, taken from the caller's array when the work runs.
+// False when it does not lie inside the source image or its result block does
+// not fit the destination image (the array changed after the call was checked).
+bool region_of(const VexotROI* rois, VexotRoiType type, size_t n, const VexotDesc& sd,
+               const VexotDesc& dd, Rect* out) {
+    Rect r = roi_rect(rois[n], type);
+    if (r.x < 0 || r.y < 0 || r.w < 0 || r.h < 0) return false;
+    if (r.x + r.w > static_cast<long long>(sd.w) || r.y + r.h > static_cast<long long>(sd.h)) return false;
+    if (r.w > static_cast<long long>(dd.w) || r.h > static_cast<long long>(dd.h)) return false;
+    *out = r;
+    return true;
+}
+
+// Call-time checks of an operation reading nsrc images that share srcDesc and
+// writing dstPtr: handle, operands, matching types and channels, region array.
+VexoStatus check_elementwise(vexoHandle_t handle, VexoBackend backend, const void* const* srcs,
+                             int nsrc, const VexotDesc* srcDesc, const void* dst,
+                             const VexotDesc* dstDesc, const VexotROI* rois, VexotRoiType type,
+                             Handle** out) {
+    Handle* h = nullptr;
+    VexoStatus s = check_handle(handle, backend, &h);
+    if (s != VEXO_SUCCESS) return s;
+    for (int i = 0; i < nsrc; ++i) {
+        s = check_image(*h, srcs[i], srcDesc);
+        if (s != VEXO_SUCCESS) return s;
+    }
+    s = check_image(*h, dst, dstDesc);
+    if (s != VEXO_SUCCESS) return s;
+    if (srcDesc->dataType != dstDesc->dataType) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (srcDesc->c != dstDesc->c) return VEXO_ERROR_INVALID_DST_CHANNELS;
+    if (dstDesc->n < srcDesc->n) return VEXO_ERROR_INVALID_DST_DIMS;
+    s = check_host_array(*h, rois, static_cast<size_t>(srcDesc->n) * sizeof(VexotROI));
+    if (s != VEXO_SUCCESS) return s;
+    s = check_rois(rois, type, *srcDesc);
+    if (s != VEXO_SUCCESS) return s;
+    for (size_t n = 0; n < srcDesc->n; ++n) {
+        Rect r = roi_rect(rois[n], type);
+        if (r.w > static_cast<long long>(dstDesc->w) || r.h > static_cast<long long>(dstDesc->h))
+            return VEXO_ERROR_INSUFFICIENT_DST_BUFFER_LENGTH;
+    }
+    *out = h;
+    return VEXO_SUCCESS;
+}
+
+// ---- the point-operation driver ----
+
+enum class Kind { U8, I8, Float };
+
+Kind kind_of(VexotDataType t) {
+    if (t == VexotDataType::U8) return Kind::U8;
+    if (t == VexotDataType::I8) return Kind::I8;
+    return Kind::Float;
+}
+
+bool point_type(VexotDataType t) {
+    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
+           t == VexotDataType::F32;
+}
+
+double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+
+// An I8 value computed on the 0..255 scale, rounded and moved back.
+double from_shifted(double u) { return std::nearbyint(u) - 128.0; }
+
+// One parameter array of n entries, read on the host side.
+template <class T>
+VexoStatus check_params(const Handle& h, const T* p, const VexotDesc& sd) {
+    return check_host_array(h, p, static_cast<size_t>(sd.n) * sizeof(T));
+}
+
+// Call-time checks of a colour point operation with nsrc sources.
+VexoStatus check_point(vexoHandle_t handle, VexoBackend backend, const void* const* srcs, int nsrc,
+                       const VexotDesc* sd, const void* dst, const VexotDesc* dd,
+                       const VexotROI* rois, VexotRoiType type, Handle** out) {
+    VexoStatus s = check_elementwise(handle, backend, srcs, nsrc, sd, dst, dd, rois, type, out);
+    if (s != VEXO_SUCCESS) return s;
+    if (!point_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    return VEXO_SUCCESS;
+}
+
+// Queues the walk over every image's region. make(n) runs when the work runs
+// (so it reads the parameter arrays then) and returns the image's kernel
+// k(v1, v2, c) -> value in stored units, ready for the store; v2 is 0 for
+// one-source operations.
+template <class Make>
+VexoStatus submit_point(const Handle& h, VexoPtr_t src1, VexoPtr_t src2, const VexotDesc* srcDesc,
+                        VexoPtr_t dst, const VexotDesc* dstDesc, const VexotROI* rois,
+                        VexotRoiType type, Make make) {
+    const VexotDesc sd = *srcDesc, dd = *dstDesc;
+    return submit(h, [=] {
+        const unsigned char* a = image_base(src1, sd);
+        const unsigned char* b = src2 ? image_base(src2, sd) : nullptr;
+        unsigned char* out = image_base(dst, dd);
+        const VexotDataType t = sd.dataType;
+        for (size_t n = 0; n < sd.n; ++n) {
+            Rect r;
+            if (!region_of(rois, type, n, sd, dd, &r)) continue;
+            auto k = make(n);
+            for (size_t c = 0; c < sd.c; ++c)
+                for (long long j = 0; j < r.h; ++j)
+                    for (long long i = 0; i < r.w; ++i) {
+                        size_t si = img_index(sd, n, c, r.y + j, r.x + i);
+                        double v1 = load(a, t, si);
+                        double v2 = b ? load(b, t, si) : 0.0;
+                        store_round_sat(out, t, img_index(dd, n, c, j, i), k(v1, v2, c));
+                    }
+        }
+    });
+}
+
+}  // namespace
+
+VexoStatus vexot_brightness(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                            VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                            Vexo32f* alphaTensor, Vexo32f* betaTensor,
+                            VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                            vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    const void* srcs[1] = {srcPtr};
+    VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
+                               roiTensorPtrSrc, roiType, &h);
+    if (s == VEXO_SUCCESS) s = check_params(*h, alphaTensor, *srcDescPtr);
+    if (s == VEXO_SUCCESS) s = check_params(*h, betaTensor, *srcDescPtr);
+    if (s != VEXO_SUCCESS) return s;
+    const Kind kind = kind_of(srcDescPtr->dataType);
+    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                        [=](size_t n) {
+                            const double alpha = alphaTensor[n], beta = betaTensor[n];
+                            return [=](double v, double, size_t) {
+                                switch (kind) {
+                                case Kind::U8: return std::fma(alpha, v, beta);
+                                case Kind::I8: return from_shifted(std::fma(alpha, v + 128.0, beta));
+                                case Kind::Float: break;
+                                }
+                                return clamp01(std::fma(alpha, v, beta / 255.0));
+                            };
+                        });
+}
+
+VexoStatus vexot_contrast(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                          VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                          Vexo32f* contrastFactorTensor, Vexo32f* contrastCenterTensor,
+                          VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                          vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    const void* srcs[1] = {srcPtr};
+    VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
+                               roiTensorPtrSrc, roiType, &h);
+    if (s == VEXO_SUCCESS) s = check_params(*h, contrastFactorTensor, *srcDescPtr);
+    if (s == VEXO_SUCCESS) s = check_params(*h, contrastCenterTensor, *srcDescPtr);
+    if (s != VEXO_SUCCESS) return s;
+    const Kind kind = kind_of(srcDescPtr->dataType);
+    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                        [=](size_t n) {
+                            const double factor = contrastFactorTensor[n];
+                            const double center = contrastCenterTensor[n];
+                            return [=](double v, double, size_t) {
+                                switch (kind) {
+                                case Kind::U8: return std::fma(v - center, factor, center);
+                                case Kind::I8:
+                                    return from_shifted(std::fma(v + 128.0 - center, factor, center));
+                                case Kind::Float: break;
+                                }
+                                const double cu = center / 255.0;
+                                return clamp01(std::fma(v - cu, factor, cu));
+                            };
+                        });
+}
+
+VexoStatus vexot_exposure(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                          VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                          Vexo32f* exposureFactorTensor,
+                          VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                          vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    const void* srcs[1] = {srcPtr};
+    VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
+                               roiTensorPtrSrc, roiType, &h);
+    if (s == VEXO_SUCCESS) s = check_params(*h, exposureFactorTensor, *srcDescPtr);
+    if (s != VEXO_SUCCESS) return s;
+    const Kind kind = kind_of(srcDescPtr->dataType);
+    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                        [=](size_t n) {
+                            // The gain 2^factor scales the intensity; on the 8-bit scale
+                            // it scales the stored value (I8 moved up by 128) alike.
+                            const double mult = std::exp2(static_cast<double>(exposureFactorTensor[n]));
+                            return [=](double v, double, size_t) {
+                                switch (kind) {
+                                case Kind::U8: return v * mult;
+                                case Kind::I8: return from_shifted((v + 128.0) * mult);
+                                case Kind::Float: break;
+                                }
+                                return clamp01(v * mult);
+                            };
+                        });
+}
+
+VexoStatus vexot_gamma_correction(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                                  VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                                  Vexo32f* gammaTensor,
+                                  VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                                  vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    const void* srcs[1] = {srcPtr};
+    VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
+                               roiTensorPtrSrc, roiType, &h);
+    if (s == VEXO_SUCCESS) s = check_params(*h, gammaTensor, *srcDescPtr);
+    if (s != VEXO_SUCCESS) return s;
+    const Kind kind = kind_of(srcDescPtr->dataType);
+    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                        [=](size_t n) {
+                            const double gamma = gammaTensor[n];
+                            // 8-bit types go through a table of the 256 levels.
+                            std::array<double, 256> table{};
+                            if (kind != Kind::Float)
+                                for (int u = 0; u < 256; ++u)
+                                    table[u] = std::nearbyint(std::pow(u / 255.0, gamma) * 255.0);
+                            return [=](double v, double, size_t) {
+                                switch (kind) {
+                                case Kind::U8: return table[static_cast<int>(v)];
+                                case Kind::I8: return table[static_cast<int>(v) + 128] - 128.0;
+                                case Kind::Float: break;
+                                }
+                                return clamp01(std::pow(v, gamma));
+                            };
+                        });
+}
+
+VexoStatus vexot_blend(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr srcDescPtr,
+                       VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                       Vexo32f* alphaTensor,
+                       VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                       vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    const void* srcs[2] = {srcPtr1, srcPtr2};
+    VexoStatus s = check_point(handle, backend, srcs, 2, srcDescPtr, dstPtr, dstDescPtr,
+                               roiTensorPtrSrc, roiType, &h);
+    if (s == VEXO_SUCCESS) s = check_params(*h, alphaTensor, *srcDescPtr);
+    if (s != VEXO_SUCCESS) return s;
+    const Kind kind = kind_of(srcDescPtr->dataType);
+    return submit_point(*h, srcPtr1, srcPtr2, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                        [=](size_t n) {
+                            const double alpha = alphaTensor[n];
+                            // A weighted mean of the stored values: the same on every
+                            // scale, so I8 needs no shift.
+                            return [=](double a, double b, size_t) {
+                                const double v = std::fma(a - b, alpha, b);
+                                return kind == Kind::Float ? clamp01(v) : v;
+                            };
+                        });
+}
+
+VexoStatus vexot_color_cast(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                            VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                            VexotRGB* rgbTensor, Vexo32f* alphaTensor,
+                            VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                            vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    const void* srcs[1] = {srcPtr};
+    VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
+                               roiTensorPtrSrc, roiType, &h);
+    if (s == VEXO_SUCCESS && srcDescPtr->c != 3) s = VEXO_ERROR_INVALID_CHANNELS;
+    if (s == VEXO_SUCCESS) s = check_params(*h, rgbTensor, *srcDescPtr);
+    if (s == VEXO_SUCCESS) s = check_params(*h, alphaTensor, *srcDescPtr);
+    if (s != VEXO_SUCCESS) return s;
+    const Kind kind = kind_of(srcDescPtr->dataType);
+    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                        [=](size_t n) {
+                            const VexotRGB rgb = rgbTensor[n];
+                            const double alpha = alphaTensor[n];
+                            const std::array<double, 3> colour = {double(rgb.R), double(rgb.G),
+                                                                  double(rgb.B)};
+                            return [=](double v, double, size_t c) {
+                                const double k = colour[c];
+                                switch (kind) {
+                                case Kind::U8: return std::fma(v - k, alpha, k);
+                                case Kind::I8: return from_shifted(std::fma(v + 128.0 - k, alpha, k));
+                                case Kind::Float: break;
+                                }
+                                const double kn = k / 255.0;
+                                return clamp01(std::fma(v - kn, alpha, kn));
+                            };
+                        });
+}
+
+VexoStatus vexot_color_temperature(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                                   VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                                   Vexo32s* adjustmentValueTensor,
+                                   VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                                   vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    const void* srcs[1] = {srcPtr};
+    VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
+                               roiTensorPtrSrc, roiType, &h);
+    if (s == VEXO_SUCCESS && srcDescPtr->c != 3) s = VEXO_ERROR_INVALID_CHANNELS;
+    if (s == VEXO_SUCCESS) s = check_params(*h, adjustmentValueTensor, *srcDescPtr);
+    if (s != VEXO_SUCCESS) return s;
+    const Kind kind = kind_of(srcDescPtr->dataType);
+    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                        [=](size_t n) {
+                            const double adj = adjustmentValueTensor[n];
+                            // Warmer: red up, blue down by the same number of steps.
+                            return [=](double v, double, size_t c) {
+                                const double delta = c == 0 ? adj : (c == 2 ? -adj : 0.0);
+                                if (kind == Kind::Float) return clamp01(v + delta / 255.0);
+                                return v + delta;
+                            };
+                        });
+}

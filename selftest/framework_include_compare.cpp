@@ -1,0 +1,2 @@
+// Compile check: framework/compare.hpp builds on its own, included first and alone.
+#include "framework/compare.hpp"

@@ -1,0 +1,2 @@
+// Compile check: framework/tolerance.hpp builds on its own, included first and alone.
+#include "framework/tolerance.hpp"

@@ -1,0 +1,3 @@
+// The suite's entry point with no case registered: the run selects nothing even without a
+// filter.
+#include "main.cpp"

@@ -1,0 +1,565 @@
+// Self-tests of the console report and the program entry: the text helpers in process, and
+// whole outputs of the suite's entry point run as a child process over synthetic cases
+// (selftest/programs/reporter_demo, no_cases) and of the vexotest program itself.
+//
+// Expected texts are written with colour markers ({G} green, {R} red, {Y} yellow, {D} grey,
+// {0} reset). Each scenario runs twice, with --gtest_color=no against the text without the
+// markers and with --gtest_color=yes against the text with the escape sequences, and the
+// whole standard output must match byte for byte. The one thing normalised is elapsed
+// time: every "<digits>.<2 digits>s" of the concise report becomes "#.##s" and GoogleTest's
+// "(<digits> ms" becomes "(# ms" (normalize_times in run_program.hpp).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/reporter.hpp"
+#include "selftest/run_program.hpp"
+
+namespace {
+
+using vexotest_selftest::ansi;
+using vexotest_selftest::EnvChanges;
+using vexotest_selftest::normalize_times;
+using vexotest_selftest::plain;
+using vexotest_selftest::ProgramRun;
+using vexotest_selftest::run_program;
+using vexotest_selftest::run_program_on_terminal;
+
+const std::string kDemo = std::string(VEXOTEST_PROGRAM_DIR) + "/reporter_demo";
+const std::string kNoCases = std::string(VEXOTEST_PROGRAM_DIR) + "/no_cases";
+const std::string kSuite = VEXOTEST_BINARY;
+
+struct Scenario {
+    std::vector<std::string> args;
+    std::string expected;  // standard output, with colour markers
+    int status;
+    std::string err;       // standard error
+};
+
+// Runs the scenario without and with colour and compares whole outputs.
+void check_scenario(const std::string& program, const Scenario& s, const EnvChanges& env = {}) {
+    for (const bool colour : {false, true}) {
+        std::vector<std::string> args = s.args;
+        args.push_back(colour ? "--gtest_color=yes" : "--gtest_color=no");
+        SCOPED_TRACE(testing::Message() << program << " " << testing::PrintToString(args));
+        const ProgramRun run = run_program(program, args, env);
+        EXPECT_EQ(normalize_times(run.out), colour ? ansi(s.expected) : plain(s.expected));
+        EXPECT_EQ(run.err, s.err);
+        EXPECT_EQ(run.status, s.status);
+    }
+}
+
+// ---- text helpers ----------------------------------------------------------------------
+
+TEST(ReporterText, Seconds) {
+    const struct {
+        testing::TimeInMillis ms;
+        const char* text;
+    } cases[] = {{0, "0.00s"}, {1234, "1.23s"}, {60000, "60.00s"}, {999, "1.00s"}, {10, "0.01s"}, {3600000, "3600.00s"}};
+    for (const auto& c : cases) EXPECT_EQ(vexotest::seconds(c.ms), c.text) << c.ms << " ms";
+}
+
+TEST(ReporterText, Plural) {
+    EXPECT_EQ(vexotest::plural(1, "case"), "1 case");
+    EXPECT_EQ(vexotest::plural(0, "test"), "0 tests");
+    EXPECT_EQ(vexotest::plural(2, "suite"), "2 suites");
+    EXPECT_EQ(vexotest::plural(11, "case"), "11 cases");
+}
+
+TEST(ReporterText, FirstLine) {
+    EXPECT_EQ(vexotest::first_line("no line feed"), "no line feed");
+    EXPECT_EQ(vexotest::first_line("\nstarts with a line feed"), "");
+    EXPECT_EQ(vexotest::first_line("one\ntwo\nthree"), "one");
+    EXPECT_EQ(vexotest::first_line("carriage return\r\nstays"), "carriage return\r");
+    EXPECT_EQ(vexotest::first_line(""), "");
+}
+
+// ---- one selected case -----------------------------------------------------------------
+
+TEST(ConciseReport, SingleCaseShowsOnlyItsResult) {
+    const Scenario scenarios[] = {
+        {{"--gtest_filter=Basic.Pass"}, "{G}[  PASSED  ]{0} Basic.Pass {D}(#.##s){0}\n", 0, ""},
+        // A skip shows the first line of its message, then the all-skipped verdict.
+        {{"--gtest_filter=Basic.Skip"},
+         "{Y}[  SKIPPED ]{0} Basic.Skip\n"
+         "             {D}needs the Tavu backend{0}\n"
+         "{Y}[  SKIPPED ] no cases ran (1 case skipped){0}\n",
+         0, ""},
+        {{"--gtest_filter=Basic.SkipNoMessage"},
+         "{Y}[  SKIPPED ]{0} Basic.SkipNoMessage\n"
+         "             {D}(no reason given){0}\n"
+         "{Y}[  SKIPPED ] no cases ran (1 case skipped){0}\n",
+         0, ""},
+        // Skip parts with only the prefix or an empty first line are passed over.
+        {{"--gtest_filter=Basic.SkipPartsPassedOver"},
+         "{Y}[  SKIPPED ]{0} Basic.SkipPartsPassedOver\n"
+         "             {D}Image_Color/ColorCastTest.Correctness/*{0}\n"
+         "{Y}[  SKIPPED ] no cases ran (1 case skipped){0}\n",
+         0, ""},
+        {{"--gtest_filter=Basic.SkipPrefixNotAtStart"},
+         "{Y}[  SKIPPED ]{0} Basic.SkipPrefixNotAtStart\n"
+         "             {D}see skip_list: entry 3{0}\n"
+         "{Y}[  SKIPPED ] no cases ran (1 case skipped){0}\n",
+         0, ""},
+        // A failure prints its block and nothing else: no header, suite line or verdict.
+        {{"--gtest_filter=Basic.Fail"},
+         "\n"
+         "{R}[  FAILED  ]{0} Basic.Fail\n"
+         "     {D}tests/image/color/brightness_test.cpp:87{0}\n"
+         "     Failed\n"
+         "     2 of 10368 values exceeded tolerance:\n"
+         "       n=0 c=1 row=3 col=4: expected 17, got 19\n"
+         "       n=1 c=2 row=0 col=0: expected 0, got 255\n"
+         "\n",
+         1, ""},
+        // A skip after a failure: the case counts as failed; the skip is not shown.
+        {{"--gtest_filter=Basic.FailThenSkip"},
+         "\n"
+         "{R}[  FAILED  ]{0} Basic.FailThenSkip\n"
+         "     {D}demo.cpp:5{0}\n"
+         "     Failed\n"
+         "     first a failure\n"
+         "\n",
+         1, ""},
+    };
+    for (const Scenario& s : scenarios) check_scenario(kDemo, s);
+}
+
+// ---- several selected cases ------------------------------------------------------------
+
+// Failure blocks: several parts under one badge (success parts hidden, line -1 as is), an
+// exception without location, and the 14-line clipping with and without the note.
+TEST(ConciseReport, FailureBlocksAndClipping) {
+    check_scenario(kDemo, {{"--gtest_filter=Failures.*"},
+                           R"(Running 7 tests from 1 suite{D}  (--gtest_filter=Failures.*){0}
+
+{R}[  FAILED  ]{0} Failures.TwoParts
+     {D}demo/first.cpp:10{0}
+     Failed
+     first problem
+     {D}demo/second.cpp:-1{0}
+     Failed
+     second problem
+
+
+{R}[  FAILED  ]{0} Failures.Exception
+     C++ exception with description "TAVU error: out of memory" thrown in the test body.
+
+
+{R}[  FAILED  ]{0} Failures.TwentyLines
+     {D}demo.cpp:20{0}
+     Failed
+     line 2
+     line 3
+     line 4
+     line 5
+     line 6
+     line 7
+     line 8
+     line 9
+     line 10
+     line 11
+     line 12
+     line 13
+     line 14
+     {D}... (truncated){0}
+
+
+{R}[  FAILED  ]{0} Failures.FourteenLines
+     {D}demo.cpp:14{0}
+     Failed
+     line 2
+     line 3
+     line 4
+     line 5
+     line 6
+     line 7
+     line 8
+     line 9
+     line 10
+     line 11
+     line 12
+     line 13
+     line 14
+
+
+{R}[  FAILED  ]{0} Failures.FourteenLinesAndLineFeed
+     {D}demo.cpp:15{0}
+     Failed
+     line 2
+     line 3
+     line 4
+     line 5
+     line 6
+     line 7
+     line 8
+     line 9
+     line 10
+     line 11
+     line 12
+     line 13
+     line 14
+
+
+{R}[  FAILED  ]{0} Failures.FourteenLinesThenBlankLines
+     {D}demo.cpp:16{0}
+     Failed
+     line 2
+     line 3
+     line 4
+     line 5
+     line 6
+     line 7
+     line 8
+     line 9
+     line 10
+     line 11
+     line 12
+     line 13
+     line 14
+     {D}... (truncated){0}
+
+
+{R}[  FAILED  ]{0} Failures.BlankLinesInside
+     {D}demo.cpp:17{0}
+     Failed
+     line 2
+     line 3
+     line 4
+     line 5
+     line 6
+     line 7
+     line 8
+     line 9
+     line 10
+     line 11
+     line 12
+     line 13
+     line 14
+
+{R}[  FAILED  ]{0} Failures                                                   0 OK, 7 FAILED                 {D}#.##s{0}
+
+------------------------------------------------------------------------------
+  7 tests in 1 suite: {R}0 OK, 7 FAILED{0}  {D}#.##s{0}
+
+  {R}FAILED (7 cases in 1 suite):{0}
+        7  Failures
+           {D}TwoParts{0}
+           {D}Exception{0}
+           {D}TwentyLines{0}
+           {D}FourteenLines{0}
+           {D}FourteenLinesAndLineFeed{0}
+           {D}+2 more{0}
+
+{R}[  FAILED  ]{0}
+)",
+                           1, ""});
+}
+
+// Suite lines (passes with a skip, only skips, failures, a name longer than its column)
+// and the failure report: suites in byte order of their names whatever the run order, at
+// most five names per suite, the unlisted ones counted.
+TEST(ConciseReport, SuiteLinesAndFailureReport) {
+    check_scenario(kDemo, {{"--gtest_filter=Mixed.*:OnlySkips.*:*FailTest*:alpha*:*Long*"},
+                           R"(Running 26 tests from 7 suites{D}  (--gtest_filter=Mixed.*:OnlySkips.*:*FailTest*:alpha*:*Long*){0}
+{G}[  PASSED  ]{0} Mixed                                                      3 OK, 1 SKIPPED                {D}#.##s{0}
+{Y}[  SKIPPED ]{0} OnlySkips                                                  0 OK, 2 SKIPPED                {D}#.##s{0}
+
+{R}[  FAILED  ]{0} Voxel_Arithmetic/SevenFailTest.Correctness/c0
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 1 failed
+
+
+{R}[  FAILED  ]{0} Voxel_Arithmetic/SevenFailTest.Correctness/c1
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 2 failed
+
+
+{R}[  FAILED  ]{0} Voxel_Arithmetic/SevenFailTest.Correctness/c2
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 3 failed
+
+
+{R}[  FAILED  ]{0} Voxel_Arithmetic/SevenFailTest.Correctness/c3
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 4 failed
+
+
+{R}[  FAILED  ]{0} Voxel_Arithmetic/SevenFailTest.Correctness/c4
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 5 failed
+
+
+{R}[  FAILED  ]{0} Voxel_Arithmetic/SevenFailTest.Correctness/c5
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 6 failed
+
+
+{R}[  FAILED  ]{0} Voxel_Arithmetic/SevenFailTest.Correctness/c6
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 7 failed
+
+{R}[  FAILED  ]{0} Voxel_Arithmetic/SevenFailTest                             0 OK, 7 FAILED                 {D}#.##s{0}
+
+{R}[  FAILED  ]{0} Image_Filter/FiveFailTest.Correctness/c0
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 1 failed
+
+
+{R}[  FAILED  ]{0} Image_Filter/FiveFailTest.Correctness/c1
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 2 failed
+
+
+{R}[  FAILED  ]{0} Image_Filter/FiveFailTest.Correctness/c2
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 3 failed
+
+
+{R}[  FAILED  ]{0} Image_Filter/FiveFailTest.Correctness/c3
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 4 failed
+
+
+{R}[  FAILED  ]{0} Image_Filter/FiveFailTest.Correctness/c4
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 5 failed
+
+{R}[  FAILED  ]{0} Image_Filter/FiveFailTest                                  0 OK, 5 FAILED                 {D}#.##s{0}
+
+{R}[  FAILED  ]{0} Misc_Statistical/OneFailTest.Correctness/c3
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 4 failed
+
+{R}[  FAILED  ]{0} Misc_Statistical/OneFailTest                               5 OK, 1 FAILED                 {D}#.##s{0}
+
+{R}[  FAILED  ]{0} alpha_Lower/LowerPrefixTest.Correctness/c0
+     {D}synthetic.cpp:1{0}
+     Failed
+     case 1 failed
+
+{R}[  FAILED  ]{0} alpha_Lower/LowerPrefixTest                                0 OK, 1 FAILED                 {D}#.##s{0}
+{G}[  PASSED  ]{0} Image_Geometric/ResizeMirrorNormalizeWithAnExceptionallyLongFixtureNameTest 1 OK                           {D}#.##s{0}
+
+------------------------------------------------------------------------------
+  26 tests in 7 suites: {R}9 OK, 3 SKIPPED, 14 FAILED{0}  {D}#.##s{0}
+
+  {R}FAILED (14 cases in 4 suites):{0}
+        5  Image_Filter/FiveFailTest
+           {D}Correctness/c0{0}
+           {D}Correctness/c1{0}
+           {D}Correctness/c2{0}
+           {D}Correctness/c3{0}
+           {D}Correctness/c4{0}
+        1  Misc_Statistical/OneFailTest
+           {D}Correctness/c3{0}
+        7  Voxel_Arithmetic/SevenFailTest
+           {D}Correctness/c0{0}
+           {D}Correctness/c1{0}
+           {D}Correctness/c2{0}
+           {D}Correctness/c3{0}
+           {D}Correctness/c4{0}
+           {D}+2 more{0}
+        1  alpha_Lower/LowerPrefixTest
+           {D}Correctness/c0{0}
+
+{R}[  FAILED  ]{0}
+)",
+                           1, ""});
+}
+
+// Runs without failures exit 0: green totals that show the skips and "0 FAILED", then the
+// PASSED verdict, or the yellow all-skipped verdict when nothing passed.
+TEST(ConciseReport, RunsWithoutFailures) {
+    check_scenario(kDemo, {{"--gtest_filter=Mixed.*"},
+                           R"(Running 4 tests from 1 suite{D}  (--gtest_filter=Mixed.*){0}
+{G}[  PASSED  ]{0} Mixed                                                      3 OK, 1 SKIPPED                {D}#.##s{0}
+
+------------------------------------------------------------------------------
+  4 tests in 1 suite: {G}3 OK, 1 SKIPPED, 0 FAILED{0}  {D}#.##s{0}
+
+{G}[  PASSED  ]{0}
+)",
+                           0, ""});
+    check_scenario(kDemo, {{"--gtest_filter=OnlySkips.*"},
+                           R"(Running 2 tests from 1 suite{D}  (--gtest_filter=OnlySkips.*){0}
+{Y}[  SKIPPED ]{0} OnlySkips                                                  0 OK, 2 SKIPPED                {D}#.##s{0}
+
+------------------------------------------------------------------------------
+  2 tests in 1 suite: {G}0 OK, 2 SKIPPED, 0 FAILED{0}  {D}#.##s{0}
+
+{Y}[  SKIPPED ] no cases ran (2 cases skipped){0}
+)",
+                           0, ""});
+}
+
+// With --gtest_repeat the header comes once and every iteration reports on its own: a
+// failure of the first iteration does not leak into the second one's totals or list.
+TEST(ConciseReport, RepeatedRuns) {
+    check_scenario(kDemo, {{"--gtest_filter=Repeat.*:Mixed.*", "--gtest_repeat=2"},
+                           R"(Running 5 tests from 2 suites{D}  (--gtest_filter=Repeat.*:Mixed.*){0}
+{G}[  PASSED  ]{0} Mixed                                                      3 OK, 1 SKIPPED                {D}#.##s{0}
+
+{R}[  FAILED  ]{0} Repeat.FailsInFirstIterationOnly
+     {D}demo.cpp:30{0}
+     Failed
+     first iteration
+
+{R}[  FAILED  ]{0} Repeat                                                     0 OK, 1 FAILED                 {D}#.##s{0}
+
+------------------------------------------------------------------------------
+  5 tests in 2 suites: {R}3 OK, 1 SKIPPED, 1 FAILED{0}  {D}#.##s{0}
+
+  {R}FAILED (1 case in 1 suite):{0}
+        1  Repeat
+           {D}FailsInFirstIterationOnly{0}
+
+{R}[  FAILED  ]{0}
+{G}[  PASSED  ]{0} Mixed                                                      3 OK, 1 SKIPPED                {D}#.##s{0}
+{G}[  PASSED  ]{0} Repeat                                                     1 OK                           {D}#.##s{0}
+
+------------------------------------------------------------------------------
+  5 tests in 2 suites: {G}4 OK, 1 SKIPPED, 0 FAILED{0}  {D}#.##s{0}
+
+{G}[  PASSED  ]{0}
+)",
+                           1, ""});
+    // A single case keeps its single-case output in every iteration.
+    check_scenario(kDemo, {{"--gtest_filter=Basic.Skip", "--gtest_repeat=2"},
+                           "{Y}[  SKIPPED ]{0} Basic.Skip\n"
+                           "             {D}needs the Tavu backend{0}\n"
+                           "{Y}[  SKIPPED ] no cases ran (1 case skipped){0}\n"
+                           "{Y}[  SKIPPED ]{0} Basic.Skip\n"
+                           "             {D}needs the Tavu backend{0}\n"
+                           "{Y}[  SKIPPED ] no cases ran (1 case skipped){0}\n",
+                           0, ""});
+    check_scenario(kDemo, {{"--gtest_filter=Basic.Pass", "--gtest_repeat=3"},
+                           "{G}[  PASSED  ]{0} Basic.Pass {D}(#.##s){0}\n"
+                           "{G}[  PASSED  ]{0} Basic.Pass {D}(#.##s){0}\n"
+                           "{G}[  PASSED  ]{0} Basic.Pass {D}(#.##s){0}\n",
+                           0, ""});
+}
+
+// ---- the program entry -----------------------------------------------------------------
+
+const char* const kEmptyReportTail = R"(
+------------------------------------------------------------------------------
+  0 tests in 0 suites: {G}0 OK, 0 FAILED{0}  {D}#.##s{0}
+
+{G}[  PASSED  ]{0}
+)";
+
+// A filter that selects nothing: the empty report, then the error line on standard error
+// and exit status 1, although GoogleTest itself calls the run a success.
+TEST(ProgramEntry, FilterSelectingNothingIsAnError) {
+    check_scenario(kDemo, {{"--gtest_filter=NoSuchCase"},
+                           std::string("Running 0 tests from 0 suites{D}  (--gtest_filter=NoSuchCase){0}\n") +
+                               kEmptyReportTail,
+                           1, "error: --gtest_filter=NoSuchCase selected no tests\n"});
+    check_scenario(kSuite, {{"--gtest_filter=NoSuchCase"},
+                            std::string("Running 0 tests from 0 suites{D}  (--gtest_filter=NoSuchCase){0}\n") +
+                                kEmptyReportTail,
+                            1, "error: --gtest_filter=NoSuchCase selected no tests\n"});
+    // No filter given and nothing registered: the filter is echoed as "*" in the error
+    // only; the header leaves it out.
+    check_scenario(kNoCases, {{}, std::string("Running 0 tests from 0 suites\n") + kEmptyReportTail, 1,
+                              "error: --gtest_filter=* selected no tests\n"});
+}
+
+// VEXO_TEST_PLAIN_OUTPUT, set to any value and also to the empty string, keeps
+// GoogleTest's own printer; the selection check and the exit status stay.
+TEST(ProgramEntry, PlainOutputKeepsGoogleTestPrinter) {
+    for (const char* value : {"", "1"}) {
+        SCOPED_TRACE(testing::Message() << "VEXO_TEST_PLAIN_OUTPUT=\"" << value << "\"");
+        const EnvChanges env{{"VEXO_TEST_PLAIN_OUTPUT", std::string(value)}};
+
+        ProgramRun run = run_program(kSuite, {"--gtest_filter=NoSuchCase", "--gtest_color=no"}, env);
+        EXPECT_EQ(normalize_times(run.out),
+                  "Note: Google Test filter = NoSuchCase\n"
+                  "[==========] Running 0 tests from 0 test suites.\n"
+                  "[==========] 0 tests from 0 test suites ran. (# ms total)\n"
+                  "[  PASSED  ] 0 tests.\n");
+        EXPECT_EQ(run.err, "error: --gtest_filter=NoSuchCase selected no tests\n");
+        EXPECT_EQ(run.status, 1);
+
+        run = run_program(kDemo, {"--gtest_filter=Basic.Pass", "--gtest_color=no"}, env);
+        EXPECT_EQ(normalize_times(run.out),
+                  "Note: Google Test filter = Basic.Pass\n"
+                  "[==========] Running 1 test from 1 test suite.\n"
+                  "[----------] Global test environment set-up.\n"
+                  "[----------] 1 test from Basic\n"
+                  "[ RUN      ] Basic.Pass\n"
+                  "[       OK ] Basic.Pass (# ms)\n"
+                  "[----------] 1 test from Basic (# ms total)\n"
+                  "\n"
+                  "[----------] Global test environment tear-down\n"
+                  "[==========] 1 test from 1 test suite ran. (# ms total)\n"
+                  "[  PASSED  ] 1 test.\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+// ---- the colour decision ---------------------------------------------------------------
+
+// The explicit flag words decide alone; every other flag value (GoogleTest's default
+// "auto", other spellings) falls to the terminal rule: TERM set, not "dumb", and standard
+// output a terminal.
+TEST(ReporterColour, FlagWordsThenTerminalRule) {
+    const std::string coloured = ansi("{G}[  PASSED  ]{0} Basic.Pass {D}(#.##s){0}\n");
+    const std::string uncoloured = plain("{G}[  PASSED  ]{0} Basic.Pass {D}(#.##s){0}\n");
+    const std::optional<std::string> unset;
+    const struct {
+        const char* flag;  // nullptr: no --gtest_color argument
+        std::optional<std::string> term;
+        bool terminal;
+        bool colour;
+    } cases[] = {
+        {"yes", unset, false, true},
+        {"true", std::string("dumb"), false, true},
+        {"1", unset, false, true},
+        {"no", std::string("xterm"), true, false},
+        {"false", std::string("xterm"), true, false},
+        {"0", std::string("xterm"), true, false},
+        {nullptr, std::string("xterm"), true, true},
+        {nullptr, std::string("xterm"), false, false},
+        {nullptr, unset, true, false},
+        {nullptr, std::string("dumb"), true, false},
+        {nullptr, std::string(""), true, true},
+        {nullptr, std::string("xterm-256color"), true, true},
+        {"auto", std::string("xterm"), true, true},
+        {"YES", std::string("xterm"), false, false},
+        {"YES", std::string("xterm"), true, true},
+        {"True", std::string("dumb"), true, false},
+        {"on", std::string("xterm"), true, true},
+        {"", std::string("xterm"), false, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--gtest_filter=Basic.Pass"};
+        if (c.flag != nullptr) args.push_back(std::string("--gtest_color=") + c.flag);
+        const EnvChanges env{{"TERM", c.term}};
+        SCOPED_TRACE(testing::Message() << "flag " << (c.flag ? c.flag : "(none)") << ", TERM "
+                                        << (c.term ? "\"" + *c.term + "\"" : "unset") << ", "
+                                        << (c.terminal ? "terminal" : "pipe"));
+        const ProgramRun run = c.terminal ? run_program_on_terminal(kDemo, args, env) : run_program(kDemo, args, env);
+        EXPECT_EQ(normalize_times(run.out), c.colour ? coloured : uncoloured);
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+}  // namespace
