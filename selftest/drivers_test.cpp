@@ -744,8 +744,10 @@ TEST(ColorYcbcrTest, LumaAndChroma) {
         EXPECT_EQ(cr, 128.0) << "grey " << k;
         EXPECT_EQ(ycbcr_cb(k, k, k), 128.0) << "grey " << k;
     }
-    // The sums are the nested fused forms, bit for bit.
-    const double r = 37, g = 201, b = 90;
+    // The sums are the nested fused forms, bit for bit; for this pixel each
+    // of the three differs from the plainly rounded sum.
+    const double r = 49, g = 90, b = 252;
+    ASSERT_NE(ycbcr_y(r, g, b), 0.299 * r + 0.587 * g + 0.114 * b);
     EXPECT_EQ(ycbcr_y(r, g, b), std::fma(0.114, b, std::fma(0.299, r, 0.587 * g)));
     EXPECT_EQ(ycbcr_cb(r, g, b), std::fma(0.5, b, std::fma(-0.168736, r, -0.331264 * g)) + 128.0);
     double y = 0, cb = 0, cr = 0;

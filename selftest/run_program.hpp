@@ -95,8 +95,8 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
     ProgramRun run;
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
-    int open = 2;
-    while (open > 0) {
+    int openStreams = 2;
+    while (openStreams > 0) {
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             break;
@@ -110,7 +110,7 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
             } else if (n == 0 || errno != EINTR) {
                 close(fds[i].fd);
                 fds[i].fd = -1;
-                --open;
+                --openStreams;
             }
         }
     }

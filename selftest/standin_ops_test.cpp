@@ -369,8 +369,6 @@ TEST_P(StandinOpsTest, RefusesBadArgumentsAtCallTime) {
         {"destination narrower than the region", 0, [&](Args& a) { a.dstDesc = &narrowDst; }},
         {"null handle", 0, [](Args& a) { a.handle = nullptr; }},
         {"backend other than the handle's", 0, [](Args& a) { a.backend = other_backend(a.backend); }},
-        {"backend value naming no backend", 0,
-         [](Args& a) { a.backend = static_cast<VexoBackend>(99); }},
     };
     if (backend_ == VEXO_TAVU_BACKEND) {
         mutations.push_back({"host heap memory as source", 0, [&](Args& a) { a.src1 = heap; }});

@@ -4,11 +4,18 @@
 
 #include <stddef.h>
 
+/* The enumerations hold any int: callers may pass values outside the named ones. */
+#ifdef __cplusplus
+#define TAVU_INT_ENUM : int
+#else
+#define TAVU_INT_ENUM
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef enum tavuError_t {
+typedef enum tavuError_t TAVU_INT_ENUM {
     tavuSuccess = 0,
     tavuErrorInvalidValue = 1,
     tavuErrorMemoryAllocation = 2,
@@ -23,14 +30,14 @@ typedef enum tavuError_t {
     tavuErrorUnknown = 999
 } tavuError_t;
 
-typedef enum tavuMemcpyKind {
+typedef enum tavuMemcpyKind TAVU_INT_ENUM {
     tavuMemcpyHostToHost = 0,
     tavuMemcpyHostToDevice = 1,
     tavuMemcpyDeviceToHost = 2,
     tavuMemcpyDeviceToDevice = 3
 } tavuMemcpyKind;
 
-typedef enum tavuMemoryType {
+typedef enum tavuMemoryType TAVU_INT_ENUM {
     tavuMemoryTypeUnregistered = 0,
     tavuMemoryTypeHost = 1,   /* pinned host memory from tavuHostMalloc */
     tavuMemoryTypeDevice = 2  /* device memory from tavuMalloc */

@@ -20,9 +20,17 @@ typedef double Vexo64f;
 typedef size_t VexoSize_t;
 typedef void* VexoPtr_t;
 
+/* Status and backend enumerations hold any int: callers may pass or receive
+ * values outside the named ones. */
+#ifdef __cplusplus
+#define VEXO_INT_ENUM : int
+#else
+#define VEXO_INT_ENUM
+#endif
+
 /* ---- statuses ---------------------------------------------------------- */
 
-typedef enum VexoStatus {
+typedef enum VexoStatus VEXO_INT_ENUM {
     VEXO_SUCCESS = 0,
     VEXO_ERROR = -1,
     VEXO_ERROR_INVALID_ARGUMENTS = -2,
@@ -55,7 +63,7 @@ typedef enum VexoStatus {
     VEXO_ERROR_TAVU_RUNTIME = -29
 } VexoStatus;
 
-typedef enum vexoStatus_t {
+typedef enum vexoStatus_t VEXO_INT_ENUM {
     vexoStatusSuccess = 0,
     vexoStatusBadParm = -1,
     vexoStatusUnknownError = -2,
@@ -67,7 +75,7 @@ typedef enum vexoStatus_t {
     vexoStatusUnsupportedOp = -8
 } vexoStatus_t;
 
-typedef enum VexoBackend {
+typedef enum VexoBackend VEXO_INT_ENUM {
     VEXO_HOST_BACKEND = 0,
     VEXO_TAVU_BACKEND = 1
 } VexoBackend;

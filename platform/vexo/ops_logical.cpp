@@ -2,8 +2,6 @@
 
 #include "internal.hpp"
 
-#include <cstdint>
-
 namespace {
 
 using namespace vexo_impl;

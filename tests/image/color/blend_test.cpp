@@ -29,7 +29,11 @@ using namespace vexotest;
 
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
-// Weight of the first source.
+// Weight of the first source; the second gets 1 - alpha. The blend works on
+// the stored values (I8 from -128 to 127, unshifted; F16 and F32 on the unit
+// scale), rounds the integer types to even and saturates, and clamps the float
+// types to [0, 1]. One alpha per image, all equal here.
+// (s1 - s2) * alpha + s2 is one fused multiply-add in the reference.
 struct BlendParams {
     float alpha;
     std::string name() const { return "a" + num_token(alpha); }

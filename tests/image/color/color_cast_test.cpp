@@ -1,12 +1,7 @@
 // Colour cast: every value of each image's region is pulled toward its
-// channel's component of the image's cast colour, alpha * (value - colour) +
-// colour (R for channel 0, G for 1, B for 2); checked against the CPU
-// reference on both backends, on three-channel images only.
-//
-// The case body follows the brightness suite's: flat input pattern over the
-// whole padded buffer, expected output started as a copy of the input with the
-// reference's block at the top-left corner of each image, the destination
-// uploaded with the input, one call and the comparison of that block.
+// channel's component of the image's colour, alpha * (value - colour) + colour
+// (R for channel 0, G for 1, B for 2), on three-channel images; checked against
+// the CPU reference on both backends. The case body is the brightness suite's.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -66,8 +61,7 @@ void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
         roi[i] = roiVec[i];
     }
     // The colour as the reference uses it: 0..255 scale, not divided, not shifted.
-    const double rgbD[3] = {static_cast<double>(op.r), static_cast<double>(op.g),
-                            static_cast<double>(op.b)};
+    const double rgbD[3] = {double(op.r), double(op.g), double(op.b)};
 
     std::vector<T> input(count), golden(count), actual(count);
     fill_input<T>(input.data(), count, cfg.dtype, 0);

@@ -33,7 +33,9 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 // Integer results must match exactly.
 constexpr Tolerance kColorTemperatureTolerance{0, 0, 0, 0.005, 0.002};
 
-// The shift in 8-bit steps: + on channel 0, - on channel 2.
+// The shift in 8-bit steps: added on channel 0, subtracted on channel 2,
+// channel 1 unchanged. U8 and I8 add it as is (I8 in its signed range, with no
+// offset), F16 and F32 add adjustment / 255.
 struct ColorTemperatureParams {
     int adjustment;
     std::string name() const { return "adj" + num_token(static_cast<float>(adjustment)); }

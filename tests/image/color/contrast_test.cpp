@@ -29,8 +29,9 @@ using namespace vexotest;
 
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
-// factor: gain on the distance from the pivot; center: the pivot on the
-// 0..255 scale whatever the element type (center / 255 for F16 and F32).
+// factor: gain on the distance from the pivot (above 1 spreads the values,
+// below 1 draws them in); center: the pivot on the 0..255 scale whatever the
+// element type (center / 255 for F16 and F32).
 struct ContrastParams {
     float factor;
     float center;

@@ -29,7 +29,10 @@ using namespace vexotest;
 
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
-// The multiplier is 2 to the power exposureFactor.
+// The multiplier is 2 to the power exposureFactor: 0.5 gives the square root
+// of 2, -1 halves every intensity. The library gets the factor as a float per
+// image; the reference widens that float and takes exp2 of it once, then
+// scales each value on the unit intensity scale and rounds back.
 struct ExposureParams {
     float exposureFactor;
     std::string name() const { return "e" + num_token(exposureFactor); }
@@ -59,6 +62,7 @@ void run_exposure(const TestConfig& cfg, const ExposureParams& op) {
     // The comparison reads the case's own descriptor and regions, never what
     // the call may have left in the arguments it got by pointer.
     const VexotDesc goldenDesc = dstDesc;
+
 
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);

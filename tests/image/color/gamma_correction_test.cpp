@@ -29,8 +29,10 @@ using namespace vexotest;
 
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
-// The exponent; the reference widens the float as stored (2.2f is
-// 2.2000000476837158), as the library receives it.
+// The exponent, applied on the unit scale (I8 values moved up by 128 first);
+// 0 and full scale map to themselves. The reference widens the float as stored
+// (2.2f is 2.2000000476837158), the very value the library receives, not the
+// decimal 2.2.
 struct GammaCorrectionParams {
     float gamma;
     std::string name() const { return "g" + num_token(gamma); }
