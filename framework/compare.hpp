@@ -43,7 +43,7 @@ public:
     void check(double actual, double reference, const std::string& where) {
         ++visited_;
         const double diff = std::fabs(actual - reference);
-        const double tolerance = std::fma(std::fabs(reference), bound_.rel, bound_.abs);
+        const double tolerance = bound_(reference);
         if (tolerance >= diff) return;
         if (count_ < kMaxReportedMismatches)
             detail_ << "\n  at " << where << ": actual=" << actual << " reference=" << reference << " diff=" << diff

@@ -17,7 +17,9 @@ struct Bound {
 
     constexpr Bound(double absPart, double relPart = 0.0) : abs(absPart), rel(relPart) {}
 
-    double operator()(double reference) const { return abs + rel * std::fabs(reference); }
+    // The allowed difference for `reference`: |reference| * rel + abs as one
+    // fused multiply-add (rounded once), the value every comparison uses.
+    double operator()(double reference) const { return std::fma(std::fabs(reference), rel, abs); }
 };
 
 // An operation's absolute bounds per element type. The field order is not the

@@ -14,7 +14,6 @@
 
 #include "framework/config_param.hpp"
 #include "framework/intensity.hpp"
-#include "framework/interpolation.hpp"
 #include "framework/tensor_setup.hpp"
 
 namespace vexotest {
@@ -51,7 +50,10 @@ void gather_roi_window(const T* src, const VexotDesc& sd, const RoiBounds& b, st
 // the destination plane. The reduce returns the output already rounded and
 // clamped where the element type needs it, and may reorder the window.
 // kernelSize must be odd: an even size gathers (kernelSize + 1)^2 taps, more
-// than the window holds, and is refused.
+// than the window holds, and is refused. The region's extents are compared as
+// signed values, so a region of width or height 0, or a negative one (an LTRB
+// region whose right or bottom edge lies before its left or top edge), writes
+// nothing for that image.
 template <typename T, typename Reduce>
 void filter_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd,
                       const VexotROI* roi, VexotRoiType type, Vexo32u kernelSize, Reduce reduce) {
@@ -59,16 +61,16 @@ void filter_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc
         throw std::invalid_argument("filter_reference: kernelSize " + std::to_string(kernelSize) +
                                     " is even; the window needs an odd size");
     }
-    for (Vexo32u n = 0; n < sd.n; ++n) checked_roi_bounds(roi[n], type, n, "filter_reference");
     const int r = static_cast<int>(kernelSize / 2);
     const int kk = static_cast<int>(kernelSize * kernelSize);
     std::vector<double> window(static_cast<std::size_t>(kk), 0.0);
     for_each_roi_plane(sd, dd, roi, type,
                        [&](Vexo32u, const RoiBounds& b, Vexo32u, std::size_t srcBase, std::size_t dstBase) {
-                           for (Vexo32u j = 0; j < b.h; ++j) {
-                               for (Vexo32u i = 0; i < b.w; ++i) {
-                                   gather_roi_window(src, sd, b, srcBase, static_cast<int>(j),
-                                                     static_cast<int>(i), r, window.data());
+                           const int h = static_cast<int>(b.h);
+                           const int w = static_cast<int>(b.w);
+                           for (int j = 0; j < h; ++j) {
+                               for (int i = 0; i < w; ++i) {
+                                   gather_roi_window(src, sd, b, srcBase, j, i, r, window.data());
                                    const double v = reduce(window.data(), kk);
                                    dst[dstBase + static_cast<std::size_t>(j) * dd.strides.hStride +
                                        static_cast<std::size_t>(i) * dd.strides.wStride] = from_double<T>(v);

@@ -42,7 +42,8 @@ struct KernelCase {
 };
 
 // Runs every case through `kernel` and expects the exact result (the integer
-// types) or the result within `floatTol` (F16 and F32).
+// types) or the result within `floatTol` (F16 and F32). The F16 rows pin that
+// half-precision cases take the unit-scale arithmetic of F32, not a fallback.
 void check_kernel(const char* what, const std::vector<KernelCase>& cases,
                   const std::function<double(double, DType)>& kernel, double floatTol = 0.0) {
     for (const KernelCase& k : cases) {
@@ -73,7 +74,8 @@ TEST(ColorPointReferences, BrightnessKernel) {
                   {DType::U8, 255, 255},  {DType::I8, -128, -78}, {DType::I8, -126, -74},
                   {DType::I8, -117, -59}, {DType::I8, -11, 127},  {DType::I8, -10, 127},
                   {DType::F32, 0, 50 / 255.0}, {DType::F32, 117 / 255.0, 254.75 / 255.0},
-                  {DType::F32, 118 / 255.0, 1}, {DType::F32, 1, 1}},
+                  {DType::F32, 118 / 255.0, 1}, {DType::F32, 1, 1},
+                  {DType::F16, 0, 50 / 255.0}, {DType::F16, 118 / 255.0, 1}},
                  [](double v, DType dt) { return brightness_scalar(v, dt, 1.75, 50); }, 1e-12);
 }
 
@@ -86,7 +88,8 @@ TEST(ColorPointReferences, ContrastKernel) {
                   {DType::I8, -2, -4},    {DType::I8, 0, 0},     {DType::I8, 2, 4},
                   {DType::I8, 72, 126},   {DType::I8, 73, 127},  {DType::I8, 127, 127},
                   {DType::F32, 0, 0},     {DType::F32, 1, 1},    {DType::F32, 128 / 255.0, 128 / 255.0},
-                  {DType::F32, 0.25, 0.0610294}, {DType::F32, 0.6, 0.6735294}},
+                  {DType::F32, 0.25, 0.0610294}, {DType::F32, 0.6, 0.6735294},
+                  {DType::F16, 0.25, 0.0610294}, {DType::F16, 0.2, 0}},
                  [](double v, DType dt) { return contrast_scalar(v, dt, 1.75, 128); }, 1e-7);
 }
 
@@ -98,7 +101,8 @@ TEST(ColorPointReferences, ExposureKernel) {
                   {DType::U8, 181, 255},  {DType::U8, 255, 255},  {DType::I8, -128, -128},
                   {DType::I8, -117, -112}, {DType::I8, 0, 53},    {DType::I8, 52, 127},
                   {DType::I8, 53, 127},   {DType::I8, 127, 127},  {DType::F32, 0.5, 0.7071067811865476},
-                  {DType::F32, 0.75, 1},  {DType::F32, 1, 1},     {DType::F32, 0, 0}},
+                  {DType::F32, 0.75, 1},  {DType::F32, 1, 1},     {DType::F32, 0, 0},
+                  {DType::F16, 0.5, 0.7071067811865476}, {DType::F16, 0.75, 1}},
                  [mult](double v, DType dt) { return exposure_scalar(v, dt, mult); }, 1e-15);
     // Factor -1 halves: 0.5, 1.5 and 2.5 round to even.
     check_kernel("exposure by -1", {{DType::U8, 1, 0}, {DType::U8, 3, 2}, {DType::U8, 5, 2}},
@@ -110,7 +114,7 @@ TEST(ColorPointReferences, GammaCorrectionKernel) {
                  {{DType::U8, 0, 0},       {DType::U8, 11, 0},   {DType::U8, 48, 6},
                   {DType::U8, 128, 56},    {DType::U8, 254, 253}, {DType::U8, 255, 255},
                   {DType::I8, -128, -128}, {DType::I8, 0, -72},  {DType::I8, 127, 127},
-                  {DType::F32, 0.5, 0.21763763}},
+                  {DType::F32, 0.5, 0.21763763}, {DType::F16, 0.5, 0.21763763}},
                  [](double v, DType dt) { return gamma_correction_scalar(v, dt, kGamma); }, 5e-9);
 }
 
@@ -148,6 +152,7 @@ TEST(ColorPointReferences, ColorCastKernel) {
     EXPECT_EQ(cast(127, DType::I8, 2), 85);
     EXPECT_NEAR(cast(1.0, DType::F32, 0), 0.6470588445663452, 1e-15);
     EXPECT_NEAR(cast(0.0, DType::F32, 2), 0.23529410362243652, 1e-15);
+    EXPECT_NEAR(cast(1.0, DType::F16, 0), 0.6470588445663452, 1e-15);
     // Factors outside [0, 1] reach the clamps.
     EXPECT_EQ(color_cast_scalar(255, DType::U8, 2.0, 30), 255);
     EXPECT_EQ(color_cast_scalar(-128, DType::I8, 2.0, 150), -128);
@@ -157,11 +162,13 @@ TEST(ColorPointReferences, ColorCastKernel) {
 TEST(ColorPointReferences, ColorTemperatureKernel) {
     check_kernel("temperature +40",
                  {{DType::U8, 11, 51},   {DType::U8, 230, 255}, {DType::I8, -117, -77}, {DType::I8, 100, 127},
-                  {DType::F32, 11 / 255.0, 51 / 255.0}, {DType::F32, 0.9, 1}},
+                  {DType::F32, 11 / 255.0, 51 / 255.0}, {DType::F32, 0.9, 1},
+                  {DType::F16, 11 / 255.0, 51 / 255.0}, {DType::F16, 0.9, 1}},
                  [](double v, DType dt) { return color_temperature_scalar(v, dt, 40); }, 1e-15);
     check_kernel("temperature -40",
                  {{DType::U8, 85, 45},   {DType::U8, 25, 0},     {DType::I8, -43, -83}, {DType::I8, -100, -128},
-                  {DType::F32, 85 / 255.0, 45 / 255.0}, {DType::F32, 0.1, 0}},
+                  {DType::F32, 85 / 255.0, 45 / 255.0}, {DType::F32, 0.1, 0},
+                  {DType::F16, 85 / 255.0, 45 / 255.0}, {DType::F16, 0.1, 0}},
                  [](double v, DType dt) { return color_temperature_scalar(v, dt, -40); }, 1e-15);
 }
 

@@ -145,6 +145,28 @@ TEST(SampleRulesTest, UnsupportedInterpolationReturnsTheBorderValue) {
     }
 }
 
+TEST(SampleRulesTest, BilinearKeepsTheFusedGrouping) {
+    // On the coordinate plane 16y + x the exact value at (x, y) is 16y + x,
+    // but the last bits depend on how the four weighted texels are summed:
+    // the fused grouping gives these values, the plain sum of the four
+    // products a different one.
+    const auto p = make_image<unsigned char>({1, 1, 4, 4}, DType::U8, Layout::PLN1,
+                                             [](Vexo32u, Vexo32u, Vexo32u y, Vexo32u x) { return 16.0 * y + x; });
+    struct Case {
+        double x, y, expected;
+    };
+    const Case cases[] = {{0.1, 0.1, 1.7}, {0.1, 0.3, 4.8999999999999995}, {0.1, 1.7, 27.299999999999997}};
+    for (const Case& k : cases) {
+        const double fx = std::floor(k.x), fy = std::floor(k.y), dx = k.x - fx, dy = k.y - fy;
+        const double t00 = 16 * fy + fx, t10 = t00 + 1, t01 = t00 + 16, t11 = t00 + 17;
+        const double plain = (1 - dy) * ((1 - dx) * t00) + (1 - dy) * (dx * t10) + dy * ((1 - dx) * t01) +
+                             dy * (dx * t11);
+        ASSERT_NE(plain, k.expected) << "the case does not tell the groupings apart";
+        EXPECT_EQ(sample(p.buf.data(), p.desc, 0, k.x, k.y, 0, 0, 4, 4, kBilinear, 1000.0), k.expected)
+            << "at (" << k.x << ", " << k.y << ")";
+    }
+}
+
 // ============================================================ refusals
 
 TEST(FilterDriverArgumentsTest, EvenKernelSizeIsRefusedBeforeAnythingIsWritten) {
@@ -196,14 +218,28 @@ TEST(FilterDriverArgumentsTest, GatherOnAnEmptyRegionIsRefused) {
     EXPECT_EQ(window, std::vector<double>(9, -1.0));
 }
 
-TEST(FilterDriverArgumentsTest, EmptyRegionWritesNothingForThatImage) {
-    // Image 0 has an empty region, image 1 a full one: only image 1 is written.
+TEST(FilterDriverArgumentsTest, EmptyOrNegativeRegionWritesNothingForThatImage) {
+    // Image 0 has an empty region, or a negative one (an LTRB region whose
+    // right or bottom edge lies before its left or top edge); image 1 a full
+    // one: only image 1 is written, and nothing is refused.
     const auto src = make_image<unsigned char>({2, 1, 4, 4}, DType::U8, Layout::PLN1, u8_pattern);
-    for (VexotROI empty : {xywh(1, 1, 0, 3), xywh(1, 1, 3, 0)}) {
+    struct Case {
+        VexotROI first;
+        VexotROI second;
+        VexotRoiType type;
+    };
+    const Case cases[] = {
+        {xywh(1, 1, 0, 3), xywh(0, 0, 4, 4), VexotRoiType::XYWH},
+        {xywh(1, 1, 3, 0), xywh(0, 0, 4, 4), VexotRoiType::XYWH},
+        {xywh(1, 1, -3, 2), xywh(0, 0, 4, 4), VexotRoiType::XYWH},
+        {ltrb(3, 1, 1, 2), ltrb(0, 0, 3, 3), VexotRoiType::LTRB},
+        {ltrb(1, 3, 2, 0), ltrb(0, 0, 3, 3), VexotRoiType::LTRB},
+    };
+    for (const Case& k : cases) {
         auto dst = sentinel_image<unsigned char>({2, 1, 4, 4}, DType::U8, Layout::PLN1, 7.0);
-        const VexotROI roi[2] = {empty, xywh(0, 0, 4, 4)};
-        convolve_reference(src.buf.data(), src.desc, dst.buf.data(), dst.desc, DType::U8, roi, VexotRoiType::XYWH,
-                           1, {1.0});
+        const VexotROI roi[2] = {k.first, k.second};
+        EXPECT_NO_THROW(convolve_reference(src.buf.data(), src.desc, dst.buf.data(), dst.desc, DType::U8, roi,
+                                           k.type, 3, {0, 0, 0, 0, 1.0, 0, 0, 0, 0}));
         for (Vexo32u y = 0; y < 4; ++y)
             for (Vexo32u x = 0; x < 4; ++x) {
                 EXPECT_EQ(dst.value(0, 0, y, x), 7.0) << "image 0 row " << y << " col " << x;
@@ -213,8 +249,10 @@ TEST(FilterDriverArgumentsTest, EmptyRegionWritesNothingForThatImage) {
 }
 
 // A negative extent read as unsigned wraps to billions of rows or columns;
-// every driver refuses it instead of looping over them.
-TEST(DriverRegionTest, NegativeExtentIsRefusedByEveryDriver) {
+// the geometric and resize drivers refuse it instead of looping over them.
+// (The window-filter driver compares the extents as signed values and writes
+// nothing for such a region.)
+TEST(DriverRegionTest, NegativeExtentIsRefusedByTheSamplingDrivers) {
     const auto src = make_image<unsigned char>({1, 1, 6, 6}, DType::U8, Layout::PLN1, u8_pattern);
     auto dst = sentinel_image<unsigned char>({1, 1, 6, 6}, DType::U8, Layout::PLN1, 7.0);
     struct Case {
@@ -245,10 +283,6 @@ TEST(DriverRegionTest, NegativeExtentIsRefusedByEveryDriver) {
             invalid_argument_text([&] {
                 resize_reference(src.buf.data(), src.desc, dst.buf.data(), dst.desc, DType::U8, roi, k.type, &size,
                                  kBilinear);
-            }),
-            invalid_argument_text([&] {
-                convolve_reference(src.buf.data(), src.desc, dst.buf.data(), dst.desc, DType::U8, roi, k.type, 3,
-                                   std::vector<double>(9, 1.0 / 9.0));
             }),
         };
         for (const std::string& text : texts) {
@@ -485,6 +519,42 @@ TEST(ResizeDriverTest, StoreSeesImageAndChannelAndRawSample) {
     EXPECT_EQ(out.value(1, 1, 0, 0), src.value(1, 1, 1, 1) + 11);
 }
 
+TEST(ResizeDriverTest, SamplePositionIsOneFusedMultiplyAdd) {
+    // A two-texel region holding 0 and 1 makes the bilinear sample equal to
+    // the sample position's distance from the region's first texel, so the
+    // store sees the position bit for bit. Scaling 2 texels to 6 at origin 3,
+    // outputs 2 and 3 tell fma(i + 0.5, scale, origin) from the product
+    // rounded before the origin is added. Both axes, one at a time.
+    for (bool alongX : {true, false}) {
+        const auto src = make_image<float>({1, 1, 8, 8}, DType::F32, Layout::PLN1,
+                                           [alongX](Vexo32u, Vexo32u, Vexo32u y, Vexo32u x) {
+                                               const Vexo32u k = alongX ? x : y;
+                                               return k == 4 ? 1.0 : (k == 3 ? 0.0 : 0.5);
+                                           });
+        const VexotROI roi = alongX ? xywh(3, 0, 2, 1) : xywh(0, 3, 1, 2);
+        const VexotImagePatch size = alongX ? VexotImagePatch{6, 1} : VexotImagePatch{1, 6};
+        std::vector<double> seen;
+        Image<float> out;
+        out.desc = src.desc;
+        out.buf.assign(src.buf.size(), 0.0f);
+        resize_driver(src.buf.data(), src.desc, out.buf.data(), out.desc, DType::F32, &roi, VexotRoiType::XYWH, &size,
+                      nullptr, kBilinear, [&seen](double v, Vexo32u, Vexo32u) {
+                          seen.push_back(v);
+                          return static_cast<float>(v);
+                      });
+        ASSERT_EQ(seen.size(), 6u);
+        const double scale = 2.0 / 6.0;
+        for (int i : {2, 3}) {
+            const double fused = std::fma(i + 0.5, scale, 3.0) - 0.5;
+            const double plain = ((i + 0.5) * scale + 3.0) - 0.5;
+            ASSERT_NE(fused, plain) << "the case does not tell the forms apart";
+            EXPECT_EQ(seen[static_cast<std::size_t>(i)], fused - 3.0) << (alongX ? "column " : "row ") << i;
+        }
+        EXPECT_EQ(seen.front(), 0.0) << "the first position clamps to the region's first texel";
+        EXPECT_EQ(seen.back(), 1.0) << "the last position clamps to the region's last texel";
+    }
+}
+
 TEST(ResizeDriverTest, EmptyRoiGivesTheBlackLevel) {
     for_each_driver_type([](auto tag, DType dt) {
         using T = typename decltype(tag)::type;
@@ -635,6 +705,24 @@ double convolve_one(DType dt, double value, double weight) {
     const VexotROI roi = xywh(0, 0, 1, 1);
     convolve_reference(src.buf.data(), src.desc, dst.buf.data(), dst.desc, dt, &roi, VexotRoiType::XYWH, 1, {weight});
     return dst.value(0, 0, 0, 0);
+}
+
+TEST(WindowFilterTest, ConvolutionAccumulatesWithFusedMultiplyAdds) {
+    // The weighted sum at the centre of this 3 x 3 image is exactly 182.5
+    // with one fused multiply-add per tap (stored 182, ties to even); summing
+    // rounded products instead gives 182.50000000000003 and stores 183.
+    const double taps[9] = {160, 30, 178, 68, 80, 63, 115, 20, 182};
+    const std::vector<double> weights{0.05, 0.7, 0.1, 0.2, 0.6, 0.4, 0.1, 0.05, 0.2};
+    double plain = 0.0;
+    for (int t = 0; t < 9; ++t) plain += taps[t] * weights[static_cast<std::size_t>(t)];
+    ASSERT_EQ(std::nearbyint(plain), 183.0) << "the case does not tell the sums apart";
+    const auto src = make_image<unsigned char>({1, 1, 3, 3}, DType::U8, Layout::PLN1,
+                                               [&taps](Vexo32u, Vexo32u, Vexo32u y, Vexo32u x) { return taps[3 * y + x]; });
+    auto dst = sentinel_image<unsigned char>({1, 1, 3, 3}, DType::U8, Layout::PLN1, 7.0);
+    const VexotROI roi = xywh(0, 0, 3, 3);
+    convolve_reference(src.buf.data(), src.desc, dst.buf.data(), dst.desc, DType::U8, &roi, VexotRoiType::XYWH, 3,
+                       weights);
+    EXPECT_EQ(dst.value(0, 0, 1, 1), 182.0);
 }
 
 TEST(WindowFilterTest, ConvolutionQuantisesPerElementType) {

@@ -68,6 +68,10 @@ TEST(FrameworkTolerance, LookupByNameAndPresets) {
     EXPECT_EQ(bare.abs, 0.25);
     EXPECT_EQ(bare.rel, 0);
     EXPECT_DOUBLE_EQ(Bound(1e-5, 1e-6)(-1000), 0.00101);
+    // Rounded once: 3 * 0.3 + 0.1 is exactly 1 as a fused multiply-add, one
+    // ulp below 1 when the product is rounded first; the collector agrees.
+    EXPECT_EQ(Bound(0.1, 0.3)(3.0), 1.0);
+    EXPECT_EQ(Bound(0.1, 0.3)(-3.0), 1.0);
 }
 
 // ---- the mismatch report -----------------------------------------------------

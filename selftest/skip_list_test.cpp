@@ -81,6 +81,10 @@ TEST(SkipListMatcher, Table) {
         {"[ab]", "a", false},
         {"[ab]", "[ab]", true},
         {"Image_Filter/PrewittFilterTest.Correctness/tavu_*", "Image_Filter/PrewittFilterTest.Correctness/TAVU_U8toU8", false},
+        // the literal comparison comes before the star rule: a '*' of the name is taken by
+        // a '*' of the pattern as a plain character, which leaves no point of return
+        {"*a", "*ba", false},
+        {"*a", "x*ba", true},
         // a suite without instantiation prefix is reached only by a pattern starting with
         // its fixture name
         {"*/HandleTest.*", "HandleTest.CreateDestroy/HOST", false},
