@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -254,6 +257,61 @@ TEST(PlatformTavu, MissingSynchronisationIsCaught) {
     for (unsigned char v : host) EXPECT_EQ(v, 0x42);
     EXPECT_EQ(tavuMemcpy(used.dev, host.data(), 32, tavuMemcpyHostToDevice), tavuSuccess);
     EXPECT_EQ(tavuStreamDestroy(s), tavuSuccess);
+}
+
+// Work that announces its start, takes a while, then marks itself done.
+struct SlowWork {
+    std::atomic<bool> started{false};
+    std::atomic<bool> done{false};
+};
+void slow_work(void* u) {
+    SlowWork* w = static_cast<SlowWork*>(u);
+    w->started = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    w->done = true;
+}
+
+// A synchronisation returns only once the stream's work has finished, also
+// when another thread took that work from the queue and is still running it.
+TEST(PlatformTavu, SynchronisationWaitsForWorkAnotherThreadRuns) {
+    for (bool deviceWide : {false, true}) {
+        SCOPED_TRACE(deviceWide ? "device synchronisation" : "stream synchronisation");
+        tavuStream_t s = nullptr;
+        ASSERT_EQ(tavuStreamCreate(&s), tavuSuccess);
+        SlowWork work;
+        ASSERT_EQ(tavuLaunchHostFunc(s, slow_work, &work), tavuSuccess);
+        std::thread first([s] { tavuStreamSynchronize(s); });
+        while (!work.started) std::this_thread::yield();
+        EXPECT_EQ(deviceWide ? tavuDeviceSynchronize() : tavuStreamSynchronize(s), tavuSuccess);
+        EXPECT_TRUE(work.done) << "returned while the work was still running";
+        first.join();
+        EXPECT_EQ(tavuStreamDestroy(s), tavuSuccess);
+    }
+}
+
+void no_work(void*) {}
+
+// Streams created, used and destroyed on one thread while another keeps
+// synchronising the whole device: no stream is used after it is gone (the
+// sanitizer build catches that) and every queued item runs.
+TEST(PlatformTavu, StreamsDestroyedWhileTheDeviceIsSynchronised) {
+    std::atomic<bool> stop{false};
+    std::thread syncer([&stop] {
+        while (!stop) tavuDeviceSynchronize();
+    });
+    std::atomic<int> ran{0};
+    auto count = [](void* u) { ++*static_cast<std::atomic<int>*>(u); };
+    constexpr int kRounds = 2000;
+    for (int i = 0; i < kRounds; ++i) {
+        tavuStream_t s = nullptr;
+        ASSERT_EQ(tavuStreamCreate(&s), tavuSuccess);
+        ASSERT_EQ(tavuLaunchHostFunc(s, count, &ran), tavuSuccess);
+        ASSERT_EQ(tavuLaunchHostFunc(s, no_work, nullptr), tavuSuccess);
+        ASSERT_EQ(tavuStreamDestroy(s), tavuSuccess);
+    }
+    stop = true;
+    syncer.join();
+    EXPECT_EQ(ran.load(), kRounds);
 }
 
 TEST(PlatformTavu, ErrorTextsAreReadableAndDistinct) {

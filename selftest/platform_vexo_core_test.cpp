@@ -348,6 +348,12 @@ TEST(PlatformVexoChecks, ImageDescriptors) {
         {"planes overlap", with(pln, [](VexotDesc& d) { d.strides.cStride = 59; }), false},
         {"images overlap", with(pln, [](VexotDesc& d) { d.strides.nStride = 100; }), false},
         {"single image too short", with(pln, [](VexotDesc& d) { d.n = 1; d.strides.nStride = 10; }), false},
+        // 2^31 images of 2^31 F32 slots: a byte count of 2^64, which wraps to 0.
+        {"byte count past the address range", with(pln, [](VexotDesc& d) {
+             d.dataType = VexotDataType::F32;
+             d.n = 1u << 31; d.c = 1; d.h = 1; d.w = 1;
+             d.strides = {1u << 31, 1, 1, 1};
+         }), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(check_image(tavu.h(), buf, &c.d) == VEXO_SUCCESS, c.ok) << c.what;
@@ -435,6 +441,12 @@ TEST(PlatformVexoChecks, GenericDescriptors) {
     EXPECT_NE(check_generic(tavu.h(), exact, &bad), VEXO_SUCCESS);
     bad = *g; bad.dataType = VexotDataType::I32;
     EXPECT_NE(check_generic(tavu.h(), exact, &bad), VEXO_SUCCESS);
+    bad = VexotGenericDesc{};  // 2^31 x 2^31 F32 slots: 2^64 bytes, which wrap to 0
+    bad.numDims = 1;
+    bad.dataType = VexotDataType::F32;
+    bad.dims[0] = 1u << 31;
+    bad.strides[0] = 1u << 31;
+    EXPECT_NE(check_generic(tavu.h(), exact, &bad), VEXO_SUCCESS) << "byte count past the address range";
     VexotGenericDesc* devDesc = static_cast<VexotGenericDesc*>(tavu.device(sizeof(VexotGenericDesc)));
     ASSERT_EQ(tavuMemcpy(devDesc, g, sizeof *g, tavuMemcpyHostToDevice), tavuSuccess);
     EXPECT_NE(check_generic(tavu.h(), exact, devDesc), VEXO_SUCCESS) << "descriptor in device memory";

@@ -8,6 +8,7 @@
 #include <vexo.h>
 #include <tavu_runtime.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -354,6 +355,13 @@ TEST_P(StandinOpsTest, RefusesBadArgumentsAtCallTime) {
         {"region past the right edge", 0, [&](Args&) { roi_[1] = xywh(1, 0, kW, kH); }},
         {"region with negative y", 0, [&](Args&) { roi_[0] = xywh(0, -1, 2, 2); }},
         {"region of negative width", 0, [&](Args&) { roi_[0] = xywh(2, 0, -1, 2); }},
+        {"region of the largest int width", 0, [&](Args&) { roi_[1] = xywh(1, 0, INT_MAX, kH); }},
+        {"LTRB region spanning the whole int range", 0,
+         [&](Args& a) {
+             a.roiType = VexotRoiType::LTRB;
+             roi_[0] = ltrb(0, 0, kW - 1, kH - 1);
+             roi_[1] = ltrb(INT_MIN, 0, INT_MAX, kH - 1);
+         }},
         {"LTRB region with inclusive right edge at the width", 0,
          [&](Args& a) {
              a.roiType = VexotRoiType::LTRB;
@@ -396,6 +404,26 @@ TEST_P(StandinOpsTest, RefusesBadArgumentsAtCallTime) {
         }
     }
     std::free(heap);
+}
+
+// An empty batch with null region and parameter arrays: whether the call is
+// accepted or refused, it reads none of them and writes nothing.
+TEST_P(StandinOpsTest, EmptyBatchWritesNothing) {
+    VexotDesc empty = sd_;
+    empty.n = 0;
+    for (const EntryPoint& ep : entry_points()) {
+        SCOPED_TRACE(ep.name);
+        reset_dst();
+        Args a = args();
+        a.srcDesc = &empty;
+        a.dstDesc = &empty;
+        a.roi = nullptr;
+        a.f1 = a.f2 = nullptr;
+        a.rgb = nullptr;
+        a.adj = nullptr;
+        ep.call(a);
+        EXPECT_TRUE(dst_untouched());
+    }
 }
 
 // The per-type rules of the operations the suite runs on U8 only, or not at all.

@@ -14,7 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <new>
 #include <vector>
 
 struct tavuStream_st {
@@ -23,7 +23,11 @@ struct tavuStream_st {
         void* userData;
         std::vector<std::uintptr_t> uses;  // bases of the allocations the work uses
     };
-    std::deque<Work> queue;
+    std::deque<Work> queue;  // guarded by the runtime's mutex
+    // Held while the stream's work runs, so that a second synchroniser waits
+    // until the work the first one took has finished (recursive: queued work
+    // may synchronise its own stream).
+    std::recursive_mutex running;
 };
 
 namespace {
@@ -44,12 +48,16 @@ struct Allocation {
     unsigned pending;      // queued, unfinished work items that use it
 };
 
+// A stream stays alive while a synchroniser holds it, even when another
+// thread destroys it meanwhile.
+using StreamRef = std::shared_ptr<tavuStream_st>;
+
 struct Runtime {
     std::mutex mutex;
     std::map<std::uintptr_t, Allocation> allocations;  // keyed by base address
     size_t deviceBytes = 0;
-    std::set<tavuStream_t> streams;
-    tavuStream_st defaultStream;
+    std::map<tavuStream_t, StreamRef> streams;  // the live streams
+    StreamRef defaultStream = std::make_shared<tavuStream_st>();
 };
 
 Runtime& rt() {
@@ -140,13 +148,17 @@ tavuError_t release(void* p, tavuMemoryType type) {
 
 // The stream object for a handle; null is the default stream. Null result:
 // not a live stream. Caller holds the mutex.
-tavuStream_st* stream_of(Runtime& r, tavuStream_t s) {
-    if (s == nullptr) return &r.defaultStream;
-    return r.streams.count(s) ? s : nullptr;
+StreamRef stream_of(Runtime& r, tavuStream_t s) {
+    if (s == nullptr) return r.defaultStream;
+    auto it = r.streams.find(s);
+    return it == r.streams.end() ? nullptr : it->second;
 }
 
-// Runs the queued work of one stream until its queue is empty.
-tavuError_t drain(Runtime& r, tavuStream_st* s) {
+// Runs the queued work of one stream until its queue is empty. Returns once
+// all work queued before the call has finished, also work another thread took
+// from the queue first.
+tavuError_t drain(Runtime& r, const StreamRef& s) {
+    std::lock_guard<std::recursive_mutex> running(s->running);
     tavuError_t result = tavuSuccess;
     for (;;) {
         tavuStream_st::Work w;
@@ -171,19 +183,14 @@ tavuError_t drain(Runtime& r, tavuStream_st* s) {
 }
 
 tavuError_t drain_all(Runtime& r) {
-    std::vector<tavuStream_st*> all;
+    std::vector<StreamRef> all;
     {
         std::lock_guard<std::mutex> lock(r.mutex);
-        all.push_back(&r.defaultStream);
-        all.insert(all.end(), r.streams.begin(), r.streams.end());
+        all.push_back(r.defaultStream);
+        for (const auto& entry : r.streams) all.push_back(entry.second);
     }
     tavuError_t result = tavuSuccess;
-    for (tavuStream_st* s : all) {
-        {
-            // A stream destroyed meanwhile (by queued work) is skipped.
-            std::lock_guard<std::mutex> lock(r.mutex);
-            if (s != &r.defaultStream && !r.streams.count(s)) continue;
-        }
+    for (const StreamRef& s : all) {
         const tavuError_t e = drain(r, s);
         if (e != tavuSuccess) result = e;
     }
@@ -235,39 +242,48 @@ tavuError_t tavuMemset(void* devPtr, int value, size_t count) {
 
 tavuError_t tavuStreamCreate(tavuStream_t* stream) {
     if (stream == nullptr) return ret(tavuErrorInvalidValue);
-    tavuStream_t s = new (std::nothrow) tavuStream_st;
-    if (s == nullptr) return ret(tavuErrorMemoryAllocation);
+    StreamRef s;
+    try {
+        s = std::make_shared<tavuStream_st>();
+    } catch (const std::bad_alloc&) {
+        return ret(tavuErrorMemoryAllocation);
+    }
     Runtime& r = rt();
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.streams.insert(s);
-    *stream = s;
+    try {
+        r.streams.emplace(s.get(), s);
+    } catch (const std::bad_alloc&) {
+        return ret(tavuErrorMemoryAllocation);
+    }
+    *stream = s.get();
     return tavuSuccess;
 }
 
 tavuError_t tavuStreamDestroy(tavuStream_t stream) {
     Runtime& r = rt();
+    StreamRef s;
     {
         std::lock_guard<std::mutex> lock(r.mutex);
-        if (stream == nullptr || !r.streams.count(stream)) return ret(tavuErrorInvalidResourceHandle);
+        auto it = stream == nullptr ? r.streams.end() : r.streams.find(stream);
+        if (it == r.streams.end()) return ret(tavuErrorInvalidResourceHandle);
+        s = it->second;
+        r.streams.erase(it);  // no new work can be queued from here on
     }
-    // Work already queued completes before the stream goes away.
-    const tavuError_t e = drain(r, stream);
-    {
-        std::lock_guard<std::mutex> lock(r.mutex);
-        if (!r.streams.erase(stream)) return ret(tavuErrorInvalidResourceHandle);
-    }
-    delete stream;
-    return ret(e);
+    // Work already queued completes before the stream goes away; the object
+    // itself goes when the last synchroniser holding it lets go.
+    return ret(drain(r, s));
 }
 
 tavuError_t tavuStreamSynchronize(tavuStream_t stream) {
     Runtime& r = rt();
     if (stream == nullptr) return ret(drain_all(r));
+    StreamRef s;
     {
         std::lock_guard<std::mutex> lock(r.mutex);
-        if (!r.streams.count(stream)) return ret(tavuErrorInvalidResourceHandle);
+        s = stream_of(r, stream);
+        if (s == nullptr) return ret(tavuErrorInvalidResourceHandle);
     }
-    return ret(drain(r, stream));
+    return ret(drain(r, s));
 }
 
 tavuError_t tavuDeviceSynchronize(void) { return ret(drain_all(rt())); }
@@ -277,7 +293,7 @@ tavuError_t tavuLaunchHostFuncUsing(tavuStream_t stream, tavuHostFn_t fn, void* 
     if (fn == nullptr || (ptrs == nullptr && count != 0)) return ret(tavuErrorInvalidValue);
     Runtime& r = rt();
     std::lock_guard<std::mutex> lock(r.mutex);
-    tavuStream_st* s = stream_of(r, stream);
+    const StreamRef s = stream_of(r, stream);
     if (s == nullptr) return ret(tavuErrorInvalidResourceHandle);
     tavuStream_st::Work w{fn, userData, {}};
     for (size_t i = 0; i < count; ++i) {

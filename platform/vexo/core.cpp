@@ -88,6 +88,17 @@ T get(const void* base, size_t index) {
     return v;
 }
 
+// Bytes from the buffer start that `slots` elements of type t after an
+// offset of `offset` bytes reach. False when the count does not fit a size_t:
+// no buffer holds that much, and a wrapped count must not pass a size check.
+bool byte_extent(size_t slots, VexotDataType t, Vexo32u offset, size_t* out) {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(slots, dtype_bytes(t), &bytes)) return false;
+    if (__builtin_add_overflow(bytes, static_cast<size_t>(offset), &bytes)) return false;
+    *out = bytes;
+    return true;
+}
+
 void run_work(void* userData) {
     std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(userData));
     (*work)();
@@ -295,7 +306,9 @@ VexoStatus check_image(const Handle& h, const void* ptr, const VexotDesc* d) {
         }
         if (d->strides.nStride < span) return VEXO_ERROR_INVALID_ARGUMENTS;
     }
-    const size_t bytes = static_cast<size_t>(d->offsetInBytes) + img_slots(*d) * dtype_bytes(d->dataType);
+    size_t bytes = 0;
+    if (!byte_extent(img_slots(*d), d->dataType, d->offsetInBytes, &bytes))
+        return VEXO_ERROR_INVALID_ARGUMENTS;
     return check_operand_memory(h, ptr, bytes);
 }
 
@@ -343,7 +356,8 @@ VexoStatus check_generic(const Handle& h, const void* ptr, const VexotGenericDes
         }
         slots = std::max(gen_slots(*d), span);
     }
-    const size_t bytes = static_cast<size_t>(d->offsetInBytes) + slots * dtype_bytes(d->dataType);
+    size_t bytes = 0;
+    if (!byte_extent(slots, d->dataType, d->offsetInBytes, &bytes)) return VEXO_ERROR_INVALID_ARGUMENTS;
     return check_operand_memory(h, ptr, bytes);
 }
 

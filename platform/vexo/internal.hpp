@@ -33,9 +33,11 @@ size_t dtype_bytes(VexotDataType t);            // 0 for a type the library does
 bool dtype_supported(VexotDataType t);          // U8, F32, F16, I8, I16 (ops may restrict more)
 double load(const void* base, VexotDataType t, size_t index);   // element index, exact
 // Typed helpers: store a double after the caller rounded/saturated as the op's rules say.
-void store_raw(void* base, VexotDataType t, size_t index, double v);  // plain conversion
+// Plain conversion: integers cut toward zero, then saturate (NaN stores 0).
+void store_raw(void* base, VexotDataType t, size_t index, double v);
 // Common store rules (integers: round half to even, then saturate to the type's range;
-// F16: nearest even; F32: plain):
+// F32: to the nearest float; F16: to the nearest float, then the half type's
+// conversion, which drops the surplus mantissa bits):
 void store_round_sat(void* base, VexotDataType t, size_t index, double v);
 double type_min(VexotDataType t);  double type_max(VexotDataType t);  // integer ranges; +-inf for floats
 
