@@ -22,8 +22,12 @@
 #include "reference/color_ycbcr.hpp"
 #include "reference/filter_common.hpp"
 #include "reference/resize_ref.hpp"
+#include "selftest/support.hpp"
 
 namespace {
+
+using selftest::xywh;
+using selftest::ltrb;
 
 using namespace vexotest;
 
@@ -63,24 +67,6 @@ template <typename T>
 Image<T> sentinel_image(TensorShape s, DType dt, Layout layout, double sentinel) {
     return make_image<T>(s, dt, layout, [sentinel](Vexo32u, Vexo32u, Vexo32u, Vexo32u) { return sentinel; },
                          sentinel);
-}
-
-VexotROI xywh(int x, int y, int w, int h) {
-    VexotROI r{};
-    r.xywhROI.xy.x = x;
-    r.xywhROI.xy.y = y;
-    r.xywhROI.roiWidth = w;
-    r.xywhROI.roiHeight = h;
-    return r;
-}
-
-VexotROI ltrb(int l, int t, int r, int b) {
-    VexotROI roi{};
-    roi.ltrbROI.lt.x = l;
-    roi.ltrbROI.lt.y = t;
-    roi.ltrbROI.rb.x = r;
-    roi.ltrbROI.rb.y = b;
-    return roi;
 }
 
 // Counts the elements of img, row padding included, that lie outside image

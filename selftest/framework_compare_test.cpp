@@ -15,8 +15,12 @@
 #include "framework/reduction.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
+#include "selftest/support.hpp"
 
 namespace {
+
+using selftest::xywh;
+using selftest::ltrb;
 
 using namespace vexotest;
 
@@ -26,21 +30,6 @@ const double kInf = std::numeric_limits<double>::infinity();
 std::string report(const Mismatches& m) {
     const testing::AssertionResult r = m.result();
     return r ? std::string("<success>") : std::string(r.message());
-}
-
-VexotROI ltrb(int lx, int ly, int rx, int ry) {
-    VexotROI r{};
-    r.ltrbROI.lt = {lx, ly};
-    r.ltrbROI.rb = {rx, ry};
-    return r;
-}
-
-VexotROI xywh(int x, int y, int w, int h) {
-    VexotROI r{};
-    r.xywhROI.xy = {x, y};
-    r.xywhROI.roiWidth = w;
-    r.xywhROI.roiHeight = h;
-    return r;
 }
 
 // ---- tolerances ----------------------------------------------------------------

@@ -1,7 +1,6 @@
 // Image descriptors, regions of interest, region walks and the input pattern.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <vector>
 
@@ -10,31 +9,15 @@
 #include <vexo.h>
 
 #include "framework/tensor_setup.hpp"
+#include "selftest/support.hpp"
 
 namespace {
 
+using selftest::bits_of;
+using selftest::xywh;
+using selftest::ltrb;
+
 using namespace vexotest;
-
-std::uint16_t bits_of(half_float::half h) {
-    std::uint16_t b;
-    std::memcpy(&b, &h, sizeof b);
-    return b;
-}
-
-VexotROI xywh(int x, int y, int w, int h) {
-    VexotROI r{};
-    r.xywhROI.xy = {x, y};
-    r.xywhROI.roiWidth = w;
-    r.xywhROI.roiHeight = h;
-    return r;
-}
-
-VexotROI ltrb(int lx, int ly, int rx, int ry) {
-    VexotROI r{};
-    r.ltrbROI.lt = {lx, ly};
-    r.ltrbROI.rb = {rx, ry};
-    return r;
-}
 
 // ---- descriptors -------------------------------------------------------------
 

@@ -15,16 +15,13 @@
 #include "framework/dtype.hpp"
 #include "framework/intensity.hpp"
 #include "framework/status_param.hpp"
+#include "selftest/support.hpp"
 
 namespace {
 
-using namespace vexotest;
+using selftest::bits_of;
 
-std::uint16_t bits_of(half_float::half h) {
-    std::uint16_t b;
-    std::memcpy(&b, &h, sizeof b);
-    return b;
-}
+using namespace vexotest;
 
 template <class E>
 E enum_of(int v) {

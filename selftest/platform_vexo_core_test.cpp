@@ -178,29 +178,6 @@ TEST(PlatformVexoElements, StoreRulesPerType) {
     EXPECT_TRUE(std::isinf(type_max(VexotDataType::F16)));
 }
 
-TEST(PlatformVexoElements, HalfNearestEven) {
-    struct Case {
-        double v;
-        std::uint16_t bits;
-    };
-    const Case cases[] = {
-        {0.7, 0x399A},
-        {11.0 / 255, 0x2986},
-        {1.0 + std::ldexp(1.0, -11), 0x3C00},      // tie, to even
-        {1.0 + 3 * std::ldexp(1.0, -11), 0x3C02},  // tie, to even
-        {65519.0, 0x7BFF},
-        {65520.0, 0x7C00},
-        {std::ldexp(1.0, -25), 0x0000},            // tie between 0 and the smallest subnormal
-        {3 * std::ldexp(1.0, -25), 0x0002},
-        {std::ldexp(1.0, -14) - std::ldexp(1.0, -26), 0x0400},  // carries into the normals
-        {-0.7, 0xB99A},
-        {INFINITY, 0x7C00},
-    };
-    for (const Case& c : cases) EXPECT_EQ(half_bits_nearest_even(c.v), c.bits) << c.v;
-    EXPECT_TRUE(std::isnan(half_bits_value(half_bits_nearest_even(NAN))));
-    EXPECT_EQ(half_bits_value(0x3C00), 1.0);
-}
-
 TEST(PlatformVexoElements, RegionViews) {
     VexotROI r{};
     r.ltrbROI.lt = {2, 1};

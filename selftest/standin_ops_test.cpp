@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "selftest/support.hpp"
+
 namespace {
+
+using selftest::xywh;
+using selftest::ltrb;
 
 const char* backend_tag(VexoBackend b) { return b == VEXO_TAVU_BACKEND ? "TAVU" : "HOST"; }
 
@@ -137,24 +142,6 @@ private:
     VexoBackend backend_;
     vexoHandle_t h_ = nullptr;
 };
-
-VexotROI xywh(int x, int y, int w, int h) {
-    VexotROI r{};
-    r.xywhROI.xy.x = x;
-    r.xywhROI.xy.y = y;
-    r.xywhROI.roiWidth = w;
-    r.xywhROI.roiHeight = h;
-    return r;
-}
-
-VexotROI ltrb(int l, int t, int r, int b) {
-    VexotROI roi{};
-    roi.ltrbROI.lt.x = l;
-    roi.ltrbROI.lt.y = t;
-    roi.ltrbROI.rb.x = r;
-    roi.ltrbROI.rb.y = b;
-    return roi;
-}
 
 // Everything one call of any of the twelve entry points takes.
 struct Args {

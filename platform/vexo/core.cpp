@@ -205,29 +205,6 @@ double type_max(VexotDataType t) {
     return 0.0;
 }
 
-std::uint16_t half_bits_nearest_even(double v) {
-    if (std::isnan(v)) return 0x7E00u;
-    const std::uint16_t sign = std::signbit(v) ? 0x8000u : 0u;
-    const double a = std::fabs(v);
-    if (a >= 65520.0) return static_cast<std::uint16_t>(sign | 0x7C00u);
-    if (a < std::ldexp(1.0, -14)) {
-        // Subnormal range: units of 2^-24, exact scaling; 1024 units carry
-        // into the smallest normal number.
-        const double k = std::nearbyint(std::ldexp(a, 24));
-        return static_cast<std::uint16_t>(sign | static_cast<std::uint16_t>(k));
-    }
-    int ex = 0;
-    const double m = std::frexp(a, &ex);  // a = m * 2^ex, m in [0.5, 1)
-    const int e = ex - 1;                   // a = (2m) * 2^e, 2m in [1, 2)
-    const double q = std::nearbyint((2.0 * m - 1.0) * 1024.0);  // exact product
-    const unsigned bits = (static_cast<unsigned>(e + 15) << 10) + static_cast<unsigned>(q);
-    return static_cast<std::uint16_t>(sign | bits);
-}
-
-double half_bits_value(std::uint16_t bits) {
-    return static_cast<float>(half_float::half_from_bits(bits));
-}
-
 // ---- regions ----
 
 Rect roi_rect(const VexotROI& r, VexotRoiType type) {

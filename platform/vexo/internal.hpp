@@ -41,10 +41,6 @@ void store_raw(void* base, VexotDataType t, size_t index, double v);
 void store_round_sat(void* base, VexotDataType t, size_t index, double v);
 double type_min(VexotDataType t);  double type_max(VexotDataType t);  // integer ranges; +-inf for floats
 
-// Half conversions of the library itself (binary16 bits <-> double).
-std::uint16_t half_bits_nearest_even(double v);  // round to nearest, ties to even
-double half_bits_value(std::uint16_t bits);
-
 // ---- descriptors and regions ----
 // element (n, c, y, x) of an image: n*nStride + c*cStride + y*hStride + x*wStride (64-bit)
 inline size_t img_index(const VexotDesc& d, size_t n, size_t c, size_t y, size_t x) {

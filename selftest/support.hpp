@@ -1,0 +1,39 @@
+// Small builders shared by the self-tests.
+#ifndef VEXOTEST_SELFTEST_SUPPORT_HPP
+#define VEXOTEST_SELFTEST_SUPPORT_HPP
+
+#include <cstdint>
+#include <cstring>
+
+#include <half.hpp>
+#include <vexo.h>
+
+namespace selftest {
+
+// One region in the XYWH view.
+inline VexotROI xywh(int x, int y, int w, int h) {
+    VexotROI r{};
+    r.xywhROI.xy = {x, y};
+    r.xywhROI.roiWidth = w;
+    r.xywhROI.roiHeight = h;
+    return r;
+}
+
+// One region in the LTRB view, the bottom-right corner inclusive.
+inline VexotROI ltrb(int lx, int ly, int rx, int ry) {
+    VexotROI r{};
+    r.ltrbROI.lt = {lx, ly};
+    r.ltrbROI.rb = {rx, ry};
+    return r;
+}
+
+// The binary16 pattern of a half, read through its storage.
+inline std::uint16_t bits_of(half_float::half h) {
+    std::uint16_t b;
+    std::memcpy(&b, &h, sizeof b);
+    return b;
+}
+
+}  // namespace selftest
+
+#endif
