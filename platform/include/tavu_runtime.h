@@ -52,8 +52,7 @@ typedef struct tavuPointerAttributes {
 typedef struct tavuStream_st* tavuStream_t;
 typedef void (*tavuHostFn_t)(void* userData);
 
-/* Device memory. Fresh device and pinned memory holds the runtime's poison
- * pattern (tavuPoisonByte), never zeros. */
+/* Device memory. Fresh memory is not zeroed. */
 tavuError_t tavuMalloc(void** devPtr, size_t size);
 tavuError_t tavuFree(void* devPtr);
 tavuError_t tavuHostMalloc(void** ptr, size_t size, unsigned int flags);
@@ -71,12 +70,6 @@ tavuError_t tavuStreamSynchronize(tavuStream_t stream);
 tavuError_t tavuDeviceSynchronize(void);
 /* Queues fn(userData) on the stream; it runs at the stream's synchronisation. */
 tavuError_t tavuLaunchHostFunc(tavuStream_t stream, tavuHostFn_t fn, void* userData);
-/* As tavuLaunchHostFunc, naming the memory the work uses: until the work has
- * run, copies, sets and frees touching an allocation (device or pinned) that
- * holds one of the count pointers fail with tavuErrorPendingWork. Pointers
- * the runtime did not hand out are ignored. */
-tavuError_t tavuLaunchHostFuncUsing(tavuStream_t stream, tavuHostFn_t fn, void* userData,
-                                    const void* const* ptrs, size_t count);
 /* Tells whether ptr lies in memory the runtime handed out, and where: type
  * Device or Host with the allocation's base and size, or Unregistered with a
  * null base and size 0 (the call succeeds in all three cases). */
@@ -84,9 +77,6 @@ tavuError_t tavuPointerGetAttributes(tavuPointerAttributes* attributes, const vo
 
 /* Returns the last error of the calling thread's runtime calls and resets it. */
 tavuError_t tavuGetLastError(void);
-/* The byte that fresh memory holds at byte offset `offset` from the start of
- * its allocation. */
-unsigned char tavuPoisonByte(size_t offset);
 const char* tavuGetErrorName(tavuError_t error);
 const char* tavuGetErrorString(tavuError_t error);
 

@@ -4,7 +4,7 @@
 // allocations and fails with an error code instead of touching memory it
 // did not hand out.
 
-#include <tavu_runtime.h>
+#include "tavu_standin.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -32,22 +32,6 @@ std::set<const Handle*>& live_handles() {
 
 bool backend_known(VexoBackend b) { return b == VEXO_HOST_BACKEND || b == VEXO_TAVU_BACKEND; }
 
-void diagnose(const char* call, const char* what) {
-    std::fprintf(stderr, "vexo: %s: %s\n", call, what);
-    std::fflush(stderr);
-}
-
-// ---- operands of the call being checked ----
-// The check functions note the memory an operation names; submit hands the
-// notes to the runtime so that the memory stays reserved until the queued
-// work has run. check_handle, which every operation calls first, starts a
-// fresh list.
-thread_local std::vector<const void*> t_operands;
-
-void note_operand(const void* p) {
-    if (p != nullptr) t_operands.push_back(p);
-}
-
 // Where ptr lies, as the runtime sees it.
 tavuPointerAttributes attributes_of(const void* p) {
     tavuPointerAttributes a{tavuMemoryTypeUnregistered, nullptr, 0};
@@ -105,6 +89,11 @@ void run_work(void* userData) {
 }
 
 }  // namespace
+
+void diagnose(const char* call, const char* what) {
+    std::fprintf(stderr, "vexo: %s: %s\n", call, what);
+    std::fflush(stderr);
+}
 
 bool handle_live(const Handle* h) {
     if (h == nullptr) return false;
@@ -229,7 +218,6 @@ Box roi3d_box(const VexotROI3D& r, VexotRoi3DType type) {
 // ---- argument checks ----
 
 VexoStatus check_handle(vexoHandle_t h, VexoBackend backend, Handle** out) {
-    t_operands.clear();
     if (out != nullptr) *out = nullptr;
     if (h == nullptr || !handle_live(h)) return VEXO_ERROR_INVALID_ARGUMENTS;
     if (!backend_known(backend)) return VEXO_ERROR_NOT_IMPLEMENTED;
@@ -238,7 +226,7 @@ VexoStatus check_handle(vexoHandle_t h, VexoBackend backend, Handle** out) {
     return VEXO_SUCCESS;
 }
 
-VexoStatus check_operand_memory(const Handle& h, const void* ptr, size_t bytes) {
+VexoStatus check_operand_memory(const Handle& h, const void* ptr, size_t bytes, Uses& uses) {
     if (ptr == nullptr) return VEXO_ERROR_INVALID_ARGUMENTS;
     const tavuPointerAttributes a = attributes_of(ptr);
     if (h.backend == VEXO_TAVU_BACKEND) {
@@ -251,11 +239,11 @@ VexoStatus check_operand_memory(const Handle& h, const void* ptr, size_t bytes) 
         if (a.type == tavuMemoryTypeHost && bytes > bytes_from(a, ptr))
             return VEXO_ERROR_INSUFFICIENT_DST_BUFFER_LENGTH;
     }
-    note_operand(ptr);
+    uses.add(ptr);
     return VEXO_SUCCESS;
 }
 
-VexoStatus check_image(const Handle& h, const void* ptr, const VexotDesc* d) {
+VexoStatus check_image(const Handle& h, const void* ptr, const VexotDesc* d, Uses& uses) {
     if (d == nullptr || !host_readable(d)) return VEXO_ERROR_INVALID_ARGUMENTS;
     if (d->numDims != 4) return VEXO_ERROR_INVALID_ARGUMENTS;
     if (!dtype_supported(d->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
@@ -286,16 +274,16 @@ VexoStatus check_image(const Handle& h, const void* ptr, const VexotDesc* d) {
     size_t bytes = 0;
     if (!byte_extent(img_slots(*d), d->dataType, d->offsetInBytes, &bytes))
         return VEXO_ERROR_INVALID_ARGUMENTS;
-    return check_operand_memory(h, ptr, bytes);
+    return check_operand_memory(h, ptr, bytes, uses);
 }
 
-VexoStatus check_host_array(const Handle& /*h*/, const void* p, size_t bytes) {
+VexoStatus check_host_array(const Handle& /*h*/, const void* p, size_t bytes, Uses& uses) {
     if (bytes == 0) return VEXO_SUCCESS;
     if (p == nullptr) return VEXO_ERROR_INVALID_ARGUMENTS;
     const tavuPointerAttributes a = attributes_of(p);
     if (a.type == tavuMemoryTypeDevice) return VEXO_ERROR_INVALID_ARGUMENTS;
     if (a.type == tavuMemoryTypeHost && bytes > bytes_from(a, p)) return VEXO_ERROR_INVALID_ARGUMENTS;
-    note_operand(p);
+    uses.add(p);
     return VEXO_SUCCESS;
 }
 
@@ -312,7 +300,7 @@ VexoStatus check_rois(const VexotROI* rois, VexotRoiType type, const VexotDesc& 
     return VEXO_SUCCESS;
 }
 
-VexoStatus check_generic(const Handle& h, const void* ptr, const VexotGenericDesc* d) {
+VexoStatus check_generic(const Handle& h, const void* ptr, const VexotGenericDesc* d, Uses& uses) {
     if (d == nullptr || !host_readable(d)) return VEXO_ERROR_INVALID_ARGUMENTS;
     if (d->numDims < 1 || d->numDims > 5) return VEXO_ERROR_INVALID_DIM_LENGTHS;
     if (!dtype_supported(d->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
@@ -335,18 +323,12 @@ VexoStatus check_generic(const Handle& h, const void* ptr, const VexotGenericDes
     }
     size_t bytes = 0;
     if (!byte_extent(slots, d->dataType, d->offsetInBytes, &bytes)) return VEXO_ERROR_INVALID_ARGUMENTS;
-    return check_operand_memory(h, ptr, bytes);
+    return check_operand_memory(h, ptr, bytes, uses);
 }
 
 // ---- execution ----
 
-VexoStatus submit(const Handle& h, std::function<void()> work) {
-    std::vector<const void*> operands;
-    operands.swap(t_operands);
-    return submit(h, std::move(work), operands);
-}
-
-VexoStatus submit(const Handle& h, std::function<void()> work, const std::vector<const void*>& uses) {
+VexoStatus submit(const Handle& h, const Uses& uses, std::function<void()> work) {
     if (!work) return VEXO_ERROR_INVALID_ARGUMENTS;
     if (h.backend != VEXO_TAVU_BACKEND) {
         try {
@@ -360,7 +342,7 @@ VexoStatus submit(const Handle& h, std::function<void()> work, const std::vector
     }
     std::function<void()>* queued = new (std::nothrow) std::function<void()>(std::move(work));
     if (queued == nullptr) return VEXO_ERROR_NOT_ENOUGH_MEMORY;
-    if (tavuLaunchHostFuncUsing(h.stream, run_work, queued, uses.data(), uses.size()) != tavuSuccess) {
+    if (tavuLaunchHostFuncUsing(h.stream, run_work, queued, uses.ptrs.data(), uses.ptrs.size()) != tavuSuccess) {
         delete queued;
         return VEXO_ERROR_TAVU_LAUNCH;
     }

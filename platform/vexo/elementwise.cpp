@@ -8,6 +8,10 @@ unsigned char* image_base(void* p, const VexotDesc& d) {
     return static_cast<unsigned char*>(p) + d.offsetInBytes;
 }
 
+const unsigned char* image_base(const void* p, const VexotDesc& d) {
+    return static_cast<const unsigned char*>(p) + d.offsetInBytes;
+}
+
 // The region of image n, taken from the caller's array when the work runs.
 // False when it does not lie inside the source image or its result block does
 // not fit the destination image (the array changed after the call was checked).
@@ -22,24 +26,24 @@ bool region_of(const VexotROI* rois, VexotRoiType type, size_t n, const VexotDes
 }
 
 // Call-time checks of an operation reading nsrc images that share srcDesc and
-// writing dstPtr: handle, operands, matching types and channels, region array.
+// writing dst: handle, operands, matching types and channels, region array.
 VexoStatus check_elementwise(vexoHandle_t handle, VexoBackend backend, const void* const* srcs,
                              int nsrc, const VexotDesc* srcDesc, const void* dst,
                              const VexotDesc* dstDesc, const VexotROI* rois, VexotRoiType type,
-                             Handle** out) {
+                             Handle** out, Uses& uses) {
     Handle* h = nullptr;
     VexoStatus s = check_handle(handle, backend, &h);
     if (s != VEXO_SUCCESS) return s;
     for (int i = 0; i < nsrc; ++i) {
-        s = check_image(*h, srcs[i], srcDesc);
+        s = check_image(*h, srcs[i], srcDesc, uses);
         if (s != VEXO_SUCCESS) return s;
     }
-    s = check_image(*h, dst, dstDesc);
+    s = check_image(*h, dst, dstDesc, uses);
     if (s != VEXO_SUCCESS) return s;
     if (srcDesc->dataType != dstDesc->dataType) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (srcDesc->c != dstDesc->c) return VEXO_ERROR_INVALID_DST_CHANNELS;
     if (dstDesc->n < srcDesc->n) return VEXO_ERROR_INVALID_DST_DIMS;
-    s = check_host_array(*h, rois, static_cast<size_t>(srcDesc->n) * sizeof(VexotROI));
+    s = check_host_array(*h, rois, static_cast<size_t>(srcDesc->n) * sizeof(VexotROI), uses);
     if (s != VEXO_SUCCESS) return s;
     s = check_rois(rois, type, *srcDesc);
     if (s != VEXO_SUCCESS) return s;

@@ -4,6 +4,7 @@
 #define VEXO_INTERNAL_HPP
 
 #include <vexo.h>
+#include <tavu_standin.h>
 #include <half.hpp>
 
 #include <cstddef>
@@ -63,33 +64,46 @@ struct Box { long long x, y, z, w, h, d; };
 Box roi3d_box(const VexotROI3D& r, VexotRoi3DType type);  // XYZWHD as stored; LTFRBB: rbb inclusive
 
 // ---- argument checks (made at call time, on both backends) ----
+// The memory one call names: each check adds the operands and host arrays it
+// accepts, and submit hands the list to the runtime, which keeps that memory
+// reserved until the queued work has run.
+struct Uses {
+    std::vector<const void*> ptrs;
+    void add(const void* p) {
+        if (p != nullptr) ptrs.push_back(p);
+    }
+};
+
 // Handle non-null and live, backend value known (host or Tavu) and equal to the handle's.
 VexoStatus check_handle(vexoHandle_t h, VexoBackend backend, Handle** out);
 // Image operand: desc non-null, numDims 4, supported dataType, layout NCHW or NHWC,
 // strides consistent with the layout and channel count, ptr non-null and, on the Tavu
 // backend, device memory from the runtime holding img_slots(d)*dtype_bytes bytes from ptr
 // (on the host backend: not device memory).
-VexoStatus check_image(const Handle& h, const void* ptr, const VexotDesc* d);
+VexoStatus check_image(const Handle& h, const void* ptr, const VexotDesc* d, Uses& uses);
 // Per-image parameter / region arrays the library reads from the host side:
 // non-null, host-accessible (pinned or heap, never device memory), `bytes` long.
-VexoStatus check_host_array(const Handle& h, const void* p, size_t bytes);
+VexoStatus check_host_array(const Handle& h, const void* p, size_t bytes, Uses& uses);
 // Every image's region (read through the given view) non-negative and inside the image.
 VexoStatus check_rois(const VexotROI* rois, VexotRoiType type, const VexotDesc& src);
-// Generic descriptor checks for N-d / voxel operands (used by later suites).
-VexoStatus check_generic(const Handle& h, const void* ptr, const VexotGenericDesc* d);
+// Generic descriptor checks for N-d / voxel operands.
+VexoStatus check_generic(const Handle& h, const void* ptr, const VexotGenericDesc* d, Uses& uses);
 // Memory check alone: ptr non-null and, on the Tavu backend, `bytes` of device
 // memory from the runtime from ptr on (on the host backend: not device memory).
-VexoStatus check_operand_memory(const Handle& h, const void* ptr, size_t bytes);
+VexoStatus check_operand_memory(const Handle& h, const void* ptr, size_t bytes, Uses& uses);
+
+// ---- diagnostics ----
+// The library's diagnostic channel (standard error): "vexo: <call>: <what>".
+// Queued work that finds an argument it cannot use (a region array changed
+// after the call was checked) reports it here.
+void diagnose(const char* call, const char* what);
 
 // ---- execution ----
 // Host backend: runs `work` now. Tavu backend: queues it on h.stream; it runs at
 // tavuStreamSynchronize of that stream. Returns VEXO_SUCCESS or VEXO_ERROR_TAVU_LAUNCH.
-// The memory the call named (operands and host arrays that passed the check
-// functions since check_handle) stays reserved until the queued work has run:
-// the runtime refuses copies into or out of it and its release until then.
-VexoStatus submit(const Handle& h, std::function<void()> work);
-// The same, naming the memory the work uses explicitly.
-VexoStatus submit(const Handle& h, std::function<void()> work, const std::vector<const void*>& uses);
+// The memory in `uses` stays reserved until the queued work has run: the
+// runtime refuses copies into or out of it and its release until then.
+VexoStatus submit(const Handle& h, const Uses& uses, std::function<void()> work);
 
 }  // namespace vexo_impl
 

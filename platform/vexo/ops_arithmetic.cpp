@@ -39,29 +39,24 @@ VexoStatus vexot_magnitude(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr sr
                            VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                            vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
+    Uses uses;
     const void* srcs[2] = {srcPtr1, srcPtr2};
     VexoStatus s = check_elementwise(handle, backend, srcs, 2, srcDescPtr, dstPtr, dstDescPtr,
-                                     roiTensorPtrSrc, roiType, &h);
+                                     roiTensorPtrSrc, roiType, &h, uses);
     if (s != VEXO_SUCCESS) return s;
     if (!magnitude_type(srcDescPtr->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
 
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     const VexotROI* rois = roiTensorPtrSrc;
-    return submit(*h, [=] {
+    return submit(*h, uses, [=] {
         const unsigned char* a = image_base(srcPtr1, sd);
         const unsigned char* b = image_base(srcPtr2, sd);
         unsigned char* out = image_base(dstPtr, dd);
         const VexotDataType t = sd.dataType;
-        for (size_t n = 0; n < sd.n; ++n) {
-            Rect r;
-            if (!region_of(rois, roiType, n, sd, dd, &r)) continue;
-            for (size_t c = 0; c < sd.c; ++c)
-                for (long long j = 0; j < r.h; ++j)
-                    for (long long i = 0; i < r.w; ++i) {
-                        size_t si = img_index(sd, n, c, r.y + j, r.x + i);
-                        size_t di = img_index(dd, n, c, j, i);
-                        store_round_sat(out, t, di, magnitude_value(load(a, t, si), load(b, t, si), t));
-                    }
-        }
+        for_each_region_element("vexot_magnitude", rois, roiType, sd, dd, [&](size_t) {
+            return [&](size_t, size_t si, size_t di) {
+                store_round_sat(out, t, di, magnitude_value(load(a, t, si), load(b, t, si), t));
+            };
+        });
     });
 }

@@ -40,15 +40,15 @@ double from_shifted(double u) { return std::nearbyint(u) - 128.0; }
 
 // One parameter array of n entries, read on the host side.
 template <class T>
-VexoStatus check_params(const Handle& h, const T* p, const VexotDesc& sd) {
-    return check_host_array(h, p, static_cast<size_t>(sd.n) * sizeof(T));
+VexoStatus check_params(const Handle& h, const T* p, const VexotDesc& sd, Uses& uses) {
+    return check_host_array(h, p, static_cast<size_t>(sd.n) * sizeof(T), uses);
 }
 
 // Call-time checks of a colour point operation with nsrc sources.
 VexoStatus check_point(vexoHandle_t handle, VexoBackend backend, const void* const* srcs, int nsrc,
                        const VexotDesc* sd, const void* dst, const VexotDesc* dd,
-                       const VexotROI* rois, VexotRoiType type, Handle** out) {
-    VexoStatus s = check_elementwise(handle, backend, srcs, nsrc, sd, dst, dd, rois, type, out);
+                       const VexotROI* rois, VexotRoiType type, Handle** out, Uses& uses) {
+    VexoStatus s = check_elementwise(handle, backend, srcs, nsrc, sd, dst, dd, rois, type, out, uses);
     if (s != VEXO_SUCCESS) return s;
     if (!point_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     return VEXO_SUCCESS;
@@ -59,28 +59,23 @@ VexoStatus check_point(vexoHandle_t handle, VexoBackend backend, const void* con
 // k(v1, v2, c) -> value in stored units, ready for the store; v2 is 0 for
 // one-source operations.
 template <class Make>
-VexoStatus submit_point(const Handle& h, VexoPtr_t src1, VexoPtr_t src2, const VexotDesc* srcDesc,
-                        VexoPtr_t dst, const VexotDesc* dstDesc, const VexotROI* rois,
-                        VexotRoiType type, Make make) {
+VexoStatus submit_point(const char* call, const Handle& h, const Uses& uses, VexoPtr_t src1,
+                        VexoPtr_t src2, const VexotDesc* srcDesc, VexoPtr_t dst,
+                        const VexotDesc* dstDesc, const VexotROI* rois, VexotRoiType type, Make make) {
     const VexotDesc sd = *srcDesc, dd = *dstDesc;
-    return submit(h, [=] {
+    return submit(h, uses, [=] {
         const unsigned char* a = image_base(src1, sd);
         const unsigned char* b = src2 ? image_base(src2, sd) : nullptr;
         unsigned char* out = image_base(dst, dd);
         const VexotDataType t = sd.dataType;
-        for (size_t n = 0; n < sd.n; ++n) {
-            Rect r;
-            if (!region_of(rois, type, n, sd, dd, &r)) continue;
+        for_each_region_element(call, rois, type, sd, dd, [&](size_t n) {
             auto k = make(n);
-            for (size_t c = 0; c < sd.c; ++c)
-                for (long long j = 0; j < r.h; ++j)
-                    for (long long i = 0; i < r.w; ++i) {
-                        size_t si = img_index(sd, n, c, r.y + j, r.x + i);
-                        double v1 = load(a, t, si);
-                        double v2 = b ? load(b, t, si) : 0.0;
-                        store_round_sat(out, t, img_index(dd, n, c, j, i), k(v1, v2, c));
-                    }
-        }
+            return [&, k](size_t c, size_t si, size_t di) {
+                const double v1 = load(a, t, si);
+                const double v2 = b ? load(b, t, si) : 0.0;
+                store_round_sat(out, t, di, k(v1, v2, c));
+            };
+        });
     });
 }
 
@@ -92,14 +87,15 @@ VexoStatus vexot_brightness(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                             VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                             vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
+    Uses uses;
     const void* srcs[1] = {srcPtr};
     VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
-                               roiTensorPtrSrc, roiType, &h);
-    if (s == VEXO_SUCCESS) s = check_params(*h, alphaTensor, *srcDescPtr);
-    if (s == VEXO_SUCCESS) s = check_params(*h, betaTensor, *srcDescPtr);
+                               roiTensorPtrSrc, roiType, &h, uses);
+    if (s == VEXO_SUCCESS) s = check_params(*h, alphaTensor, *srcDescPtr, uses);
+    if (s == VEXO_SUCCESS) s = check_params(*h, betaTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const Kind kind = kind_of(srcDescPtr->dataType);
-    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+    return submit_point("vexot_brightness", *h, uses, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
                         [=](size_t n) {
                             const double alpha = alphaTensor[n], beta = betaTensor[n];
                             return [=](double v, double, size_t) {
@@ -119,14 +115,15 @@ VexoStatus vexot_contrast(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                           VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                           vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
+    Uses uses;
     const void* srcs[1] = {srcPtr};
     VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
-                               roiTensorPtrSrc, roiType, &h);
-    if (s == VEXO_SUCCESS) s = check_params(*h, contrastFactorTensor, *srcDescPtr);
-    if (s == VEXO_SUCCESS) s = check_params(*h, contrastCenterTensor, *srcDescPtr);
+                               roiTensorPtrSrc, roiType, &h, uses);
+    if (s == VEXO_SUCCESS) s = check_params(*h, contrastFactorTensor, *srcDescPtr, uses);
+    if (s == VEXO_SUCCESS) s = check_params(*h, contrastCenterTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const Kind kind = kind_of(srcDescPtr->dataType);
-    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+    return submit_point("vexot_contrast", *h, uses, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
                         [=](size_t n) {
                             const double factor = contrastFactorTensor[n];
                             const double center = contrastCenterTensor[n];
@@ -149,13 +146,14 @@ VexoStatus vexot_exposure(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                           VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                           vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
+    Uses uses;
     const void* srcs[1] = {srcPtr};
     VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
-                               roiTensorPtrSrc, roiType, &h);
-    if (s == VEXO_SUCCESS) s = check_params(*h, exposureFactorTensor, *srcDescPtr);
+                               roiTensorPtrSrc, roiType, &h, uses);
+    if (s == VEXO_SUCCESS) s = check_params(*h, exposureFactorTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const Kind kind = kind_of(srcDescPtr->dataType);
-    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+    return submit_point("vexot_exposure", *h, uses, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
                         [=](size_t n) {
                             // The gain 2^factor scales the intensity; on the 8-bit scale
                             // it scales the stored value (I8 moved up by 128) alike.
@@ -177,13 +175,14 @@ VexoStatus vexot_gamma_correction(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                   VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                   vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
+    Uses uses;
     const void* srcs[1] = {srcPtr};
     VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
-                               roiTensorPtrSrc, roiType, &h);
-    if (s == VEXO_SUCCESS) s = check_params(*h, gammaTensor, *srcDescPtr);
+                               roiTensorPtrSrc, roiType, &h, uses);
+    if (s == VEXO_SUCCESS) s = check_params(*h, gammaTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const Kind kind = kind_of(srcDescPtr->dataType);
-    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+    return submit_point("vexot_gamma_correction", *h, uses, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
                         [=](size_t n) {
                             const double gamma = gammaTensor[n];
                             // 8-bit types go through a table of the 256 levels.
@@ -208,13 +207,14 @@ VexoStatus vexot_blend(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr srcDes
                        VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                        vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
+    Uses uses;
     const void* srcs[2] = {srcPtr1, srcPtr2};
     VexoStatus s = check_point(handle, backend, srcs, 2, srcDescPtr, dstPtr, dstDescPtr,
-                               roiTensorPtrSrc, roiType, &h);
-    if (s == VEXO_SUCCESS) s = check_params(*h, alphaTensor, *srcDescPtr);
+                               roiTensorPtrSrc, roiType, &h, uses);
+    if (s == VEXO_SUCCESS) s = check_params(*h, alphaTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const Kind kind = kind_of(srcDescPtr->dataType);
-    return submit_point(*h, srcPtr1, srcPtr2, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+    return submit_point("vexot_blend", *h, uses, srcPtr1, srcPtr2, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
                         [=](size_t n) {
                             const double alpha = alphaTensor[n];
                             // A weighted mean of the stored values: the same on every
@@ -232,15 +232,16 @@ VexoStatus vexot_color_cast(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                             VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                             vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
+    Uses uses;
     const void* srcs[1] = {srcPtr};
     VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
-                               roiTensorPtrSrc, roiType, &h);
+                               roiTensorPtrSrc, roiType, &h, uses);
     if (s == VEXO_SUCCESS && srcDescPtr->c != 3) s = VEXO_ERROR_INVALID_CHANNELS;
-    if (s == VEXO_SUCCESS) s = check_params(*h, rgbTensor, *srcDescPtr);
-    if (s == VEXO_SUCCESS) s = check_params(*h, alphaTensor, *srcDescPtr);
+    if (s == VEXO_SUCCESS) s = check_params(*h, rgbTensor, *srcDescPtr, uses);
+    if (s == VEXO_SUCCESS) s = check_params(*h, alphaTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const Kind kind = kind_of(srcDescPtr->dataType);
-    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+    return submit_point("vexot_color_cast", *h, uses, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
                         [=](size_t n) {
                             const VexotRGB rgb = rgbTensor[n];
                             const double alpha = alphaTensor[n];
@@ -265,14 +266,15 @@ VexoStatus vexot_color_temperature(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                    VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                    vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
+    Uses uses;
     const void* srcs[1] = {srcPtr};
     VexoStatus s = check_point(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
-                               roiTensorPtrSrc, roiType, &h);
+                               roiTensorPtrSrc, roiType, &h, uses);
     if (s == VEXO_SUCCESS && srcDescPtr->c != 3) s = VEXO_ERROR_INVALID_CHANNELS;
-    if (s == VEXO_SUCCESS) s = check_params(*h, adjustmentValueTensor, *srcDescPtr);
+    if (s == VEXO_SUCCESS) s = check_params(*h, adjustmentValueTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const Kind kind = kind_of(srcDescPtr->dataType);
-    return submit_point(*h, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+    return submit_point("vexot_color_temperature", *h, uses, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
                         [=](size_t n) {
                             const double adj = adjustmentValueTensor[n];
                             // Warmer: red up, blue down by the same number of steps.

@@ -26,32 +26,36 @@ unsigned char apply(BitOp op, unsigned char a, unsigned char b) {
     return static_cast<unsigned char>(~a);
 }
 
+const char* call_name(BitOp op) {
+    switch (op) {
+    case BitOp::And: return "vexot_bitwise_and";
+    case BitOp::Or: return "vexot_bitwise_or";
+    case BitOp::Xor: return "vexot_bitwise_xor";
+    case BitOp::Not: break;
+    }
+    return "vexot_bitwise_not";
+}
+
 // srcPtr2 is ignored (and may be null) for Not.
 VexoStatus run_bitwise(BitOp op, VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr srcDescPtr,
                        VexoPtr_t dstPtr, VexotDescPtr dstDescPtr, VexotROIPtr rois,
                        VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
+    Uses uses;
     const void* srcs[2] = {srcPtr1, srcPtr2};
     VexoStatus s = check_elementwise(handle, backend, srcs, op == BitOp::Not ? 1 : 2, srcDescPtr,
-                                     dstPtr, dstDescPtr, rois, roiType, &h);
+                                     dstPtr, dstDescPtr, rois, roiType, &h, uses);
     if (s != VEXO_SUCCESS) return s;
     if (!bitwise_type(srcDescPtr->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
 
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
-    return submit(*h, [=] {
+    return submit(*h, uses, [=] {
         const unsigned char* a = image_base(srcPtr1, sd);
         const unsigned char* b = op == BitOp::Not ? a : image_base(srcPtr2, sd);
         unsigned char* out = image_base(dstPtr, dd);
-        for (size_t n = 0; n < sd.n; ++n) {
-            Rect r;
-            if (!region_of(rois, roiType, n, sd, dd, &r)) continue;
-            for (size_t c = 0; c < sd.c; ++c)
-                for (long long j = 0; j < r.h; ++j)
-                    for (long long i = 0; i < r.w; ++i) {
-                        size_t si = img_index(sd, n, c, r.y + j, r.x + i);
-                        out[img_index(dd, n, c, j, i)] = apply(op, a[si], b[si]);
-                    }
-        }
+        for_each_region_element(call_name(op), rois, roiType, sd, dd, [&](size_t) {
+            return [&](size_t, size_t si, size_t di) { out[di] = apply(op, a[si], b[si]); };
+        });
     });
 }
 

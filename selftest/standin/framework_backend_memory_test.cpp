@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <half.hpp>
-#include <tavu_runtime.h>
+#include <tavu_standin.h>
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"

@@ -2,7 +2,7 @@
 // streams and the missing-synchronisation guard.
 
 #include <half.hpp>
-#include <tavu_runtime.h>
+#include <tavu_standin.h>
 
 #include <gtest/gtest.h>
 

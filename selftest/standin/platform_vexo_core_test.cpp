@@ -17,6 +17,9 @@ namespace {
 
 using namespace vexo_impl;
 
+// Memory the checks in these tests accept; nothing is submitted with it.
+Uses scratchUses;
+
 const VexoBackend kBackends[] = {VEXO_HOST_BACKEND, VEXO_TAVU_BACKEND};
 
 const char* name(VexoBackend b) { return b == VEXO_TAVU_BACKEND ? "TAVU" : "HOST"; }
@@ -278,24 +281,24 @@ TEST(PlatformVexoChecks, ImageOperandMemory) {
     void* shortBuf = tavu.device(bytes - 1);
     void* pinned = tavu.host_pinned(bytes);
     std::vector<unsigned char> heap(bytes);
-    EXPECT_EQ(check_image(tavu.h(), exact, &d), VEXO_SUCCESS);
-    EXPECT_NE(check_image(tavu.h(), shortBuf, &d), VEXO_SUCCESS) << "buffer one byte short";
-    EXPECT_NE(check_image(tavu.h(), static_cast<char*>(exact) + 4, &d), VEXO_SUCCESS)
+    EXPECT_EQ(check_image(tavu.h(), exact, &d, scratchUses), VEXO_SUCCESS);
+    EXPECT_NE(check_image(tavu.h(), shortBuf, &d, scratchUses), VEXO_SUCCESS) << "buffer one byte short";
+    EXPECT_NE(check_image(tavu.h(), static_cast<char*>(exact) + 4, &d, scratchUses), VEXO_SUCCESS)
         << "pointer into the buffer leaves too little";
-    EXPECT_NE(check_image(tavu.h(), heap.data(), &d), VEXO_SUCCESS) << "host pointer on the Tavu backend";
-    EXPECT_NE(check_image(tavu.h(), pinned, &d), VEXO_SUCCESS) << "pinned pointer on the Tavu backend";
-    EXPECT_NE(check_image(tavu.h(), nullptr, &d), VEXO_SUCCESS);
-    EXPECT_NE(check_image(tavu.h(), exact, nullptr), VEXO_SUCCESS);
+    EXPECT_NE(check_image(tavu.h(), heap.data(), &d, scratchUses), VEXO_SUCCESS) << "host pointer on the Tavu backend";
+    EXPECT_NE(check_image(tavu.h(), pinned, &d, scratchUses), VEXO_SUCCESS) << "pinned pointer on the Tavu backend";
+    EXPECT_NE(check_image(tavu.h(), nullptr, &d, scratchUses), VEXO_SUCCESS);
+    EXPECT_NE(check_image(tavu.h(), exact, nullptr, scratchUses), VEXO_SUCCESS);
     void* freed = nullptr;
     ASSERT_EQ(tavuMalloc(&freed, bytes), tavuSuccess);
     ASSERT_EQ(tavuFree(freed), tavuSuccess);
-    EXPECT_NE(check_image(tavu.h(), freed, &d), VEXO_SUCCESS) << "freed device memory";
+    EXPECT_NE(check_image(tavu.h(), freed, &d, scratchUses), VEXO_SUCCESS) << "freed device memory";
 
     Fixture host(VEXO_HOST_BACKEND);
-    EXPECT_EQ(check_image(host.h(), heap.data(), &d), VEXO_SUCCESS);
-    EXPECT_EQ(check_image(host.h(), pinned, &d), VEXO_SUCCESS);
-    EXPECT_NE(check_image(host.h(), exact, &d), VEXO_SUCCESS) << "device pointer on the host backend";
-    EXPECT_NE(check_image(host.h(), static_cast<char*>(pinned) + 1, &d), VEXO_SUCCESS)
+    EXPECT_EQ(check_image(host.h(), heap.data(), &d, scratchUses), VEXO_SUCCESS);
+    EXPECT_EQ(check_image(host.h(), pinned, &d, scratchUses), VEXO_SUCCESS);
+    EXPECT_NE(check_image(host.h(), exact, &d, scratchUses), VEXO_SUCCESS) << "device pointer on the host backend";
+    EXPECT_NE(check_image(host.h(), static_cast<char*>(pinned) + 1, &d, scratchUses), VEXO_SUCCESS)
         << "pinned buffer too short";
 }
 
@@ -333,12 +336,12 @@ TEST(PlatformVexoChecks, ImageDescriptors) {
          }), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(check_image(tavu.h(), buf, &c.d) == VEXO_SUCCESS, c.ok) << c.what;
+        EXPECT_EQ(check_image(tavu.h(), buf, &c.d, scratchUses) == VEXO_SUCCESS, c.ok) << c.what;
 
     // A descriptor the library would have to read from device memory.
     VexotDesc* devDesc = static_cast<VexotDesc*>(tavu.device(sizeof(VexotDesc)));
     ASSERT_EQ(tavuMemcpy(devDesc, &pkd, sizeof pkd, tavuMemcpyHostToDevice), tavuSuccess);
-    EXPECT_NE(check_image(tavu.h(), buf, devDesc), VEXO_SUCCESS);
+    EXPECT_NE(check_image(tavu.h(), buf, devDesc, scratchUses), VEXO_SUCCESS);
 }
 
 TEST(PlatformVexoChecks, HostArraysAndRegions) {
@@ -346,11 +349,11 @@ TEST(PlatformVexoChecks, HostArraysAndRegions) {
     VexotROI* pinned = static_cast<VexotROI*>(tavu.host_pinned(2 * sizeof(VexotROI)));
     void* dev = tavu.device(2 * sizeof(VexotROI));
     std::vector<VexotROI> heap(2);
-    EXPECT_EQ(check_host_array(tavu.h(), pinned, 2 * sizeof(VexotROI)), VEXO_SUCCESS);
-    EXPECT_EQ(check_host_array(tavu.h(), heap.data(), 2 * sizeof(VexotROI)), VEXO_SUCCESS);
-    EXPECT_NE(check_host_array(tavu.h(), pinned, 3 * sizeof(VexotROI)), VEXO_SUCCESS) << "pinned array too short";
-    EXPECT_NE(check_host_array(tavu.h(), dev, 2 * sizeof(VexotROI)), VEXO_SUCCESS) << "array in device memory";
-    EXPECT_NE(check_host_array(tavu.h(), nullptr, 4), VEXO_SUCCESS);
+    EXPECT_EQ(check_host_array(tavu.h(), pinned, 2 * sizeof(VexotROI), scratchUses), VEXO_SUCCESS);
+    EXPECT_EQ(check_host_array(tavu.h(), heap.data(), 2 * sizeof(VexotROI), scratchUses), VEXO_SUCCESS);
+    EXPECT_NE(check_host_array(tavu.h(), pinned, 3 * sizeof(VexotROI), scratchUses), VEXO_SUCCESS) << "pinned array too short";
+    EXPECT_NE(check_host_array(tavu.h(), dev, 2 * sizeof(VexotROI), scratchUses), VEXO_SUCCESS) << "array in device memory";
+    EXPECT_NE(check_host_array(tavu.h(), nullptr, 4, scratchUses), VEXO_SUCCESS);
 
     const VexotDesc d = image_desc(2, 3, 36, 48, VexotDataType::U8, true);
     auto xywh = [](int x, int y, int w, int h) {
@@ -405,28 +408,28 @@ TEST(PlatformVexoChecks, GenericDescriptors) {
     void* exact = tavu.device(bytes);
     void* shortBuf = tavu.device(bytes - 4);
     std::vector<float> heap(2880);
-    EXPECT_EQ(check_generic(tavu.h(), exact, g), VEXO_SUCCESS);
-    EXPECT_NE(check_generic(tavu.h(), shortBuf, g), VEXO_SUCCESS);
-    EXPECT_NE(check_generic(tavu.h(), heap.data(), g), VEXO_SUCCESS);
+    EXPECT_EQ(check_generic(tavu.h(), exact, g, scratchUses), VEXO_SUCCESS);
+    EXPECT_NE(check_generic(tavu.h(), shortBuf, g, scratchUses), VEXO_SUCCESS);
+    EXPECT_NE(check_generic(tavu.h(), heap.data(), g, scratchUses), VEXO_SUCCESS);
 
     VexotGenericDesc bad = *g;
     bad.strides[0] = 100;  // the batch stride reaches less far than the other axes
-    EXPECT_NE(check_generic(tavu.h(), exact, &bad), VEXO_SUCCESS);
+    EXPECT_NE(check_generic(tavu.h(), exact, &bad, scratchUses), VEXO_SUCCESS);
     bad = *g; bad.numDims = 0;
-    EXPECT_NE(check_generic(tavu.h(), exact, &bad), VEXO_SUCCESS);
+    EXPECT_NE(check_generic(tavu.h(), exact, &bad, scratchUses), VEXO_SUCCESS);
     bad = *g; bad.numDims = 6;
-    EXPECT_NE(check_generic(tavu.h(), exact, &bad), VEXO_SUCCESS);
+    EXPECT_NE(check_generic(tavu.h(), exact, &bad, scratchUses), VEXO_SUCCESS);
     bad = *g; bad.dataType = VexotDataType::I32;
-    EXPECT_NE(check_generic(tavu.h(), exact, &bad), VEXO_SUCCESS);
+    EXPECT_NE(check_generic(tavu.h(), exact, &bad, scratchUses), VEXO_SUCCESS);
     bad = VexotGenericDesc{};  // 2^31 x 2^31 F32 slots: 2^64 bytes, which wrap to 0
     bad.numDims = 1;
     bad.dataType = VexotDataType::F32;
     bad.dims[0] = 1u << 31;
     bad.strides[0] = 1u << 31;
-    EXPECT_NE(check_generic(tavu.h(), exact, &bad), VEXO_SUCCESS) << "byte count past the address range";
+    EXPECT_NE(check_generic(tavu.h(), exact, &bad, scratchUses), VEXO_SUCCESS) << "byte count past the address range";
     VexotGenericDesc* devDesc = static_cast<VexotGenericDesc*>(tavu.device(sizeof(VexotGenericDesc)));
     ASSERT_EQ(tavuMemcpy(devDesc, g, sizeof *g, tavuMemcpyHostToDevice), tavuSuccess);
-    EXPECT_NE(check_generic(tavu.h(), exact, devDesc), VEXO_SUCCESS) << "descriptor in device memory";
+    EXPECT_NE(check_generic(tavu.h(), exact, devDesc, scratchUses), VEXO_SUCCESS) << "descriptor in device memory";
 }
 
 // ---- submission ----
@@ -439,9 +442,10 @@ TEST(PlatformVexoSubmit, HostRunsAtOnceTavuAtSynchronisation) {
         const size_t bytes = img_slots(d);
         void* dst = f.operand(bytes);
         ASSERT_EQ(check_handle(f.handle, b, nullptr), VEXO_SUCCESS);
-        ASSERT_EQ(check_image(f.h(), dst, &d), VEXO_SUCCESS);
+        Uses uses;
+        ASSERT_EQ(check_image(f.h(), dst, &d, uses), VEXO_SUCCESS);
         bool ran = false;
-        ASSERT_EQ(submit(f.h(), [dst, bytes, &ran] {
+        ASSERT_EQ(submit(f.h(), uses, [dst, bytes, &ran] {
                       std::memset(dst, 7, bytes);
                       ran = true;
                   }),

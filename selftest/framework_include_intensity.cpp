@@ -1,2 +1,0 @@
-// Compile check: framework/intensity.hpp builds on its own, included first and alone.
-#include "framework/intensity.hpp"
