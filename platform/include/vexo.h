@@ -259,6 +259,20 @@ typedef struct VexotChannelOffsets {
 #include "vexot_tensor_arithmetic_operations.h"
 #include "vexot_tensor_logical_operations.h"
 #include "vexot_tensor_color_augmentations.h"
+#include "vexot_tensor_color_table_augmentations.h"
+#include "vexot_tensor_data_exchange_operations.h"
+#include "vexot_tensor_dropout_augmentations.h"
+#include "vexot_tensor_tone_effects_augmentations.h"
+#include "vexot_tensor_filter_augmentations.h"
+#include "vexot_tensor_morphological_operations.h"
+#include "vexot_tensor_geometric_augmentations.h"
+#include "vexot_tensor_distortion_augmentations.h"
+#include "vexot_tensor_statistical_operations.h"
+#include "vexot_tensor_nd_arithmetic_operations.h"
+#include "vexot_tensor_nd_logical_operations.h"
+#include "vexot_tensor_nd_layout_operations.h"
+#include "vexot_tensor_voxel_operations.h"
+#include "vexot_tensor_mixing_noise_weather_augmentations.h"
 
 #endif /* __cplusplus */
 
