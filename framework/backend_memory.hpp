@@ -17,6 +17,8 @@
 #include <tavu_runtime.h>
 #include <vexo.h>
 
+#include "framework/status_param.hpp"
+
 namespace vexotest {
 
 // Throws std::runtime_error("TAVU error: " + the runtime's text) for any

@@ -7,6 +7,8 @@
 
 #include <vexo.h>
 
+#include "framework/status_param.hpp"
+
 namespace vexotest {
 
 // Every case list runs the host backend first, then the Tavu backend. Both are

@@ -24,6 +24,7 @@
 
 #include "framework/intensity.hpp"
 #include "framework/nd_config_param.hpp"
+#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "framework/voxel_config_param.hpp"
@@ -39,12 +40,18 @@ public:
     explicit Mismatches(Bound bound) : bound_(bound), count_(0), visited_(0) {}
 
     // A value passes when |actual - reference| <= |reference|*rel + abs (one
-    // fused multiply-add). Any NaN fails.
+    // fused multiply-add). Against an infinite reference only the same
+    // infinity passes: the bound would be infinite (or NaN with rel = 0) and
+    // would pass any finite value while failing the right one. Any NaN fails.
     void check(double actual, double reference, const std::string& where) {
         ++visited_;
         const double diff = std::fabs(actual - reference);
         const double tolerance = bound_(reference);
-        if (tolerance >= diff) return;
+        if (std::isinf(reference)) {
+            if (actual == reference) return;
+        } else if (tolerance >= diff) {
+            return;
+        }
         if (count_ < kMaxReportedMismatches)
             detail_ << "\n  at " << where << ": actual=" << actual << " reference=" << reference << " diff=" << diff
                     << " tolerance=" << tolerance;

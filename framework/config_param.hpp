@@ -17,6 +17,7 @@
 #include <vexo.h>
 
 #include "framework/backend_param.hpp"
+#include "framework/status_param.hpp"
 
 namespace vexotest {
 
@@ -223,10 +224,5 @@ std::string op_config_name(const testing::TestParamInfo<WithParams<P>>& info) {
 }
 
 }  // namespace vexotest
-
-// The rest of the element-type machinery (sizes, channel counts, library
-// translations, dispatch). Included last: framework/dtype.hpp includes this
-// header first, and nothing above depends on it.
-#include "framework/dtype.hpp"
 
 #endif  // VEXOTEST_FRAMEWORK_CONFIG_PARAM_HPP

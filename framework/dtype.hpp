@@ -3,7 +3,7 @@
 // dispatch of a generic case body.
 //
 // DType, Layout and their names live with the case records in
-// framework/config_param.hpp; including either header gives both.
+// framework/config_param.hpp, which this header includes.
 #ifndef VEXOTEST_FRAMEWORK_DTYPE_HPP
 #define VEXOTEST_FRAMEWORK_DTYPE_HPP
 
@@ -14,6 +14,7 @@
 #include <vexo.h>
 
 #include "framework/config_param.hpp"
+#include "framework/status_param.hpp"
 
 namespace vexotest {
 

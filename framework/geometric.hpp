@@ -14,6 +14,7 @@
 #include "framework/dtype.hpp"
 #include "framework/intensity.hpp"
 #include "framework/interpolation.hpp"
+#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 
 namespace vexotest {

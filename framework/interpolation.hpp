@@ -15,6 +15,7 @@
 #include <vexo.h>
 
 #include "framework/intensity.hpp"
+#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 
 namespace vexotest {

@@ -13,6 +13,7 @@
 
 #include "framework/backend_param.hpp"
 #include "framework/config_param.hpp"
+#include "framework/status_param.hpp"
 
 namespace vexotest {
 

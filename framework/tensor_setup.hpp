@@ -28,6 +28,7 @@
 #include "framework/dtype.hpp"
 #include "framework/intensity.hpp"
 #include "framework/nd_config_param.hpp"
+#include "framework/status_param.hpp"
 #include "framework/voxel_config_param.hpp"
 
 namespace vexotest {

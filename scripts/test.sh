@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs the project's tests: the self-tests, the whole
-# suite with the skip list on and with it off; then again under AddressSanitizer
-# and UndefinedBehaviorSanitizer (self-tests and the suite with the skip list off).
+# suite with the skip list on and with it off; the same in installed mode
+# against the stand-ins installed into a prefix; then again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (self-tests and the suite
+# with the skip list off).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -10,6 +12,17 @@ bash "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
 cmake --build "$root/build" -j "$jobs"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
+
+# Installed mode: the stand-ins laid out as an installed library and runtime
+# (public headers and the two shared libraries only), and a fresh build of the
+# suite and of the self-tests that need nothing else, run against them.
+prefix="$root/build-prefix"
+rm -rf "$prefix" "$root/build-installed"
+cmake --install "$root/build" --prefix "$prefix" >/dev/null
+cmake -S "$root" -B "$root/build-installed" -G Ninja -DVEXOTEST_USE_INSTALLED_LIBRARY=ON \
+      -DVEXO_ROOT="$prefix" -DTAVU_ROOT="$prefix" >/dev/null
+cmake --build "$root/build-installed" -j "$jobs"
+(cd "$root/build-installed" && ctest --output-on-failure -j "$jobs")
 
 if [ "${VEXOTEST_SKIP_SANITIZERS:-}" = "" ]; then
   cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DVEXOTEST_SANITIZE=ON >/dev/null

@@ -112,22 +112,35 @@ TEST(FrameworkMismatches, NaNAndInfinity) {
     EXPECT_TRUE(text.find("at a: actual=nan ") != std::string::npos ||
                 text.find("at a: actual=-nan ") != std::string::npos)
         << text;
+}
 
-    // An infinite reference with rel > 0 accepts every finite value, not NaN
-    // and not the same infinity (inf - inf is not a number).
-    Mismatches relInf(Bound(0, 1e-6));
-    relInf.check(0, kInf, "a");
-    relInf.check(-1e30, kInf, "b");
-    EXPECT_TRUE(relInf.result());
-    relInf.check(kInf, kInf, "c");
-    relInf.check(kNaN, kInf, "d");
-    EXPECT_EQ(report(relInf).rfind("2 of 4 values", 0), 0u);
-
-    // With rel 0 the tolerance is 0 * inf: not a number, so nothing passes.
-    Mismatches absInf(Bound(1e300, 0));
-    absInf.check(0, kInf, "a");
-    absInf.check(kInf, kInf, "b");
-    EXPECT_EQ(report(absInf).rfind("2 of 2 values", 0), 0u);
+// Against an infinite reference only the same infinity passes, whatever the
+// bound: finite values, the other infinity and NaN fail.
+TEST(FrameworkMismatches, InfiniteReferencePassesOnlyTheSameInfinity) {
+    struct Row {
+        double actual, reference;
+        bool passes;
+    };
+    const Row rows[] = {
+        {kInf, kInf, true},      {-kInf, -kInf, true},  {0, kInf, false},     {-1e30, kInf, false},
+        {1e308, kInf, false},    {-kInf, kInf, false},  {kInf, -kInf, false}, {0, -kInf, false},
+        {kNaN, kInf, false},     {kNaN, -kInf, false},
+    };
+    for (Bound bound : {Bound(0, 0), Bound(1e300, 0), Bound(0, 1e-6), Bound(1, 0.5)}) {
+        for (const Row& r : rows) {
+            Mismatches m(bound);
+            m.check(r.actual, r.reference, "x");
+            EXPECT_EQ(static_cast<bool>(m.result()), r.passes)
+                << "actual=" << r.actual << " reference=" << r.reference << " abs=" << bound.abs
+                << " rel=" << bound.rel;
+        }
+    }
+    // A finite reference keeps the fused bound; an infinite actual fails it.
+    Mismatches finite(Bound(1, 0.5));
+    finite.check(3, 2, "a");
+    EXPECT_TRUE(finite.result());
+    finite.check(kInf, 2, "b");
+    EXPECT_EQ(report(finite).rfind("1 of 2 values", 0), 0u);
 }
 
 TEST(FrameworkMismatches, TenLocatedLinesThenACount) {

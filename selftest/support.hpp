@@ -8,6 +8,8 @@
 #include <half.hpp>
 #include <vexo.h>
 
+#include "framework/status_param.hpp"
+
 namespace selftest {
 
 // One region in the XYWH view.

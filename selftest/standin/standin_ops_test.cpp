@@ -393,6 +393,61 @@ TEST_P(StandinOpsTest, RefusesBadArgumentsAtCallTime) {
     std::free(heap);
 }
 
+// On the Tavu backend the queued work holds every operand and host array the
+// call named until the stream is synchronised: reading the result, writing a
+// source or rewriting a parameter or region array before then fails with the
+// runtime's pending-work error, so a suite that forgets to synchronise fails.
+TEST_P(StandinOpsTest, QueuedWorkHoldsEveryOperandUntilSynchronised) {
+    if (backend_ != VEXO_TAVU_BACKEND) GTEST_SKIP() << "the host backend runs every call at once";
+    ASSERT_NE(handle_.get(), nullptr);
+    std::vector<unsigned char> scratch(bytes_);
+    // Rewriting a pinned array in place with its own bytes: harmless if wrongly allowed.
+    auto rewrite = [&](void* p, size_t bytes) {
+        std::vector<unsigned char> copy(static_cast<unsigned char*>(p), static_cast<unsigned char*>(p) + bytes);
+        return tavuMemcpy(p, copy.data(), bytes, tavuMemcpyHostToHost);
+    };
+    for (const EntryPoint& e : entry_points()) {
+        SCOPED_TRACE(e.name);
+        reset_dst();
+        ASSERT_EQ(e.call(args()), VEXO_SUCCESS);
+        EXPECT_EQ(tavuMemcpy(scratch.data(), dst_.ptr(), bytes_, tavuMemcpyDeviceToHost), tavuErrorPendingWork);
+        EXPECT_EQ(tavuMemcpy(src1_.ptr(), in1_.data(), bytes_, tavuMemcpyHostToDevice), tavuErrorPendingWork);
+        if (e.uses & kSrc2)
+            EXPECT_EQ(tavuMemcpy(src2_.ptr(), in2_.data(), bytes_, tavuMemcpyHostToDevice), tavuErrorPendingWork);
+        EXPECT_EQ(rewrite(roi_.data(), kN * sizeof(VexotROI)), tavuErrorPendingWork);
+        if (e.uses & kF1) EXPECT_EQ(rewrite(f1_.data(), kN * sizeof(Vexo32f)), tavuErrorPendingWork);
+        if (e.uses & kF2) EXPECT_EQ(rewrite(f2_.data(), kN * sizeof(Vexo32f)), tavuErrorPendingWork);
+        if (e.uses & kRgb) EXPECT_EQ(rewrite(rgb_.data(), kN * sizeof(VexotRGB)), tavuErrorPendingWork);
+        if (e.uses & kAdj) EXPECT_EQ(rewrite(adj_.data(), kN * sizeof(Vexo32s)), tavuErrorPendingWork);
+        handle_.sync();
+        EXPECT_EQ(tavuMemcpy(scratch.data(), dst_.ptr(), bytes_, tavuMemcpyDeviceToHost), tavuSuccess);
+        EXPECT_EQ(rewrite(roi_.data(), kN * sizeof(VexotROI)), tavuSuccess);
+    }
+}
+
+// A region array changed after the call, so that a region no longer fits
+// when the queued work runs: that image is skipped, and the library says so
+// on its diagnostic channel instead of failing silently.
+TEST_P(StandinOpsTest, RegionInvalidWhenTheWorkRunsIsReported) {
+    if (backend_ != VEXO_TAVU_BACKEND) GTEST_SKIP() << "the host backend reads the regions during the call";
+    for (const EntryPoint& e : entry_points()) {
+        SCOPED_TRACE(e.name);
+        reset_dst();
+        roi_[1] = xywh(0, 0, kW, kH);
+        ASSERT_EQ(e.call(args()), VEXO_SUCCESS);
+        roi_[1] = xywh(2, 0, kW, kH);  // reaches two columns past the image
+        testing::internal::CaptureStderr();
+        handle_.sync();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("vexo: vexot_") + e.name + ": region of interest outside the image"),
+                  std::string::npos)
+            << said;
+        const std::vector<unsigned char> out = dst_.read();
+        for (size_t i = sd_.strides.nStride; i < bytes_; ++i) ASSERT_EQ(out[i], kPoison) << "image 1 was written";
+    }
+    roi_[1] = xywh(0, 0, kW, kH);
+}
+
 // An empty batch with null region and parameter arrays: whether the call is
 // accepted or refused, it reads none of them and writes nothing.
 TEST_P(StandinOpsTest, EmptyBatchWritesNothing) {
