@@ -44,6 +44,13 @@ public:
     // infinity passes: the bound would be infinite (or NaN with rel = 0) and
     // would pass any finite value while failing the right one. Any NaN fails.
     void check(double actual, double reference, const std::string& where) {
+        check(actual, reference, [&where]() -> const std::string& { return where; });
+    }
+
+    // The same, with the location made by locate() only for a failing value
+    // that the report describes.
+    template <class Locate, class = decltype(std::declval<Locate&>()())>
+    void check(double actual, double reference, Locate&& locate) {
         ++visited_;
         const double diff = std::fabs(actual - reference);
         const double tolerance = bound_(reference);
@@ -53,7 +60,7 @@ public:
             return;
         }
         if (count_ < kMaxReportedMismatches)
-            detail_ << "\n  at " << where << ": actual=" << actual << " reference=" << reference << " diff=" << diff
+            detail_ << "\n  at " << locate() << ": actual=" << actual << " reference=" << reference << " diff=" << diff
                     << " tolerance=" << tolerance;
         ++count_;
     }
@@ -107,8 +114,9 @@ testing::AssertionResult compare_roi(const T* actual, const T* reference, const 
     Mismatches mismatches(bound);
     for_each_roi_io(d, roi, roiType,
                     [&](Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t, std::size_t dstIdx) {
-                        mismatches.check(to_double(actual[dstIdx]), to_double(reference[dstIdx]),
-                                         named_coord({{"n", n}, {"c", c}, {"row", y}, {"col", x}}));
+                        mismatches.check(to_double(actual[dstIdx]), to_double(reference[dstIdx]), [&] {
+                            return named_coord({{"n", n}, {"c", c}, {"row", y}, {"col", x}});
+                        });
                     });
     return mismatches.result();
 }
@@ -120,7 +128,7 @@ testing::AssertionResult compare_nd(const T* actual, const T* reference, const V
     Mismatches mismatches(bound);
     for_each_nd_coord(d, [&](const NdDims& c) {
         const std::size_t o = nd_offset(d, c);
-        mismatches.check(to_double(actual[o]), to_double(reference[o]), bracket_coord(c));
+        mismatches.check(to_double(actual[o]), to_double(reference[o]), [&] { return bracket_coord(c); });
     });
     return mismatches.result();
 }
@@ -133,8 +141,9 @@ testing::AssertionResult compare_voxel_roi(const T* actual, const T* reference, 
     Mismatches mismatches(bound);
     for_each_voxel_roi_io(desc, roi, type,
                           [&](Vexo32u n, Vexo32u c, Vexo32u z, Vexo32u y, Vexo32u x, std::size_t, std::size_t dstIdx) {
-                              mismatches.check(to_double(actual[dstIdx]), to_double(reference[dstIdx]),
-                                               named_coord({{"n", n}, {"c", c}, {"z", z}, {"y", y}, {"x", x}}));
+                              mismatches.check(to_double(actual[dstIdx]), to_double(reference[dstIdx]), [&] {
+                                  return named_coord({{"n", n}, {"c", c}, {"z", z}, {"y", y}, {"x", x}});
+                              });
                           });
     return mismatches.result();
 }
@@ -145,7 +154,7 @@ template <class T>
 testing::AssertionResult compare_reduction(const T* actual, const std::vector<double>& golden, Bound bound) {
     Mismatches mismatches(bound);
     for (std::size_t i = 0; i < golden.size(); ++i)
-        mismatches.check(to_double(actual[i]), golden[i], "[" + std::to_string(i) + "]");
+        mismatches.check(to_double(actual[i]), golden[i], [i] { return "[" + std::to_string(i) + "]"; });
     return mismatches.result();
 }
 
