@@ -1,0 +1,84 @@
+// Morphology: dilate and erode, the window maximum and minimum over a square
+// kernel whose rows and columns are clamped into each image's region.
+
+#include "elementwise.hpp"
+#include "internal.hpp"
+
+#include <algorithm>
+
+namespace {
+
+using namespace vexo_impl;
+
+enum class Morph { Dilate, Erode };
+
+VexoStatus run_morph(Morph op, const char* call, VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                     VexoPtr_t dstPtr, VexotDescPtr dstDescPtr, Vexo32u kernelSize,
+                     VexotROIPtr rois, VexotRoiType roiType, vexoHandle_t handle,
+                     VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    const void* srcs[1] = {srcPtr};
+    VexoStatus s = check_elementwise(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr, rois,
+                                     roiType, &h, uses);
+    if (s != VEXO_SUCCESS) return s;
+    if (kernelSize == 0 || kernelSize % 2 == 0) return VEXO_ERROR_INVALID_ARGUMENTS;
+
+    const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
+    const long long r = kernelSize / 2;
+    return submit(*h, uses, [=] {
+        const unsigned char* in = image_base(srcPtr, sd);
+        unsigned char* out = image_base(dstPtr, dd);
+        const VexotDataType t = sd.dataType;
+        for_each_region(call, rois, roiType, sd, dd, [&](size_t n, const Rect& rc) {
+            for (size_t c = 0; c < sd.c; ++c)
+                for (long long j = 0; j < rc.h; ++j)
+                    for (long long i = 0; i < rc.w; ++i) {
+                        bool first = true;
+                        double best = 0.0;
+                        for (long long dy = -r; dy <= r; ++dy) {
+                            const long long y = rc.y + std::min(std::max(j + dy, 0LL), rc.h - 1);
+                            for (long long dx = -r; dx <= r; ++dx) {
+                                const long long x = rc.x + std::min(std::max(i + dx, 0LL), rc.w - 1);
+                                const double v = load(in, t, img_index(sd, n, c, static_cast<size_t>(y),
+                                                                       static_cast<size_t>(x)));
+                                if (first || (op == Morph::Dilate ? v > best : v < best)) best = v;
+                                first = false;
+                            }
+                        }
+                        store_raw(out, t, img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
+                                  best);
+                    }
+        });
+    });
+}
+
+}  // namespace
+
+VexoStatus vexot_dilate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
+                        VexotDescPtr dstDescPtr, Vexo32u kernelSize, VexotROIPtr roiTensorPtrSrc,
+                        VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    return run_morph(Morph::Dilate, "vexot_dilate", srcPtr, srcDescPtr, dstPtr, dstDescPtr, kernelSize,
+                     roiTensorPtrSrc, roiType, handle, backend);
+}
+
+VexoStatus vexot_erode(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
+                       VexotDescPtr dstDescPtr, Vexo32u kernelSize, VexotROIPtr roiTensorPtrSrc,
+                       VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    return run_morph(Morph::Erode, "vexot_erode", srcPtr, srcDescPtr, dstPtr, dstDescPtr, kernelSize,
+                     roiTensorPtrSrc, roiType, handle, backend);
+}
+
+VexoStatus vexot_dilate_host(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
+                             VexotDescPtr dstDescPtr, Vexo32u kernelSize,
+                             VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle) {
+    return run_morph(Morph::Dilate, "vexot_dilate_host", srcPtr, srcDescPtr, dstPtr, dstDescPtr,
+                     kernelSize, roiTensorPtrSrc, roiType, handle, VEXO_HOST_BACKEND);
+}
+
+VexoStatus vexot_erode_host(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
+                            VexotDescPtr dstDescPtr, Vexo32u kernelSize,
+                            VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle) {
+    return run_morph(Morph::Erode, "vexot_erode_host", srcPtr, srcDescPtr, dstPtr, dstDescPtr,
+                     kernelSize, roiTensorPtrSrc, roiType, handle, VEXO_HOST_BACKEND);
+}
