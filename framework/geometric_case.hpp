@@ -37,4 +37,13 @@ inline std::vector<TestConfig> layout_sweep_configs(const std::vector<DType>& dt
     });
 }
 
+// The configurations of the resampling suites (resize, resize-crop-mirror,
+// resize-mirror-normalize, affine warp, remap): every layout pair, both region
+// modes, 2x36x48 and 2x36x55.
+inline std::vector<TestConfig> resampling_configs() {
+    using namespace presets;
+    return make_configs({DType::U8, DType::F16, DType::F32, DType::I8}, kLayoutsFullConv, {Roi::Full, Roi::Partial},
+                        {kDefaultSize, kTailWidthSize});
+}
+
 }  // namespace vexotest
