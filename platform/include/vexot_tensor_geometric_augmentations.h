@@ -23,9 +23,13 @@
  * (the surplus mantissa bits dropped).
  *
  * Refusals, made at call time, the same for every entry point here: an
- * unknown or destroyed handle, a null pointer or a malformed descriptor,
- * VEXO_ERROR_INVALID_ARGUMENTS; a backend that is not the handle's,
- * VEXO_ERROR_INCOMPATIBLE_BACKEND; an element type the operation does not take
+ * unknown or destroyed handle, a null pointer, a malformed descriptor, or a
+ * host-side array (parameters, regions, sizes, tables) in device memory or
+ * shorter than the batch needs, VEXO_ERROR_INVALID_ARGUMENTS; a backend that
+ * is not the handle's, or an operand not in the backend's memory (device
+ * memory from the runtime on Tavu, anything else on the host),
+ * VEXO_ERROR_INCOMPATIBLE_BACKEND; an operand buffer smaller than its
+ * descriptor, VEXO_ERROR_INSUFFICIENT_DST_BUFFER_LENGTH; an element type the operation does not take
  * or differing source and destination types,
  * VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE; differing channel counts,
  * VEXO_ERROR_INVALID_DST_CHANNELS; a destination batch smaller than the
@@ -35,7 +39,11 @@
  * destination image, VEXO_ERROR_INSUFFICIENT_DST_BUFFER_LENGTH; an
  * interpolation other than NEAREST_NEIGHBOR and BILINEAR,
  * VEXO_ERROR_NOT_IMPLEMENTED; a zero standard deviation,
- * VEXO_ERROR_ZERO_DIVISION. Crop, crop-and-patch and flip copy stored values
+ * VEXO_ERROR_ZERO_DIVISION; for remap, a table descriptor whose type is not
+ * F32, VEXO_ERROR_INVALID_PARAMETER_DATATYPE, and one with fewer images, rows
+ * or columns than the batch and its regions, VEXO_ERROR_INVALID_ARGUMENTS.
+ * A region or size array found invalid when the work runs (changed after the
+ * call) skips that image with a message on standard error. Crop, crop-and-patch and flip copy stored values
  * of U8, F16, F32, I8 and I16; the other operations take U8, F16, F32 and I8. */
 
 /* Copies each image's region. */

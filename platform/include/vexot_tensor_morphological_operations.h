@@ -18,15 +18,19 @@
  * array is read from host memory (pinned memory on the Tavu backend) when the
  * work runs.
  *
- * Refusals, made at call time: an unknown or destroyed handle or a null
- * pointer, VEXO_ERROR_INVALID_ARGUMENTS; a backend that is not the handle's
- * (for the _host forms: a handle of another backend),
- * VEXO_ERROR_INCOMPATIBLE_BACKEND as check_handle reports it; a kernelSize
+ * Refusals, made at call time: an unknown or destroyed handle, a null
+ * pointer, a malformed descriptor or a region array in device memory,
+ * VEXO_ERROR_INVALID_ARGUMENTS; a backend that is not the handle's (for the
+ * _host forms: a handle of another backend) or an operand not in the
+ * backend's memory, VEXO_ERROR_INCOMPATIBLE_BACKEND; an operand buffer
+ * smaller than its descriptor (offset included),
+ * VEXO_ERROR_INSUFFICIENT_DST_BUFFER_LENGTH; a kernelSize
  * that is even or 0, VEXO_ERROR_INVALID_ARGUMENTS; differing element types,
  * VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE; differing channel counts,
  * VEXO_ERROR_INVALID_DST_CHANNELS; a region outside its image,
  * VEXO_ERROR_OUT_OF_BOUND_SRC_ROI; a region larger than the destination image,
- * VEXO_ERROR_INSUFFICIENT_DST_BUFFER_LENGTH. */
+ * VEXO_ERROR_INSUFFICIENT_DST_BUFFER_LENGTH. A region found invalid when the
+ * work runs skips that image with a message on standard error. */
 
 VexoStatus vexot_dilate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                         VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
