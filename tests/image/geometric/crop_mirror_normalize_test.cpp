@@ -15,6 +15,7 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/geometric_case.hpp"
+#include "framework/region_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -47,51 +48,33 @@ template <typename T>
 void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
     const Vexo32u c = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
     const Vexo32u n = cfg.size.n;
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t srcCount = element_count(srcDesc), dstCount = element_count(dstDesc);
-    const std::size_t srcBytes = byte_size(srcDesc, cfg.dtype), dstBytes = byte_size(dstDesc, cfg.dtype);
-
+    RegionCase<T> k(cfg, DstStart::SecondFill);
     PinnedArray<float> offset(cfg.backend, static_cast<std::size_t>(n) * c);
     PinnedArray<float> multiplier(cfg.backend, static_cast<std::size_t>(n) * c);
     PinnedArray<Vexo32u> mirror(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
     // The case's own copies of the parameter arrays, read by the reference.
     std::vector<float> offsetVec(static_cast<std::size_t>(n) * c), multiplierVec(offsetVec.size());
-    std::vector<Vexo32u> mirrorVec(n);
+    const std::vector<Vexo32u> mirrorVec(n, op.mirror);
     for (Vexo32u i = 0; i < n; ++i) {
-        mirror[i] = mirrorVec[i] = op.mirror;
-        roi[i] = roiVec[i];
+        mirror[i] = mirrorVec[i];
         for (Vexo32u ch = 0; ch < c; ++ch) {
-            const std::size_t k = static_cast<std::size_t>(i) * c + ch;
-            offset[k] = offsetVec[k] = static_cast<float>((-op.mean[ch]) / op.stdDev);
-            multiplier[k] = multiplierVec[k] = static_cast<float>(1.0 / op.stdDev);
+            const std::size_t e = static_cast<std::size_t>(i) * c + ch;
+            offset[e] = offsetVec[e] = static_cast<float>((-op.mean[ch]) / op.stdDev);
+            multiplier[e] = multiplierVec[e] = static_cast<float>(1.0 / op.stdDev);
         }
     }
-
-    std::vector<T> input(srcCount), dstInit(dstCount), golden(dstCount), actual(dstCount);
-    fill_input<T>(input.data(), srcCount, cfg.dtype, 0);
-    fill_input<T>(dstInit.data(), dstCount, cfg.dtype, 1);
-    golden = dstInit;
-    crop_mirror_normalize_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(),
-                                       XYWH, offsetVec.data(), multiplierVec.data(), mirrorVec.data());
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, srcBytes);
-    DeviceTensor dst(cfg.backend, dstBytes);
-    src.write(input.data(), srcBytes);
-    dst.write(dstInit.data(), dstBytes);
-
+    crop_mirror_normalize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
+                                       k.roiVec.data(), XYWH, offsetVec.data(), multiplierVec.data(),
+                                       mirrorVec.data());
+    k.upload();
     VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_crop_mirror_normalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, offset.data(), multiplier.data(),
-                                          mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_crop_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, offset.data(),
+                                          multiplier.data(), mirror.data(), k.roi.data(), XYWH, handle.get(),
+                                          cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
-    dst.read(actual.data(), dstBytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               cmn_tolerance(cfg.dtype, op)));
+    k.read_back();
+    EXPECT_TRUE(k.compare(cmn_tolerance(cfg.dtype, op)));
 }
 
 class CropMirrorNormalizeTest : public SkipListTest<WithParams<CmnParams>> {};

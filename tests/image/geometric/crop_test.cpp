@@ -12,6 +12,7 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/geometric_case.hpp"
+#include "framework/region_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -25,34 +26,16 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
 template <typename T>
 void run_crop(const TestConfig& cfg) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    // Every layout pair keeps the channel count: one size serves both buffers.
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    PinnedArray<VexotROI> roi(cfg.backend, cfg.size.n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
-
-    std::vector<T> input(count), dstInit(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
-    golden = dstInit;
-    crop_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, roiVec.data(), XYWH);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(dstInit.data(), bytes);
-
+    RegionCase<T> k(cfg, DstStart::SecondFill);
+    crop_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, k.roiVec.data(), XYWH);
+    k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_crop(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_crop(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH, handle.get(),
+                         cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0));
+    k.read_back();
+    EXPECT_TRUE(k.compare(0.0));
 }
 
 class CropTest : public SkipListTest<TestConfig> {};

@@ -13,6 +13,7 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/geometric_case.hpp"
+#include "framework/region_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -32,41 +33,23 @@ struct FlipParams {
 
 template <typename T>
 void run_flip(const TestConfig& cfg, const FlipParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    RegionCase<T> k(cfg, DstStart::SecondFill);
     PinnedArray<Vexo32u> horizontal(cfg.backend, cfg.size.n);
     PinnedArray<Vexo32u> vertical(cfg.backend, cfg.size.n);
-    PinnedArray<VexotROI> roi(cfg.backend, cfg.size.n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) {
         horizontal[i] = op.horizontal;
         vertical[i] = op.vertical;
-        roi[i] = roiVec[i];
     }
-
-    std::vector<T> input(count), dstInit(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
-    golden = dstInit;
-    flip_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, roiVec.data(), XYWH, op.horizontal,
+    flip_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, k.roiVec.data(), XYWH, op.horizontal,
                       op.vertical);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(dstInit.data(), bytes);
-
+    k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_flip(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, horizontal.data(), vertical.data(), roi.data(),
-                         XYWH, handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_flip(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, horizontal.data(), vertical.data(),
+                         k.roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0));
+    k.read_back();
+    EXPECT_TRUE(k.compare(0.0));
 }
 
 class FlipTest : public SkipListTest<WithParams<FlipParams>> {};

@@ -15,6 +15,7 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/geometric_case.hpp"
+#include "framework/region_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -58,15 +59,8 @@ VexotDesc table_descriptor(const Size& s) {
 template <typename T>
 void run_remap(const TestConfig& cfg, const RemapParams& op) {
     const Vexo32u N = cfg.size.n, imgH = cfg.size.h, imgW = cfg.size.w;
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    // Every layout pair keeps the channel count: one size serves both buffers.
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    RegionCase<T> k(cfg, DstStart::SourceCopy);
     VexotDesc td = table_descriptor(cfg.size);
-    PinnedArray<VexotROI> roi(cfg.backend, N);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < N; ++i) roi[i] = roiVec[i];
 
     // Entries outside each image's region-sized block stay 0.
     const std::size_t tblCount = static_cast<std::size_t>(N) * imgH * imgW;
@@ -74,7 +68,7 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     PinnedArray<float> colT(cfg.backend, tblCount);
     std::vector<float> rowVec(tblCount, 0.0f), colVec(tblCount, 0.0f);
     for (Vexo32u n = 0; n < N; ++n) {
-        const RoiBounds b = roi_bounds(roiVec[n], XYWH);
+        const RoiBounds b = roi_bounds(k.roiVec[n], XYWH);
         const std::size_t base = static_cast<std::size_t>(n) * td.strides.nStride;
         for (Vexo32u j = 0; j < b.h; ++j) {
             for (Vexo32u i = 0; i < b.w; ++i) {
@@ -99,32 +93,21 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
             }
         }
     }
-    for (std::size_t k = 0; k < tblCount; ++k) {
-        rowT[k] = rowVec[k];
-        colT[k] = colVec[k];
+    for (std::size_t e = 0; e < tblCount; ++e) {
+        rowT[e] = rowVec[e];
+        colT[e] = colVec[e];
     }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    remap_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, rowVec.data(), colVec.data(), td,
-                       roiVec.data(), XYWH, op.interp);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
+    remap_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, rowVec.data(), colVec.data(),
+                       td, k.roiVec.data(), XYWH, op.interp);
+    k.upload();
     VexoHandle handle(cfg.backend, N);
-    ASSERT_EQ(vexot_remap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rowT.data(), colT.data(), &td, op.interp,
-                          roi.data(), XYWH, handle.get(), cfg.backend),
+    // The tables are host memory on both backends.
+    ASSERT_EQ(vexot_remap(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, rowT.data(), colT.data(), &td, op.interp,
+                          k.roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               remap_tolerance(cfg.dtype, op.interp)));
+    k.read_back();
+    EXPECT_TRUE(k.compare(remap_tolerance(cfg.dtype, op.interp)));
 }
 
 class RemapTest : public SkipListTest<WithParams<RemapParams>> {};

@@ -14,6 +14,7 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/geometric_case.hpp"
+#include "framework/region_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -33,44 +34,25 @@ struct RotateParams {
 
 double rotate_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
 
+// The case list keeps the layout on both sides: one descriptor serves source
+// and destination.
 template <typename T>
 void run_rotate(const TestConfig& cfg, const RotateParams& op) {
-    const Vexo32u c = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
-    const Vexo32u n = cfg.size.n;
-    const TensorShape shape{n, c, cfg.size.h, cfg.size.w};
-    VexotDesc desc = make_descriptor(shape, cfg.dtype, cfg.layoutIn, true);
-    const std::size_t count = element_count(desc);
-    const std::size_t bytes = byte_size(desc, cfg.dtype);
-    PinnedArray<float> angle(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
-    const std::vector<float> angleVec(n, op.angle);
-    for (Vexo32u i = 0; i < n; ++i) {
-        angle[i] = angleVec[i];
-        roi[i] = roiVec[i];
-    }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    rotate_reference<T>(input.data(), golden.data(), desc, cfg.dtype, roiVec.data(), XYWH, angleVec.data(),
+    RegionCase<T> k(cfg, DstStart::SourceCopy);
+    const VexotDesc& desc = k.srcDesc;
+    PinnedArray<float> angle(cfg.backend, cfg.size.n);
+    const std::vector<float> angleVec(cfg.size.n, op.angle);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) angle[i] = angleVec[i];
+    rotate_reference<T>(k.input.data(), k.golden.data(), desc, cfg.dtype, k.roiVec.data(), XYWH, angleVec.data(),
                         op.interp);
-    const VexotDesc goldenDesc = desc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_rotate(src.ptr(), &desc, dst.ptr(), &desc, angle.data(), op.interp, roi.data(), XYWH,
-                           handle.get(), cfg.backend),
+    k.upload();
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_rotate(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, angle.data(), op.interp, k.roi.data(),
+                           XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               rotate_tolerance(cfg.dtype, op.interp)));
+    k.read_back();
+    EXPECT_TRUE(k.compare(rotate_tolerance(cfg.dtype, op.interp)));
 }
 
 std::vector<RotateParams> rotate_params() {

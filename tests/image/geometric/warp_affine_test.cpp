@@ -16,6 +16,7 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/geometric_case.hpp"
+#include "framework/region_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -39,42 +40,21 @@ double warp_affine_tolerance(DType dt, VexotInterpolationType interp) { return i
 
 template <typename T>
 void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    // Every layout pair keeps the channel count: one size serves both buffers.
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
     const Vexo32u n = cfg.size.n;
+    RegionCase<T> k(cfg, DstStart::SourceCopy);
     PinnedArray<float> affine(cfg.backend, 6 * static_cast<std::size_t>(n));
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
     std::vector<float> affineVec(6 * static_cast<std::size_t>(n));
-    for (Vexo32u i = 0; i < n; ++i) {
-        for (std::size_t k = 0; k < 6; ++k) affine[6 * i + k] = affineVec[6 * i + k] = op.m[k];
-        roi[i] = roiVec[i];
-    }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    warp_affine_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH,
+    for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e] = op.m[e % 6];
+    warp_affine_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, k.roiVec.data(), XYWH,
                              affineVec.data(), op.interp);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
+    k.upload();
     VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_warp_affine(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, affine.data(), op.interp, roi.data(),
-                                XYWH, handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
+                                k.roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               warp_affine_tolerance(cfg.dtype, op.interp)));
+    k.read_back();
+    EXPECT_TRUE(k.compare(warp_affine_tolerance(cfg.dtype, op.interp)));
 }
 
 constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;
