@@ -116,6 +116,13 @@ VexoStatus check_array(const Handle& h, const T* p, size_t count, Uses& uses) {
     return check_host_array(h, p, count * sizeof(T), uses);
 }
 
+// What every sampling operation takes: its element types and interpolations.
+VexoStatus check_sampled(const VexotDesc& sd, VexotInterpolationType interp) {
+    if (!sampling_type(sd.dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!known_interp(interp)) return VEXO_ERROR_NOT_IMPLEMENTED;
+    return VEXO_SUCCESS;
+}
+
 // A region-sized sampling operation: the shared checks, a sampling element
 // type and a known interpolation.
 VexoStatus check_sampling(vexoHandle_t handle, VexoBackend backend, const void* src,
@@ -124,10 +131,7 @@ VexoStatus check_sampling(vexoHandle_t handle, VexoBackend backend, const void* 
                           Handle** out, Uses& uses) {
     const void* srcs[1] = {src};
     VexoStatus s = check_elementwise(handle, backend, srcs, 1, sd, dst, dd, rois, type, out, uses);
-    if (s != VEXO_SUCCESS) return s;
-    if (!sampling_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
-    if (!known_interp(interp)) return VEXO_ERROR_NOT_IMPLEMENTED;
-    return VEXO_SUCCESS;
+    return s != VEXO_SUCCESS ? s : check_sampled(*sd, interp);
 }
 
 // ---- the region-sized map operations (rotate, affine warp) ----
@@ -170,9 +174,8 @@ VexoStatus check_resize(vexoHandle_t handle, VexoBackend backend, const void* sr
                         Handle** out, Uses& uses) {
     const void* srcs[1] = {src};
     VexoStatus s = check_operands(handle, backend, srcs, 1, sd, dst, dd, rois, type, out, uses);
+    if (s == VEXO_SUCCESS) s = check_sampled(*sd, interp);
     if (s != VEXO_SUCCESS) return s;
-    if (!sampling_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
-    if (!known_interp(interp)) return VEXO_ERROR_NOT_IMPLEMENTED;
     s = check_array(**out, sizes, sd->n, uses);
     if (s != VEXO_SUCCESS) return s;
     for (size_t n = 0; n < sd->n; ++n)
