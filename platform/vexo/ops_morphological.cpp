@@ -5,6 +5,7 @@
 #include "internal.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,25 +31,35 @@ VexoStatus run_morph(Morph op, const char* call, VexoPtr_t srcPtr, VexotDescPtr 
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
         const VexotDataType t = sd.dataType;
+        // The window is the product of its clamped rows and clamped columns,
+        // so its extreme is the extreme over rows of each row's extreme.
+        auto better = [op](double v, double best) { return op == Morph::Dilate ? v > best : v < best; };
+        std::vector<double> rowBest;
         for_each_region(call, rois, roiType, sd, dd, [&](size_t n, const Rect& rc) {
-            for (size_t c = 0; c < sd.c; ++c)
+            rowBest.assign(static_cast<size_t>(rc.w * rc.h), 0.0);
+            for (size_t c = 0; c < sd.c; ++c) {
+                for (long long y = 0; y < rc.h; ++y)
+                    for (long long i = 0; i < rc.w; ++i) {
+                        double best = 0.0;
+                        for (long long dx = -r; dx <= r; ++dx) {
+                            const long long x = std::min(std::max(i + dx, 0LL), rc.w - 1);
+                            const double v = load(in, t, img_index(sd, n, c, static_cast<size_t>(rc.y + y),
+                                                                   static_cast<size_t>(rc.x + x)));
+                            if (dx == -r || better(v, best)) best = v;
+                        }
+                        rowBest[static_cast<size_t>(y * rc.w + i)] = best;
+                    }
                 for (long long j = 0; j < rc.h; ++j)
                     for (long long i = 0; i < rc.w; ++i) {
-                        bool first = true;
                         double best = 0.0;
                         for (long long dy = -r; dy <= r; ++dy) {
-                            const long long y = rc.y + std::min(std::max(j + dy, 0LL), rc.h - 1);
-                            for (long long dx = -r; dx <= r; ++dx) {
-                                const long long x = rc.x + std::min(std::max(i + dx, 0LL), rc.w - 1);
-                                const double v = load(in, t, img_index(sd, n, c, static_cast<size_t>(y),
-                                                                       static_cast<size_t>(x)));
-                                if (first || (op == Morph::Dilate ? v > best : v < best)) best = v;
-                                first = false;
-                            }
+                            const long long y = std::min(std::max(j + dy, 0LL), rc.h - 1);
+                            const double v = rowBest[static_cast<size_t>(y * rc.w + i)];
+                            if (dy == -r || better(v, best)) best = v;
                         }
-                        store_raw(out, t, img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
-                                  best);
+                        store_raw(out, t, img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)), best);
                     }
+            }
         });
     });
 }
