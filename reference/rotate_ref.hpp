@@ -1,0 +1,38 @@
+// Rotate reference: each image's region turned by its angle in degrees
+// (counter-clockwise on screen) about the region's pixel (floor(w / 2),
+// floor(h / 2)), written region-sized at the top-left corner of the
+// destination plane; points outside the region read black.
+#pragma once
+
+#include <cmath>
+
+#include <vexo.h>
+
+#include "framework/dtype.hpp"
+#include "framework/geometric.hpp"
+#include "framework/intensity.hpp"
+#include "framework/tensor_setup.hpp"
+
+namespace vexotest {
+
+// One descriptor serves source and destination.
+template <typename T>
+void rotate_reference(const T* src, T* dst, const VexotDesc& d, DType dt, const VexotROI* roi,
+                      VexotRoiType roiType, const Vexo32f* angleDeg, VexotInterpolationType interp) {
+    auto invMap = [&](Vexo32u n, double ox, double oy, double& sx, double& sy) {
+        const RoiBounds b = roi_bounds(roi[n], roiType);
+        const double cx = static_cast<double>(b.w / 2);
+        const double cy = static_cast<double>(b.h / 2);
+        const double theta = static_cast<double>(angleDeg[n]) * kPi / 180.0;
+        const double ct = std::cos(theta);
+        const double st = std::sin(theta);
+        const double dx = ox - cx;
+        const double dy = oy - cy;
+        sx = std::fma(-dy, st, std::fma(dx, ct, static_cast<double>(b.x0) + cx));
+        sy = std::fma(dy, ct, std::fma(dx, st, static_cast<double>(b.y0) + cy));
+    };
+    geometric_reference(src, d, dst, d, dt, roi, roiType, roi_out_sizes(d, roi, roiType), interp, invMap,
+                        BorderMode::Constant);
+}
+
+}  // namespace vexotest

@@ -1,0 +1,217 @@
+// Tests of the morphology, crop-and-flip, resize and rotation/warp/remap
+// references on the worked values their rules give: where each output pixel
+// reads, the pivot and direction of a rotation, the black outside the region,
+// the window clamped into a region, and the per-type arithmetic of the two
+// normalising references.
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <half.hpp>
+#include <vexo.h>
+
+#include "framework/dtype.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/crop_and_patch_ref.hpp"
+#include "reference/crop_mirror_normalize_ref.hpp"
+#include "reference/dilate_ref.hpp"
+#include "reference/erode_ref.hpp"
+#include "reference/remap_ref.hpp"
+#include "reference/resize_crop_mirror_ref.hpp"
+#include "reference/resize_mirror_normalize_ref.hpp"
+#include "reference/rotate_ref.hpp"
+#include "reference/warp_affine_ref.hpp"
+#include "selftest/support.hpp"
+
+namespace {
+
+using namespace vexotest;
+using selftest::xywh;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;
+
+// One F32 plane whose texel (x, y) holds the code 1 + y * w + x, scaled into
+// (0, 1), so that every read position can be told from the value.
+struct CodedPlane {
+    VexotDesc d;
+    std::vector<float> px;
+    CodedPlane(Vexo32u w, Vexo32u h) : d(make_descriptor({1, 1, h, w}, DType::F32, Layout::PLN1, true)) {
+        px.assign(element_count(d), -1.0f);
+        for (Vexo32u y = 0; y < h; ++y)
+            for (Vexo32u x = 0; x < w; ++x) px[plane_index(d, 0, y, x)] = code(x, y);
+    }
+    float code(long x, long y) const { return static_cast<float>(1 + y * d.w + x) / 4096.0f; }
+    // The value the output should hold when it reads source (x, y): its code
+    // inside the image, black outside.
+    float expect(long x, long y) const {
+        return x >= 0 && y >= 0 && x < static_cast<long>(d.w) && y < static_cast<long>(d.h) ? code(x, y) : 0.0f;
+    }
+    float at(const std::vector<float>& out, Vexo32u x, Vexo32u y) const { return out[plane_index(d, 0, y, x)]; }
+};
+
+TEST(GeometricReferences, RotateQuarterTurnsOfAWholeImage) {
+    const CodedPlane p(48, 36);
+    const VexotROI roi = xywh(0, 0, 48, 36);
+    for (float angle : {90.0f, 180.0f, 270.0f}) {
+        std::vector<float> out(p.px.size(), 0.5f);
+        rotate_reference<float>(p.px.data(), out.data(), p.d, DType::F32, &roi, XYWH, &angle, NN);
+        for (long oy = 0; oy < 36; ++oy)
+            for (long ox = 0; ox < 48; ++ox) {
+                // Pivot (24, 18); counter-clockwise on screen.
+                long sx = 0, sy = 0;
+                if (angle == 90.0f) { sx = 42 - oy; sy = ox - 6; }
+                if (angle == 180.0f) { sx = 48 - ox; sy = 36 - oy; }
+                if (angle == 270.0f) { sx = oy + 6; sy = 42 - ox; }
+                ASSERT_EQ(p.at(out, ox, oy), p.expect(sx, sy)) << angle << " deg at " << ox << "," << oy;
+            }
+    }
+}
+
+TEST(GeometricReferences, RotateKeepsThePivotAndTheRegion) {
+    // A partial region: the pivot (x0 + 13, y0 + 9) is read at every angle and
+    // nothing outside the region is ever read.
+    const CodedPlane p(55, 36);
+    const VexotROI roi = xywh(13, 9, 27, 18);
+    for (float angle : {0.0f, 45.0f, 90.0f, 180.0f}) {
+        std::vector<float> out(p.px.size(), 0.5f);
+        rotate_reference<float>(p.px.data(), out.data(), p.d, DType::F32, &roi, XYWH, &angle, NN);
+        EXPECT_EQ(p.at(out, 13, 9), p.code(26, 18)) << angle;
+        for (Vexo32u y = 0; y < 18; ++y)
+            for (Vexo32u x = 0; x < 27; ++x) {
+                const float v = p.at(out, x, y);
+                if (v == 0.0f) continue;
+                const long code = std::lround(v * 4096.0f) - 1;
+                const long sx = code % 55, sy = code / 55;
+                EXPECT_TRUE(sx >= 13 && sx < 40 && sy >= 9 && sy < 27) << angle << " read " << sx << "," << sy;
+            }
+        // The block only: the caller's values stay elsewhere.
+        EXPECT_EQ(p.at(out, 27, 0), 0.5f);
+        EXPECT_EQ(p.at(out, 0, 18), 0.5f);
+    }
+}
+
+TEST(GeometricReferences, RotateBlackOfI8) {
+    const VexotDesc d = make_descriptor({1, 1, 4, 4}, DType::I8, Layout::PLN1, true);
+    std::vector<signed char> src(element_count(d), 5), out(element_count(d), 0);
+    const VexotROI roi = xywh(0, 0, 4, 4);
+    const float angle = 180.0f;
+    rotate_reference<signed char>(src.data(), out.data(), d, DType::I8, &roi, XYWH, &angle, NN);
+    // Pivot (2, 2): output column 0 reads column 4, one past the edge.
+    EXPECT_EQ(out[plane_index(d, 0, 1, 0)], -128);
+    EXPECT_EQ(out[plane_index(d, 0, 1, 1)], 5);
+}
+
+TEST(GeometricReferences, WarpAffineShiftAndScale) {
+    const CodedPlane p(48, 36);
+    const VexotROI roi = xywh(0, 0, 48, 36);
+    const float shift[6] = {1, 0, 5, 0, 1, -3};
+    const float scale2[6] = {2, 0, 0, 0, 2, 0};
+    std::vector<float> a(p.px.size()), b(p.px.size());
+    warp_affine_reference<float>(p.px.data(), p.d, a.data(), p.d, DType::F32, &roi, XYWH, shift, NN);
+    warp_affine_reference<float>(p.px.data(), p.d, b.data(), p.d, DType::F32, &roi, XYWH, scale2, NN);
+    for (long j = 0; j < 36; ++j)
+        for (long i = 0; i < 48; ++i) {
+            ASSERT_EQ(p.at(a, i, j), p.expect(i + 5, j - 3)) << "shift " << i << "," << j;
+            ASSERT_EQ(p.at(b, i, j), p.expect(2 * i - 24, 2 * j - 18)) << "scale2 " << i << "," << j;
+        }
+}
+
+TEST(GeometricReferences, RemapHalfShiftMixesTheLastColumnWithBlack) {
+    // One row of three texels; the +0.5 column shift averages neighbours and
+    // mixes the last column half and half with the border.
+    const VexotDesc du = make_descriptor({1, 1, 1, 3}, DType::U8, Layout::PLN1, true);
+    const VexotDesc td{4, 0, VexotDataType::F32, 1, 1, 1, 3, {3, 1, 3, 1}, VexotLayout::NHWC};
+    const float rows[3] = {0, 0, 0};
+    const float cols[3] = {0.5f, 1.5f, 2.5f};
+    const VexotROI roi = xywh(0, 0, 3, 1);
+    std::vector<unsigned char> su(element_count(du), 0), ou(element_count(du), 0);
+    su[0] = 3; su[1] = 5; su[2] = 5;
+    remap_reference<unsigned char>(su.data(), du, ou.data(), du, DType::U8, rows, cols, td, &roi, XYWH,
+                                   VexotInterpolationType::BILINEAR);
+    EXPECT_EQ(ou[0], 4);  // (3 + 5) / 2
+    EXPECT_EQ(ou[1], 5);
+    EXPECT_EQ(ou[2], 2);  // 5 / 2 = 2.5, ties to even
+    const VexotDesc di = make_descriptor({1, 1, 1, 3}, DType::I8, Layout::PLN1, true);
+    std::vector<signed char> si(element_count(di), 0), oi(element_count(di), 0);
+    si[2] = -117;
+    remap_reference<signed char>(si.data(), di, oi.data(), di, DType::I8, rows, cols, td, &roi, XYWH,
+                                 VexotInterpolationType::BILINEAR);
+    EXPECT_EQ(oi[2], -122);  // (-117 - 128) / 2 = -122.5, ties to even
+}
+
+TEST(GeometricReferences, ResizeCropMirrorHalvesAndMirrors) {
+    const CodedPlane p(48, 36);
+    const VexotDesc dd = make_descriptor({1, 1, 18, 24}, DType::F32, Layout::PLN1, true);
+    std::vector<float> out(element_count(dd), 0.0f);
+    const VexotROI roi = xywh(0, 0, 48, 36);
+    const VexotImagePatch size{24, 18};
+    const Vexo32u mirror = 1;
+    resize_crop_mirror_reference<float>(p.px.data(), p.d, out.data(), dd, DType::F32, &roi, XYWH, &size, &mirror, NN);
+    for (long i = 0; i < 18; ++i)
+        for (long k = 0; k < 24; ++k) ASSERT_EQ(out[plane_index(dd, 0, i, k)], p.code(47 - 2 * k, 2 * i + 1));
+}
+
+TEST(GeometricReferences, NormalisingScalars) {
+    // Crop-mirror-normalize with the "Scale" record's multiplier 0.5.
+    const double u8In[] = {1, 3, 5, 255}, u8Out[] = {0, 2, 2, 128};
+    const double i8In[] = {-128, -127, 0, 127}, i8Out[] = {-128, -128, -64, 0};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(crop_mirror_normalize_scalar(u8In[k], DType::U8, -0.0, 0.5), u8Out[k]);
+        EXPECT_EQ(crop_mirror_normalize_scalar(i8In[k], DType::I8, -0.0, 0.5), i8Out[k]);
+    }
+    // Offsets stay unclamped for the float types.
+    EXPECT_NEAR(crop_mirror_normalize_scalar(0.0, DType::F32, -60.0 / 0.9, 1.0 / 0.9), -60.0 / 0.9 / 255.0, 1e-12);
+    // Resize-mirror-normalize, stored values.
+    auto rmn = [](double v, DType dt, double mean, double sd) {
+        return resize_mirror_normalize_store(resize_mirror_normalize_scalar(v, dt, mean, sd), dt);
+    };
+    EXPECT_EQ(rmn(125, DType::U8, 100, 2), 12);
+    EXPECT_EQ(rmn(127, DType::U8, 100, 2), 14);
+    EXPECT_EQ(rmn(-28, DType::I8, 50, 2), -103);
+    EXPECT_NEAR(rmn(0.5, DType::F32, 51, 2), 0.15, 1e-15);
+    EXPECT_LT(rmn(0.0, DType::F32, 128, 1), -0.5);
+}
+
+TEST(GeometricReferences, CropAndPatchPlacesThePatchInTheOutputBlock) {
+    const VexotDesc d = make_descriptor({1, 1, 36, 48}, DType::U8, Layout::PLN1, true);
+    std::vector<unsigned char> a(element_count(d)), b(element_count(d));
+    fill_input<unsigned char>(a.data(), a.size(), DType::U8, 0);
+    fill_input<unsigned char>(b.data(), b.size(), DType::U8, 1);
+    const VexotROI crop = xywh(8, 6, 16, 12);
+    // "dstroi": block 32 x 24 from (8, 6) of src2; patch at (8, 6) of the block,
+    // given a 4 x 4 extent that is not used.
+    const VexotROI dst = xywh(8, 6, 32, 24), patch = xywh(8, 6, 4, 4);
+    std::vector<unsigned char> out(element_count(d), 0);
+    crop_and_patch_reference<unsigned char>(a.data(), b.data(), out.data(), d, &dst, &crop, &patch, XYWH);
+    for (Vexo32u r = 0; r < 36; ++r)
+        for (Vexo32u c = 0; c < 48; ++c) {
+            const bool block = r < 24 && c < 32;
+            const bool inPatch = r >= 6 && r < 18 && c >= 8 && c < 24;
+            const unsigned char want = !block ? 0 : inPatch ? a[plane_index(d, 0, r, c)]
+                                                            : b[plane_index(d, 0, r + 6, c + 8)];
+            ASSERT_EQ(out[plane_index(d, 0, r, c)], want) << r << "," << c;
+        }
+}
+
+TEST(GeometricReferences, MorphologyWindowClampsIntoTheRegion) {
+    // Values rise with the column: dilate takes column min(i + r, w - 1) of
+    // the region, erode max(i - r, 0); the columns beside the region (which
+    // hold larger and smaller values) never enter.
+    const VexotDesc d = make_descriptor({1, 1, 45, 13}, DType::U8, Layout::PLN1, true);
+    std::vector<unsigned char> src(element_count(d));
+    for (Vexo32u y = 0; y < 45; ++y)
+        for (Vexo32u x = 0; x < 13; ++x) src[plane_index(d, 0, y, x)] = static_cast<unsigned char>(10 * x);
+    const VexotROI roi = xywh(3, 11, 6, 22);
+    std::vector<unsigned char> dil(src.size(), 0), ero(src.size(), 0);
+    dilate_reference<unsigned char>(src.data(), d, dil.data(), d, DType::U8, &roi, XYWH, 9);
+    erode_reference<unsigned char>(src.data(), d, ero.data(), d, DType::U8, &roi, XYWH, 9);
+    for (Vexo32u j = 0; j < 22; ++j)
+        for (Vexo32u i = 0; i < 6; ++i) {
+            EXPECT_EQ(dil[plane_index(d, 0, j, i)], 10 * (3 + std::min(i + 4, 5u)));
+            EXPECT_EQ(ero[plane_index(d, 0, j, i)], 10 * (3 + (i >= 4 ? i - 4 : 0)));
+        }
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// Crop-and-patch: for each image, a block of the destination region's size at
+// the image's top-left corner, filled from the second input at the
+// destination region's place, with the first input's crop patched in at the
+// patch position (relative to the block; the patch takes the crop's size).
+// The whole of every image is compared exactly.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/crop_and_patch_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+// patchW / patchH 0: the crop's width / height is passed; dstW 0: the whole
+// image is the destination region (dstX, dstY and dstH are then not read).
+struct CropAndPatchParams {
+    Vexo32u cropX;
+    Vexo32u cropY;
+    Vexo32u w;
+    Vexo32u h;
+    Vexo32u patchX;
+    Vexo32u patchY;
+    std::string tag;
+    Vexo32u patchW = 0;
+    Vexo32u patchH = 0;
+    Vexo32u dstX = 0;
+    Vexo32u dstY = 0;
+    Vexo32u dstW = 0;
+    Vexo32u dstH = 0;
+    std::string name() const { return tag; }
+};
+
+VexotROI xywh_roi(Vexo32u x, Vexo32u y, Vexo32u w, Vexo32u h) {
+    VexotROI r{};
+    r.xywhROI.xy.x = static_cast<int>(x);
+    r.xywhROI.xy.y = static_cast<int>(y);
+    r.xywhROI.roiWidth = static_cast<int>(w);
+    r.xywhROI.roiHeight = static_cast<int>(h);
+    return r;
+}
+
+template <typename T>
+void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
+    const Vexo32u c = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
+    const TensorShape shape{cfg.size.n, c, cfg.size.h, cfg.size.w};
+    VexotDesc desc = make_descriptor(shape, cfg.dtype, cfg.layoutIn, true);
+    const std::size_t count = element_count(desc);
+    const std::size_t bytes = byte_size(desc, cfg.dtype);
+
+    const bool wholeImage = op.dstW == 0;
+    const Vexo32u dstX = wholeImage ? 0 : op.dstX;
+    const Vexo32u dstY = wholeImage ? 0 : op.dstY;
+    const Vexo32u dstW = wholeImage ? desc.w : op.dstW;
+    const Vexo32u dstH = wholeImage ? desc.h : op.dstH;
+    const Vexo32u patchW = op.patchW != 0 ? op.patchW : op.w;
+    const Vexo32u patchH = op.patchH != 0 ? op.patchH : op.h;
+    ASSERT_LE(dstX + dstW, desc.w) << "dstRoi overruns image width";
+    ASSERT_LE(dstY + dstH, desc.h) << "dstRoi overruns image height";
+
+    const Vexo32u n = cfg.size.n;
+    PinnedArray<VexotROI> dstRoi(cfg.backend, n);
+    PinnedArray<VexotROI> cropRoi(cfg.backend, n);
+    PinnedArray<VexotROI> patchRoi(cfg.backend, n);
+    // The case's own copies, read by the reference and the comparison.
+    std::vector<VexotROI> dstVec(n), cropVec(n), patchVec(n);
+    for (Vexo32u i = 0; i < n; ++i) {
+        dstRoi[i] = dstVec[i] = xywh_roi(dstX, dstY, dstW, dstH);
+        cropRoi[i] = cropVec[i] = xywh_roi(op.cropX, op.cropY, op.w, op.h);
+        patchRoi[i] = patchVec[i] = xywh_roi(op.patchX, op.patchY, patchW, patchH);
+    }
+
+    std::vector<T> in1(count), in2(count), golden(count), actual(count);
+    fill_input<T>(in1.data(), count, cfg.dtype, 0);
+    fill_input<T>(in2.data(), count, cfg.dtype, 1);
+    golden = in2;
+    crop_and_patch_reference<T>(in1.data(), in2.data(), golden.data(), desc, dstVec.data(), cropVec.data(),
+                                patchVec.data(), XYWH);
+    const VexotDesc goldenDesc = desc;
+
+    DeviceTensor s1(cfg.backend, bytes);
+    DeviceTensor s2(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    s1.write(in1.data(), bytes);
+    s2.write(in2.data(), bytes);
+    dst.write(in2.data(), bytes);
+
+    VexoHandle handle(cfg.backend, n);
+    ASSERT_EQ(vexot_crop_and_patch(s1.ptr(), s2.ptr(), &desc, dst.ptr(), &desc, dstRoi.data(), cropRoi.data(),
+                                   patchRoi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+
+    const std::vector<VexotROI> fullVec = make_roi(goldenDesc, Roi::Full);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, fullVec.data(), XYWH, 0.0));
+}
+
+std::vector<CropAndPatchParams> crop_and_patch_variants() {
+    std::vector<CropAndPatchParams> v;
+    v.push_back({8, 6, 16, 12, 8, 6, "inplace"});
+    v.push_back({8, 6, 16, 12, 24, 18, "moved"});
+    v.push_back({8, 6, 16, 12, 8, 6, "patchextent", 4, 4});
+    v.push_back({8, 6, 16, 12, 8, 6, "dstroi", 0, 0, 8, 6, 32, 24});
+    return v;
+}
+
+std::vector<TestConfig> crop_and_patch_configs() {
+    using namespace presets;
+    return make_configs({DType::U8, DType::F16, DType::F32, DType::I8}, kLayoutsFull, {Roi::Full},
+                        {kDefaultSize, kTailWidthSize});
+}
+
+class CropAndPatchTest : public SkipListTest<WithParams<CropAndPatchParams>> {};
+
+TEST_P(CropAndPatchTest, Correctness) {
+    const WithParams<CropAndPatchParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_crop_and_patch<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Geometric, CropAndPatchTest,
+                         testing::ValuesIn(with_params(crop_and_patch_configs(), crop_and_patch_variants())),
+                         op_config_name<CropAndPatchParams>);
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Crop-mirror-normalize: each image's region, optionally mirrored left to
+// right, every value mapped by a per-image-and-channel multiplier and offset
+// derived from a mean and a standard deviation; exact for the identity
+// normalisation, within the rounding tolerance otherwise.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/geometric_case.hpp"
+#include "framework/region_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/crop_mirror_normalize_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+// mean on the 0..255 scale whatever the element type; one stdDev for all
+// channels.
+struct CmnParams {
+    std::array<double, 3> mean;
+    double stdDev;
+    Vexo32u mirror;
+    std::string tag;
+    std::string name() const { return tag; }
+};
+
+// Exact for mean 0 and standard deviation 1 (mirrored or not).
+double cmn_tolerance(DType dt, const CmnParams& op) {
+    if (op.mean[0] == 0.0 && op.mean[1] == 0.0 && op.mean[2] == 0.0 && op.stdDev == 1.0) return 0.0;
+    return kRoundingTolerance(dt);
+}
+
+template <typename T>
+void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
+    const Vexo32u c = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
+    const Vexo32u n = cfg.size.n;
+    RegionCase<T> k(cfg, DstStart::SecondFill);
+    PinnedArray<float> offset(cfg.backend, static_cast<std::size_t>(n) * c);
+    PinnedArray<float> multiplier(cfg.backend, static_cast<std::size_t>(n) * c);
+    PinnedArray<Vexo32u> mirror(cfg.backend, n);
+    // The case's own copies of the parameter arrays, read by the reference.
+    std::vector<float> offsetVec(static_cast<std::size_t>(n) * c), multiplierVec(offsetVec.size());
+    const std::vector<Vexo32u> mirrorVec(n, op.mirror);
+    for (Vexo32u i = 0; i < n; ++i) {
+        mirror[i] = mirrorVec[i];
+        for (Vexo32u ch = 0; ch < c; ++ch) {
+            const std::size_t e = static_cast<std::size_t>(i) * c + ch;
+            offset[e] = offsetVec[e] = static_cast<float>((-op.mean[ch]) / op.stdDev);
+            multiplier[e] = multiplierVec[e] = static_cast<float>(1.0 / op.stdDev);
+        }
+    }
+    crop_mirror_normalize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
+                                       k.roiVec.data(), XYWH, offsetVec.data(), multiplierVec.data(),
+                                       mirrorVec.data());
+    k.upload();
+    VexoHandle handle(cfg.backend, n);
+    ASSERT_EQ(vexot_crop_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, offset.data(),
+                                          multiplier.data(), mirror.data(), k.roi.data(), XYWH, handle.get(),
+                                          cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(cmn_tolerance(cfg.dtype, op)));
+}
+
+class CropMirrorNormalizeTest : public SkipListTest<WithParams<CmnParams>> {};
+
+TEST_P(CropMirrorNormalizeTest, Correctness) {
+    const WithParams<CmnParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_crop_mirror_normalize<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Image_Geometric, CropMirrorNormalizeTest,
+    testing::ValuesIn(with_params(layout_sweep_configs({DType::U8, DType::F16, DType::F32, DType::I8}),
+                                  std::vector<CmnParams>{{{0, 0, 0}, 1, 0, "Identity"},
+                                                         {{0, 0, 0}, 1, 1, "MirrorOnly"},
+                                                         {{0, 0, 0}, 2, 0, "Scale"},
+                                                         {{60, 80, 100}, 0.9, 1, "Normalize"}})),
+    op_config_name<CmnParams>);
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Crop: each image's region copied to the top-left corner of the destination
+// image, converting between packed and planar layouts where the case asks;
+// stored values must arrive unchanged.
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/geometric_case.hpp"
+#include "framework/region_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/crop_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+template <typename T>
+void run_crop(const TestConfig& cfg) {
+    RegionCase<T> k(cfg, DstStart::SecondFill);
+    crop_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, k.roiVec.data(), XYWH);
+    k.upload();
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_crop(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH, handle.get(),
+                         cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(0.0));
+}
+
+class CropTest : public SkipListTest<TestConfig> {};
+
+TEST_P(CropTest, Correctness) {
+    const TestConfig cfg = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_crop<T>(cfg);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Geometric, CropTest,
+                         testing::ValuesIn(layout_sweep_configs({DType::U8, DType::F16, DType::F32, DType::I8})),
+                         config_param_name);
+
+}  // namespace

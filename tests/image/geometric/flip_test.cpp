@@ -1,0 +1,70 @@
+// Flip: each image's region mirrored left to right, top to bottom, both or
+// neither, by per-image flags, and copied to the top-left corner of the
+// destination image; stored values must arrive unchanged.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/geometric_case.hpp"
+#include "framework/region_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/flip_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+struct FlipParams {
+    Vexo32u horizontal;
+    Vexo32u vertical;
+    std::string name() const { return "h" + std::to_string(horizontal) + "_v" + std::to_string(vertical); }
+};
+
+template <typename T>
+void run_flip(const TestConfig& cfg, const FlipParams& op) {
+    RegionCase<T> k(cfg, DstStart::SecondFill);
+    PinnedArray<Vexo32u> horizontal(cfg.backend, cfg.size.n);
+    PinnedArray<Vexo32u> vertical(cfg.backend, cfg.size.n);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+        horizontal[i] = op.horizontal;
+        vertical[i] = op.vertical;
+    }
+    flip_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, k.roiVec.data(), XYWH, op.horizontal,
+                      op.vertical);
+    k.upload();
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_flip(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, horizontal.data(), vertical.data(),
+                         k.roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(0.0));
+}
+
+class FlipTest : public SkipListTest<WithParams<FlipParams>> {};
+
+TEST_P(FlipTest, Correctness) {
+    const WithParams<FlipParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_flip<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Geometric, FlipTest,
+                         testing::ValuesIn(with_params(layout_sweep_configs({DType::U8, DType::F16, DType::F32, DType::I8}),
+                                                       std::vector<FlipParams>{{0, 0}, {1, 0}, {0, 1}, {1, 1}})),
+                         op_config_name<FlipParams>);
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Resize-crop-mirror: each image's region scaled to its destination size and,
+// where the image's flag is set, mirrored left to right; nearest neighbour
+// exactly, bilinear within the rounding tolerance; the whole destination
+// image is compared.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/geometric_case.hpp"
+#include "framework/resize_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "reference/resize_crop_mirror_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+struct ResizeCropMirrorParams {
+    Vexo32u dstW;
+    Vexo32u dstH;
+    VexotInterpolationType interp;
+    Vexo32u mirror;
+    std::string tag;
+    std::string name() const {
+        return tag + "_" + std::to_string(dstW) + "x" + std::to_string(dstH) + "_" + interp_token(interp) + "_m" +
+               std::to_string(mirror);
+    }
+};
+
+double resize_crop_mirror_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
+
+template <typename T>
+void run_resize_crop_mirror(const TestConfig& cfg, const ResizeCropMirrorParams& op) {
+    ResizeCase<T> k(cfg, op.dstW, op.dstH);
+    PinnedArray<Vexo32u> mirror(cfg.backend, cfg.size.n);
+    const std::vector<Vexo32u> mirrorVec(cfg.size.n, op.mirror);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) mirror[i] = mirrorVec[i];
+    resize_crop_mirror_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
+                                    k.roiVec.data(), XYWH, k.dstSizesVec.data(), mirrorVec.data(), op.interp);
+    k.upload();
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_resize_crop_mirror(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
+                                       op.interp, mirror.data(), k.roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(resize_crop_mirror_tolerance(cfg.dtype, op.interp)));
+}
+
+class ResizeCropMirrorTest : public SkipListTest<WithParams<ResizeCropMirrorParams>> {};
+
+TEST_P(ResizeCropMirrorTest, Correctness) {
+    const WithParams<ResizeCropMirrorParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_resize_crop_mirror<T>(p.cfg, p.op);
+    });
+}
+
+constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;
+constexpr VexotInterpolationType BILINEAR = VexotInterpolationType::BILINEAR;
+
+INSTANTIATE_TEST_SUITE_P(Image_Geometric, ResizeCropMirrorTest,
+                         testing::ValuesIn(with_params(resampling_configs(),
+                                                       std::vector<ResizeCropMirrorParams>{
+                                                           {72, 54, NN, 0, "up"},
+                                                           {72, 54, BILINEAR, 1, "upmir"},
+                                                           {24, 18, NN, 1, "downmir"},
+                                                           {24, 18, BILINEAR, 0, "down"}})),
+                         op_config_name<ResizeCropMirrorParams>);
+
+}  // namespace

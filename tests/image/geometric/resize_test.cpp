@@ -1,0 +1,74 @@
+// Resize: each image's region scaled to a destination size of its own by
+// pixel-centre mapping, nearest neighbour exactly, bilinear within the
+// rounding tolerance; the whole destination image is compared.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/geometric_case.hpp"
+#include "framework/resize_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "reference/resize_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+struct ResizeParams {
+    Vexo32u dstW;
+    Vexo32u dstH;
+    VexotInterpolationType interp;
+    std::string tag;
+    std::string name() const {
+        return tag + "_" + std::to_string(dstW) + "x" + std::to_string(dstH) + "_" + interp_token(interp);
+    }
+};
+
+double resize_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
+
+template <typename T>
+void run_resize(const TestConfig& cfg, const ResizeParams& op) {
+    ResizeCase<T> k(cfg, op.dstW, op.dstH);
+    resize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, k.roiVec.data(), XYWH,
+                        k.dstSizesVec.data(), op.interp);
+    k.upload();
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_resize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(), op.interp,
+                           k.roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(resize_tolerance(cfg.dtype, op.interp)));
+}
+
+class ResizeTest : public SkipListTest<WithParams<ResizeParams>> {};
+
+TEST_P(ResizeTest, Correctness) {
+    const WithParams<ResizeParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_resize<T>(p.cfg, p.op);
+    });
+}
+
+constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;
+constexpr VexotInterpolationType BILINEAR = VexotInterpolationType::BILINEAR;
+
+INSTANTIATE_TEST_SUITE_P(Image_Geometric, ResizeTest,
+                         testing::ValuesIn(with_params(resampling_configs(),
+                                                       std::vector<ResizeParams>{{72, 54, NN, "up"},
+                                                                                 {72, 54, BILINEAR, "up"},
+                                                                                 {24, 18, NN, "down"},
+                                                                                 {37, 53, NN, "oddratio"},
+                                                                                 {24, 18, BILINEAR, "down"}})),
+                         op_config_name<ResizeParams>);
+
+}  // namespace

@@ -1,0 +1,87 @@
+// Rotate: each image's region turned by its angle about the region's pixel
+// (floor(w / 2), floor(h / 2)), points outside the region black; nearest
+// neighbour exactly, bilinear within the rounding tolerance; the region-sized
+// block at the top-left corner of each destination image is compared.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/geometric_case.hpp"
+#include "framework/region_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/rotate_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+struct RotateParams {
+    float angle;  // degrees
+    VexotInterpolationType interp;
+    std::string name() const { return "a" + num_token(angle) + "_" + interp_token(interp); }
+};
+
+double rotate_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
+
+// The case list keeps the layout on both sides: one descriptor serves source
+// and destination.
+template <typename T>
+void run_rotate(const TestConfig& cfg, const RotateParams& op) {
+    RegionCase<T> k(cfg, DstStart::SourceCopy);
+    const VexotDesc& desc = k.srcDesc;
+    PinnedArray<float> angle(cfg.backend, cfg.size.n);
+    const std::vector<float> angleVec(cfg.size.n, op.angle);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) angle[i] = angleVec[i];
+    rotate_reference<T>(k.input.data(), k.golden.data(), desc, cfg.dtype, k.roiVec.data(), XYWH, angleVec.data(),
+                        op.interp);
+    k.upload();
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_rotate(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, angle.data(), op.interp, k.roi.data(),
+                           XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(rotate_tolerance(cfg.dtype, op.interp)));
+}
+
+std::vector<RotateParams> rotate_params() {
+    std::vector<RotateParams> v;
+    for (float a : {0.0f, 90.0f, 180.0f, 270.0f, 45.0f}) {
+        v.push_back({a, VexotInterpolationType::NEAREST_NEIGHBOR});
+        v.push_back({a, VexotInterpolationType::BILINEAR});
+    }
+    return v;
+}
+
+std::vector<TestConfig> rotate_configs() {
+    using namespace presets;
+    return make_configs({DType::U8, DType::F16, DType::F32, DType::I8}, kLayoutsFull, {Roi::Full, Roi::Partial},
+                        {kDefaultSize, kTailWidthSize});
+}
+
+class RotateTest : public SkipListTest<WithParams<RotateParams>> {};
+
+TEST_P(RotateTest, Correctness) {
+    const WithParams<RotateParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_rotate<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Geometric, RotateTest,
+                         testing::ValuesIn(with_params(rotate_configs(), rotate_params())),
+                         op_config_name<RotateParams>);
+
+}  // namespace

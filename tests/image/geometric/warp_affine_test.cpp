@@ -1,0 +1,88 @@
+// Affine warp: each image's region mapped through six coefficients about the
+// region's pixel (floor(w / 2), floor(h / 2)), points outside the region
+// black; nearest neighbour exactly, bilinear within the rounding tolerance;
+// the region-sized block at the top-left corner of each destination image is
+// compared.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/geometric_case.hpp"
+#include "framework/region_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/warp_affine_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+// m: [m0 m1 m2; m3 m4 m5], row by row, applied as given (destination to source).
+struct WarpAffineParams {
+    std::array<float, 6> m;
+    VexotInterpolationType interp;
+    std::string tag;
+    std::string name() const { return tag + "_" + interp_token(interp); }
+};
+
+double warp_affine_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
+
+template <typename T>
+void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
+    const Vexo32u n = cfg.size.n;
+    RegionCase<T> k(cfg, DstStart::SourceCopy);
+    PinnedArray<float> affine(cfg.backend, 6 * static_cast<std::size_t>(n));
+    std::vector<float> affineVec(6 * static_cast<std::size_t>(n));
+    for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e] = op.m[e % 6];
+    warp_affine_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, k.roiVec.data(), XYWH,
+                             affineVec.data(), op.interp);
+    k.upload();
+    VexoHandle handle(cfg.backend, n);
+    ASSERT_EQ(vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
+                                k.roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(warp_affine_tolerance(cfg.dtype, op.interp)));
+}
+
+constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;
+constexpr VexotInterpolationType BILINEAR = VexotInterpolationType::BILINEAR;
+
+std::vector<WarpAffineParams> warp_affine_presets() {
+    const std::array<float, 6> identity{1, 0, 0, 0, 1, 0};
+    const std::array<float, 6> shift{1, 0, 5, 0, 1, -3};
+    const std::array<float, 6> halfshift{1, 0, 5.5f, 0, 1, -2.5f};
+    const std::array<float, 6> scale2{2, 0, 0, 0, 2, 0};
+    const std::array<float, 6> rot30{0.8660254f, -0.5f, 0, 0.5f, 0.8660254f, 0};
+    return {{identity, NN, "identity"}, {identity, BILINEAR, "identity"}, {shift, NN, "shift"},
+            {shift, BILINEAR, "shift"},  {halfshift, BILINEAR, "halfshift"}, {scale2, NN, "scale2"},
+            {scale2, BILINEAR, "scale2"}, {rot30, NN, "rot30"},              {rot30, BILINEAR, "rot30"}};
+}
+
+class WarpAffineTest : public SkipListTest<WithParams<WarpAffineParams>> {};
+
+TEST_P(WarpAffineTest, Correctness) {
+    const WithParams<WarpAffineParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_warp_affine<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Geometric, WarpAffineTest,
+                         testing::ValuesIn(with_params(resampling_configs(), warp_affine_presets())),
+                         op_config_name<WarpAffineParams>);
+
+}  // namespace
