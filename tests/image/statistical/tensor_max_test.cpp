@@ -1,0 +1,59 @@
+// Tensor maximum: the largest value of each channel of every image's region,
+// and over all three channels, in the input's element type, exactly.
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/reduction.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/tensor_max_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+template <typename Tin, typename Tout>
+void run_tensor_max(const TestConfig& cfg) {
+    StatisticsCase<Tin> sc(cfg);
+    const VexotDesc& caseDesc = sc.desc;
+    const std::size_t outLen = sc.outLen;
+    PinnedArray<VexotROI>& roi = sc.roi;
+    const std::vector<double> golden = tensor_max_reference<Tin>(sc.input.data(), caseDesc, roi.data(), XYWH);
+
+    DeviceTensor src(cfg.backend, sc.bytes);
+    src.write(sc.input.data(), sc.bytes);
+    PinnedArray<Tout> out(cfg.backend, outLen);
+    zero_results(out, outLen);
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    VexotDesc desc = caseDesc;
+    ASSERT_EQ(vexot_tensor_max(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(),
+                               XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    EXPECT_TRUE(compare_reduction<Tout>(out.data(), golden, kExact(cfg.dtype)));
+}
+
+class TensorMaxTest : public SkipListTest<TestConfig> {};
+
+TEST_P(TensorMaxTest, Correctness) {
+    const TestConfig cfg = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_tensor_max<T, T>(cfg);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Statistical, TensorMaxTest, testing::ValuesIn(statistics_configs()),
+                         config_param_name);
+
+}  // namespace
