@@ -47,10 +47,11 @@ void for_each_roi_value(const T* src, const VexotDesc& d, const VexotROI* roi, V
 
 // ---- the statistics suites: their shared case list and case setup ----
 
-#include <string>
+#include <gtest/gtest.h>
 
 #include "framework/backend_memory.hpp"
 #include "framework/config_param.hpp"
+#include "framework/tolerance.hpp"
 
 namespace vexotest {
 
@@ -87,10 +88,25 @@ struct StatisticsCase {
     }
 };
 
-// The zeroed result array of a statistics call.
-template <typename Tout>
-void zero_results(PinnedArray<Tout>& out, std::size_t outLen) {
-    for (std::size_t i = 0; i < outLen; ++i) out[i] = Tout(0);
+// The per-type flow of a statistics case: the expected values from
+// reference(input, desc, roi) computed before anything reaches the library,
+// the whole padded input uploaded, the result array zeroed, one call
+// call(src, &desc, out, outLen, roi, handle) and the comparison of every slot
+// within `bound`. The call gets a copy of the case's descriptor.
+template <typename Tin, typename Tout, typename Reference, typename Call>
+void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, Bound bound) {
+    StatisticsCase<Tin> sc(cfg);
+    const std::vector<double> golden = reference(sc.input.data(), sc.desc, sc.roi.data());
+    DeviceTensor src(cfg.backend, sc.bytes);
+    src.write(sc.input.data(), sc.bytes);
+    PinnedArray<Tout> out(cfg.backend, sc.outLen);
+    for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = Tout(0);
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    VexotDesc desc = sc.desc;
+    ASSERT_EQ(call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(), handle.get()),
+              VEXO_SUCCESS);
+    handle.sync();
+    EXPECT_TRUE(compare_reduction<Tout>(out.data(), golden, bound));
 }
 
 }  // namespace vexotest

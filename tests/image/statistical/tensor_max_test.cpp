@@ -24,23 +24,15 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
 template <typename Tin, typename Tout>
 void run_tensor_max(const TestConfig& cfg) {
-    StatisticsCase<Tin> sc(cfg);
-    const VexotDesc& caseDesc = sc.desc;
-    const std::size_t outLen = sc.outLen;
-    PinnedArray<VexotROI>& roi = sc.roi;
-    const std::vector<double> golden = tensor_max_reference<Tin>(sc.input.data(), caseDesc, roi.data(), XYWH);
-
-    DeviceTensor src(cfg.backend, sc.bytes);
-    src.write(sc.input.data(), sc.bytes);
-    PinnedArray<Tout> out(cfg.backend, outLen);
-    zero_results(out, outLen);
-    VexoHandle handle(cfg.backend, cfg.size.n);
-    VexotDesc desc = caseDesc;
-    ASSERT_EQ(vexot_tensor_max(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(),
-                               XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    EXPECT_TRUE(compare_reduction<Tout>(out.data(), golden, kExact(cfg.dtype)));
+    run_statistics_case<Tin, Tout>(
+        cfg,
+        [](const Tin* input, const VexotDesc& desc, const VexotROI* roi) {
+            return tensor_max_reference<Tin>(input, desc, roi, XYWH);
+        },
+        [&](void* src, VexotDesc* desc, Tout* out, Vexo32u outLen, VexotROI* roi, vexoHandle_t handle) {
+            return vexot_tensor_max(src, desc, out, outLen, roi, XYWH, handle, cfg.backend);
+        },
+        kExact(cfg.dtype));
 }
 
 class TensorMaxTest : public SkipListTest<TestConfig> {};

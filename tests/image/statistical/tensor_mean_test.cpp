@@ -27,23 +27,15 @@ constexpr Tolerance kTensorMeanTolerance{0.01, 0.01, 0.01, 0.001, 0.0001};
 
 template <typename T>
 void run_tensor_mean(const TestConfig& cfg) {
-    StatisticsCase<T> sc(cfg);
-    const VexotDesc& caseDesc = sc.desc;
-    const std::size_t outLen = sc.outLen;
-    PinnedArray<VexotROI>& roi = sc.roi;
-    const std::vector<double> golden = tensor_mean_reference<T>(sc.input.data(), caseDesc, roi.data(), XYWH);
-
-    DeviceTensor src(cfg.backend, sc.bytes);
-    src.write(sc.input.data(), sc.bytes);
-    PinnedArray<Vexo32f> out(cfg.backend, outLen);
-    zero_results(out, outLen);
-    VexoHandle handle(cfg.backend, cfg.size.n);
-    VexotDesc desc = caseDesc;
-    ASSERT_EQ(vexot_tensor_mean(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(),
-                                XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    EXPECT_TRUE(compare_reduction<Vexo32f>(out.data(), golden, kTensorMeanTolerance(cfg.dtype)));
+    run_statistics_case<T, Vexo32f>(
+        cfg,
+        [](const T* input, const VexotDesc& desc, const VexotROI* roi) {
+            return tensor_mean_reference<T>(input, desc, roi, XYWH);
+        },
+        [&](void* src, VexotDesc* desc, Vexo32f* out, Vexo32u outLen, VexotROI* roi, vexoHandle_t handle) {
+            return vexot_tensor_mean(src, desc, out, outLen, roi, XYWH, handle, cfg.backend);
+        },
+        kTensorMeanTolerance(cfg.dtype));
 }
 
 class TensorMeanTest : public SkipListTest<TestConfig> {};

@@ -27,46 +27,37 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 // u8, i8, i16, f16, f32
 constexpr Tolerance kTensorStddevTolerance{0.1, 0.1, 0.1, 0.01, 0.001};
 
+// The library gets the means in single precision, four per image (a
+// one-channel image's mean four times); the expected deviations are measured
+// about exactly those values.
 template <typename T>
 void run_tensor_stddev(const TestConfig& cfg) {
-    StatisticsCase<T> sc(cfg);
-    const VexotDesc& caseDesc = sc.desc;
-    const std::size_t outLen = sc.outLen;
-    const std::size_t stride = reduction_stride(caseDesc);
     const Vexo32u n = cfg.size.n;
-    PinnedArray<VexotROI>& roi = sc.roi;
-
-    // The library gets the means in single precision, four per image; the
-    // expected deviations are measured about exactly those values.
-    const std::vector<double> meanDbl = tensor_mean_reference<T>(sc.input.data(), caseDesc, roi.data(), XYWH);
     PinnedArray<float> mean(cfg.backend, static_cast<std::size_t>(n) * 4);
-    std::vector<double> meanRef(outLen, 0.0);
-    for (Vexo32u i = 0; i < n; ++i) {
-        if (caseDesc.c == 3) {
-            for (std::size_t k = 0; k < 4; ++k) {
-                mean[i * 4 + k] = static_cast<float>(meanDbl[i * stride + k]);
-                meanRef[i * stride + k] = static_cast<double>(mean[i * 4 + k]);
+    run_statistics_case<T, Vexo32f>(
+        cfg,
+        [&](const T* input, const VexotDesc& desc, const VexotROI* roi) {
+            const std::size_t stride = reduction_stride(desc);
+            const std::vector<double> meanDbl = tensor_mean_reference<T>(input, desc, roi, XYWH);
+            std::vector<double> meanRef(reduction_length(desc), 0.0);
+            for (Vexo32u i = 0; i < n; ++i) {
+                if (desc.c == 3) {
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        mean[i * 4 + k] = static_cast<float>(meanDbl[i * stride + k]);
+                        meanRef[i * stride + k] = static_cast<double>(mean[i * 4 + k]);
+                    }
+                } else {
+                    const float m = static_cast<float>(meanDbl[i]);
+                    for (std::size_t k = 0; k < 4; ++k) mean[i * 4 + k] = m;
+                    meanRef[i] = static_cast<double>(m);
+                }
             }
-        } else {
-            const float m = static_cast<float>(meanDbl[i]);
-            for (std::size_t k = 0; k < 4; ++k) mean[i * 4 + k] = m;
-            meanRef[i] = static_cast<double>(m);
-        }
-    }
-    const std::vector<double> golden =
-        tensor_stddev_reference<T>(sc.input.data(), caseDesc, roi.data(), XYWH, meanRef);
-
-    DeviceTensor src(cfg.backend, sc.bytes);
-    src.write(sc.input.data(), sc.bytes);
-    PinnedArray<Vexo32f> out(cfg.backend, outLen);
-    zero_results(out, outLen);
-    VexoHandle handle(cfg.backend, n);
-    VexotDesc desc = caseDesc;
-    ASSERT_EQ(vexot_tensor_stddev(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), mean.data(),
-                                  roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    EXPECT_TRUE(compare_reduction<Vexo32f>(out.data(), golden, kTensorStddevTolerance(cfg.dtype)));
+            return tensor_stddev_reference<T>(input, desc, roi, XYWH, meanRef);
+        },
+        [&](void* src, VexotDesc* desc, Vexo32f* out, Vexo32u outLen, VexotROI* roi, vexoHandle_t handle) {
+            return vexot_tensor_stddev(src, desc, out, outLen, mean.data(), roi, XYWH, handle, cfg.backend);
+        },
+        kTensorStddevTolerance(cfg.dtype));
 }
 
 class TensorStddevTest : public SkipListTest<TestConfig> {};
