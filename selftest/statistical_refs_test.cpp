@@ -31,7 +31,7 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 const double kInf = std::numeric_limits<double>::infinity();
 
 VexotDesc desc_of(Vexo32u n, Layout l, Vexo32u h, Vexo32u w, DType dt = DType::U8) {
-    return make_descriptor(TensorShape{n, channels_of(l), h, w}, dt, l, true);
+    return make_descriptor(TensorShape{n, static_cast<Vexo32u>(channels_of(l)), h, w}, dt, l, true);
 }
 
 TEST(StatisticalRefs, MaxAndMinOfSmallImages) {
@@ -163,7 +163,9 @@ TEST(StatisticalRefs, ThresholdBoundsAreClosedAndOnlyTheBlockIsWritten) {
     EXPECT_EQ(out[plane_index(d, 0, 0, 0)], 255);
     EXPECT_EQ(out[plane_index(d, 0, 0, 1)], 255);
     for (std::size_t i = 0; i < out.size(); ++i)
-        if (i != plane_index(d, 0, 0, 0) && i != plane_index(d, 0, 0, 1)) EXPECT_EQ(out[i], 7) << "element " << i;
+        if (i != plane_index(d, 0, 0, 0) && i != plane_index(d, 0, 0, 1)) {
+            EXPECT_EQ(out[i], 7) << "element " << i;
+        }
 }
 
 }  // namespace

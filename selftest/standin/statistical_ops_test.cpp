@@ -69,9 +69,10 @@ TEST_P(StatisticalOpsTest, RefusesItsOwnArgumentsAtCallTime) {
     EXPECT_EQ(stddev(out_.data(), 8, static_cast<float*>(device.ptr())), VEXO_ERROR_INVALID_ARGUMENTS);
     // 64-bit sums need twice the bytes of a float array of the same length.
     PinnedArray<float> shortSum(b_, 8);
-    if (b_ == VEXO_TAVU_BACKEND)
+    if (b_ == VEXO_TAVU_BACKEND) {
         EXPECT_EQ(vexot_tensor_sum(src_.ptr(), &desc_, shortSum.data(), 8, roi_.data(), XYWH, handle_.get(), b_),
                   VEXO_ERROR_INVALID_ARGUMENTS);
+    }
     EXPECT_EQ(vexot_tensor_sum(src_.ptr(), &desc_, sum_.data(), 8, roi_.data(), XYWH, handle_.get(), b_),
               VEXO_SUCCESS);
     VexotDesc twoChannels = make_descriptor(TensorShape{kN, 2, kH, kW}, DType::U8, Layout::PLN3, true);
@@ -95,7 +96,9 @@ TEST_P(StatisticalOpsTest, RefusesItsOwnArgumentsAtCallTime) {
 TEST_P(StatisticalOpsTest, ResultsAndMeansBelongToTheQueuedWork) {
     ASSERT_EQ(stddev(out_.data(), 8, mean_.data()), VEXO_SUCCESS);
     for (std::size_t i = 0; i < 8; ++i) mean_[i] = 13.0f;
-    if (b_ == VEXO_TAVU_BACKEND) EXPECT_EQ(out_[0], 0.0f) << "written before the synchronisation";
+    if (b_ == VEXO_TAVU_BACKEND) {
+        EXPECT_EQ(out_[0], 0.0f) << "written before the synchronisation";
+    }
     handle_.sync();
     const float expected = b_ == VEXO_TAVU_BACKEND ? 3.0f : 0.0f;
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(out_[i], expected) << "slot " << i;
