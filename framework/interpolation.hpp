@@ -92,6 +92,13 @@ double src_texel(const T* src, const VexotDesc& d, std::size_t base, int x, int 
 template <typename T>
 double sample(const T* src, const VexotDesc& d, std::size_t base, double x, double y,
               int x0, int y0, int x1, int y1, VexotInterpolationType interp, Border border) {
+    // A point that is not finite names no texel: it lies outside, whatever the
+    // border mode. A finite point beyond +-2^30 is held there, so that its
+    // texel coordinates fit an int (only the border reaches that far).
+    if (!std::isfinite(x) || !std::isfinite(y)) return border.value;
+    const double kFar = 1073741824.0;
+    x = x < -kFar ? -kFar : (x > kFar ? kFar : x);
+    y = y < -kFar ? -kFar : (y > kFar ? kFar : y);
     if (interp == VexotInterpolationType::NEAREST_NEIGHBOR) {
         // Halves go up: the sum is rounded to double before the floor.
         const int xi = static_cast<int>(std::floor(x + 0.5));

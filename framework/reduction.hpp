@@ -45,4 +45,71 @@ void for_each_roi_value(const T* src, const VexotDesc& d, const VexotROI* roi, V
 
 }  // namespace vexotest
 
+
+// ---- the statistics suites: their shared case list and case setup ----
+
+#include <gtest/gtest.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/config_param.hpp"
+#include "framework/tolerance.hpp"
+
+namespace vexotest {
+
+// Every statistics suite's cases: U8, F16, F32, I8 x PKD3, PLN3, PLN1 x both
+// region modes x 2x160x160 and 2x137x167, host then Tavu (96 cases).
+inline std::vector<TestConfig> statistics_configs() {
+    return make_configs({DType::U8, DType::F16, DType::F32, DType::I8}, presets::kLayoutsFull,
+                        {Roi::Full, Roi::Partial}, {Size{2, 160, 160}, Size{2, 137, 167}});
+}
+
+// What every statistics case builds before its reference runs: the padded
+// source descriptor, the region array (pinned, and the case's own copy) and
+// the input pattern (salt 0) over the whole buffer, row padding included.
+template <typename Tin>
+struct StatisticsCase {
+    VexotDesc desc;
+    std::size_t count;
+    std::size_t bytes;
+    std::size_t outLen;
+    PinnedArray<VexotROI> roi;
+    std::vector<VexotROI> roiVec;
+    std::vector<Tin> input;
+
+    explicit StatisticsCase(const TestConfig& cfg)
+        : desc(make_src_descriptor(cfg, true)),
+          count(element_count(desc)),
+          bytes(byte_size(desc, cfg.dtype)),
+          outLen(reduction_length(desc)),
+          roi(cfg.backend, cfg.size.n),
+          roiVec(make_roi(desc, cfg.roi)),
+          input(count) {
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
+        fill_input<Tin>(input.data(), count, cfg.dtype, 0);
+    }
+};
+
+// The per-type flow of a statistics case: the expected values from
+// reference(input, desc, roi) computed before anything reaches the library,
+// the whole padded input uploaded, the result array zeroed, one call
+// call(src, &desc, out, outLen, roi, handle) and the comparison of every slot
+// within `bound`. The call gets a copy of the case's descriptor.
+template <typename Tin, typename Tout, typename Reference, typename Call>
+void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, Bound bound) {
+    StatisticsCase<Tin> sc(cfg);
+    const std::vector<double> golden = reference(sc.input.data(), sc.desc, sc.roi.data());
+    DeviceTensor src(cfg.backend, sc.bytes);
+    src.write(sc.input.data(), sc.bytes);
+    PinnedArray<Tout> out(cfg.backend, sc.outLen);
+    for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = Tout(0);
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    VexotDesc desc = sc.desc;
+    ASSERT_EQ(call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(), handle.get()),
+              VEXO_SUCCESS);
+    handle.sync();
+    EXPECT_TRUE(compare_reduction<Tout>(out.data(), golden, bound));
+}
+
+}  // namespace vexotest
+
 #endif  // VEXOTEST_FRAMEWORK_REDUCTION_HPP

@@ -1,0 +1,177 @@
+// JPEG compression-distortion reference: every image's region goes through
+// the lossy steps of a baseline JPEG encode and decode (no entropy coding):
+// YCbCr with 2x2 chroma subsampling for three channels, level shift, 8x8
+// forward DCT, quantisation with quality-scaled tables, dequantisation,
+// inverse DCT, upsampling and the inverse colour transform, on a 0..255
+// intensity scale in double precision.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include <vexo.h>
+
+#include "framework/dtype.hpp"
+#include "framework/intensity.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/color_ycbcr.hpp"
+
+namespace vexotest {
+
+namespace jpeg_detail {
+
+// ITU-T T.81 Annex K, Tables K.1 and K.2, in natural row-major order: index
+// u * 8 + v, u the vertical and v the horizontal frequency.
+inline constexpr int kLumaTable[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+inline constexpr int kChromaTable[64] = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+// The table scale in percent; a quality outside 1..100 acts as the nearest bound.
+inline int quality_scaling(int quality) {
+    const int q = std::min(100, std::max(1, quality));
+    return q < 50 ? 5000 / q : 200 - 2 * q;
+}
+
+inline std::array<double, 64> scaled_table(const int* base, int quality) {
+    const int scale = quality_scaling(quality);
+    std::array<double, 64> t{};
+    for (int i = 0; i < 64; ++i) t[i] = static_cast<double>(std::min(255, std::max(1, (base[i] * scale + 50) / 100)));
+    return t;
+}
+
+// Entry x * 8 + u: cos((2x + 1) u pi / 16), built once.
+inline const std::array<double, 64>& cos_table() {
+    static const std::array<double, 64> table = [] {
+        std::array<double, 64> t{};
+        for (int x = 0; x < 8; ++x)
+            for (int u = 0; u < 8; ++u) t[x * 8 + u] = std::cos(static_cast<double>((2 * x + 1) * u) * kPi / 16.0);
+        return t;
+    }();
+    return table;
+}
+
+// C(0) is the correctly rounded 1/sqrt(2); 1.0 / sqrt(2.0) is one unit lower
+// and changes the results at quantisation ties.
+inline double dct_norm(int u) { return u == 0 ? 0.7071067811865476 : 1.0; }
+
+// in: a level-shifted 8x8 block (index j * 8 + i); out: its round trip.
+inline void block_roundtrip(const double* in, double* out, const std::array<double, 64>& q) {
+    const std::array<double, 64>& cs = cos_table();
+    std::array<double, 64> coeff{};
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v) {
+            double sum = 0.0;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) sum = std::fma(in[y * 8 + x] * cs[x * 8 + v], cs[y * 8 + u], sum);
+            const double f = 0.25 * dct_norm(u) * dct_norm(v);
+            coeff[u * 8 + v] = q[u * 8 + v] * std::nearbyint((f * sum) / q[u * 8 + v]);
+        }
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            double sum = 0.0;
+            for (int u = 0; u < 8; ++u)
+                for (int v = 0; v < 8; ++v)
+                    sum = std::fma(((dct_norm(u) * dct_norm(v)) * coeff[u * 8 + v]) * cs[x * 8 + v], cs[y * 8 + u], sum);
+            out[y * 8 + x] = sum * 0.25;
+        }
+}
+
+// The h x w plane tiled from its corner; blocks past the edge repeat the last
+// row or column; only samples inside the plane are written, clamped to [0, 255].
+inline void plane_roundtrip(const std::vector<double>& in, std::vector<double>& out, int h, int w,
+                            const std::array<double, 64>& q) {
+    std::array<double, 64> blk{};
+    std::array<double, 64> res{};
+    for (int by = 0; by < h; by += 8)
+        for (int bx = 0; bx < w; bx += 8) {
+            for (int j = 0; j < 8; ++j)
+                for (int i = 0; i < 8; ++i)
+                    blk[j * 8 + i] = in[static_cast<std::size_t>(std::min(by + j, h - 1)) * w + std::min(bx + i, w - 1)] - 128.0;
+            block_roundtrip(blk.data(), res.data(), q);
+            for (int j = 0; j < 8 && by + j < h; ++j)
+                for (int i = 0; i < 8 && bx + i < w; ++i)
+                    out[static_cast<std::size_t>(by + j) * w + bx + i] = clampd(res[j * 8 + i] + 128.0, 0.0, 255.0);
+        }
+}
+
+// 8 * ceil(dim / 16): the subsampled extent after padding to 16-sample units.
+inline int chroma_extent(int dim) { return ((dim + 15) / 16) * 8; }
+
+inline void chroma_roundtrip(const std::vector<double>& in, std::vector<double>& out, int h, int w,
+                             const std::array<double, 64>& q) {
+    const int hs = chroma_extent(h);
+    const int ws = chroma_extent(w);
+    std::vector<double> small(static_cast<std::size_t>(hs) * ws, 0.0);
+    std::vector<double> smallOut(small.size(), 0.0);
+    if (h > 0 && w > 0) {
+        for (int y = 0; y < hs; ++y)
+            for (int x = 0; x < ws; ++x) {
+                double sum = 0.0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum = sum + in[static_cast<std::size_t>(std::min(2 * y + dy, h - 1)) * w + std::min(2 * x + dx, w - 1)];
+                small[static_cast<std::size_t>(y) * ws + x] = sum * 0.25;
+            }
+    }
+    plane_roundtrip(small, smallOut, hs, ws, q);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out[static_cast<std::size_t>(y) * w + x] = smallOut[static_cast<std::size_t>(y / 2) * ws + x / 2];
+}
+
+inline double load_intensity(double stored, DType dt) { return to_unit(stored, dt) * 255.0; }
+
+inline double store_intensity(double v, DType dt) { return from_unit(v / 255.0, dt); }
+
+}  // namespace jpeg_detail
+
+// One descriptor for source and destination; each image's region-sized result
+// lands at the top-left corner of the destination image, nothing else of dst
+// is written. A region with no area writes nothing.
+template <typename T>
+void jpeg_compression_distortion_reference(const T* src, T* dst, const VexotDesc& d, DType dt,
+                                           const VexotROI* roi, VexotRoiType roiType, int quality) {
+    using namespace jpeg_detail;
+    const bool rgb = d.c == 3;
+    const std::array<double, 64> lumaQ = scaled_table(kLumaTable, quality);
+    const std::array<double, 64> chromaQ = scaled_table(kChromaTable, quality);
+    for (Vexo32u n = 0; n < d.n; ++n) {
+        const RoiBounds bounds = roi_bounds(roi[n], roiType);
+        const int h = static_cast<int>(bounds.h);
+        const int w = static_cast<int>(bounds.w);
+        if (h <= 0 || w <= 0) continue;
+        const std::size_t plane = static_cast<std::size_t>(h) * w;
+        std::vector<std::vector<double>> in(d.c, std::vector<double>(plane, 0.0));
+        for (Vexo32u c = 0; c < d.c; ++c)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    in[c][static_cast<std::size_t>(y) * w + x] = load_intensity(
+                        to_double(src[plane_index(d, plane_base(d, n, c), bounds.y0 + y, bounds.x0 + x)]), dt);
+        if (rgb)
+            for (std::size_t i = 0; i < plane; ++i) rgb_to_ycbcr(in[0][i], in[1][i], in[2][i], in[0][i], in[1][i], in[2][i]);
+        std::vector<std::vector<double>> out(d.c, std::vector<double>(plane, 0.0));
+        for (Vexo32u c = 0; c < d.c; ++c) {
+            if (rgb && c > 0) chroma_roundtrip(in[c], out[c], h, w, chromaQ);
+            else plane_roundtrip(in[c], out[c], h, w, lumaQ);
+        }
+        if (rgb)
+            for (std::size_t i = 0; i < plane; ++i) ycbcr_to_rgb(out[0][i], out[1][i], out[2][i], out[0][i], out[1][i], out[2][i]);
+        for (Vexo32u c = 0; c < d.c; ++c)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    dst[plane_index(d, plane_base(d, n, c), y, x)] =
+                        from_double<T>(store_intensity(out[c][static_cast<std::size_t>(y) * w + x], dt));
+    }
+}
+
+}  // namespace vexotest

@@ -1,0 +1,223 @@
+// Tests of the perspective warp, lens correction, fisheye, JPEG and phase
+// references: their worked examples (map centres, border texels, the fast
+// inverse square root, quantisation ties), and the sampler's treatment of a
+// source point that is not finite.
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/interpolation.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/fisheye_ref.hpp"
+#include "reference/jpeg_compression_distortion_ref.hpp"
+#include "reference/lens_correction_ref.hpp"
+#include "reference/phase_ref.hpp"
+#include "reference/warp_perspective_ref.hpp"
+#include "selftest/support.hpp"
+
+namespace {
+
+using namespace vexotest;
+using selftest::xywh;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+constexpr auto NN = VexotInterpolationType::NEAREST_NEIGHBOR;
+constexpr auto BILINEAR = VexotInterpolationType::BILINEAR;
+
+VexotDesc pln1(Vexo32u h, Vexo32u w, DType dt = DType::U8) {
+    return make_descriptor(TensorShape{1, 1, h, w}, dt, Layout::PLN1, true);
+}
+
+// Source texel value of (x, y) in the PLN1 images below: distinct, in range.
+double code(int x, int y) { return (x * 7 + y * 3) % 250; }
+
+template <typename T>
+std::vector<T> coded_image(const VexotDesc& d) {
+    std::vector<T> v(element_count(d), T(0));
+    for (Vexo32u y = 0; y < d.h; ++y)
+        for (Vexo32u x = 0; x < d.w; ++x) v[plane_index(d, 0, y, x)] = from_double<T>(code(x, y) - (std::is_signed<T>::value ? 128 : 0));
+    return v;
+}
+
+TEST(DistortionRefs, SamplerTakesANonFinitePointAsOutside) {
+    const VexotDesc d = pln1(2, 2);
+    const std::vector<unsigned char> v(element_count(d), 9);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (auto interp : {NN, BILINEAR}) {
+        EXPECT_EQ(sample(v.data(), d, 0, nan, 0.0, 0, 0, 2, 2, interp, Border(-5.0)), -5.0);
+        EXPECT_EQ(sample(v.data(), d, 0, 0.0, inf, 0, 0, 2, 2, interp, Border(-5.0)), -5.0);
+        EXPECT_EQ(sample(v.data(), d, 0, -inf, 0.0, 0, 0, 2, 2, interp, Border(BorderMode::Replicate, 3.0)), 3.0);
+        EXPECT_EQ(sample(v.data(), d, 0, 1e300, 0.0, 0, 0, 2, 2, interp, Border(-5.0)), -5.0);
+        EXPECT_EQ(sample(v.data(), d, 0, 1.0, 0.0, 0, 0, 2, 2, interp, Border(-5.0)), 9.0);
+    }
+}
+
+// One PLN1 image warped by m about the region.
+std::vector<unsigned char> warp(const VexotDesc& d, const VexotROI& roi, const float (&m)[9],
+                                VexotInterpolationType interp) {
+    const std::vector<unsigned char> src = coded_image<unsigned char>(d);
+    std::vector<unsigned char> dst(element_count(d), 77);
+    warp_perspective_reference(src.data(), d, dst.data(), d, DType::U8, &roi, XYWH, m, interp);
+    return dst;
+}
+
+TEST(DistortionRefs, PerspectiveShiftAndScaleAboutTheRegionCentre) {
+    const VexotDesc d = pln1(36, 55);
+    const VexotROI part = xywh(13, 9, 27, 18);
+    const float shift[9] = {1, 0, 5, 0, 1, -3, 0, 0, 1};
+    const std::vector<unsigned char> s = warp(d, part, shift, NN);
+    for (int j = 0; j < 18; ++j)
+        for (int i = 0; i < 27; ++i) {
+            const bool inside = i + 5 < 27 && j - 3 >= 0;
+            EXPECT_EQ(s[plane_index(d, 0, j, i)], inside ? code(13 + i + 5, 9 + j - 3) : 0.0) << i << "," << j;
+        }
+    EXPECT_EQ(s[plane_index(d, 0, 18, 0)], 77);  // below the block: untouched
+    // diag(2, 2, 1) on a 55-wide region: cx = 27, column i reads 27 + 2 (i - 27).
+    const VexotROI full = xywh(0, 0, 55, 36);
+    const float scale[9] = {2, 0, 0, 0, 2, 0, 0, 0, 1};
+    const std::vector<unsigned char> z = warp(d, full, scale, NN);
+    EXPECT_EQ(z[plane_index(d, 0, 18, 27)], code(27, 18));
+    EXPECT_EQ(z[plane_index(d, 0, 18, 30)], code(33, 18));
+    EXPECT_EQ(z[plane_index(d, 0, 18, 40)], code(53, 18));
+    EXPECT_EQ(z[plane_index(d, 0, 18, 41)], 0);  // maps to column 55: outside
+    EXPECT_EQ(z[plane_index(d, 0, 17, 26)], code(25, 16));
+    // A third row (0, 0, 2) halves both offsets.
+    const float half[9] = {1, 0, 0, 0, 1, 0, 0, 0, 2};
+    const std::vector<unsigned char> hlf = warp(d, full, half, NN);
+    EXPECT_EQ(hlf[plane_index(d, 0, 18, 31)], code(29, 18));  // 27 + 4 / 2
+}
+
+TEST(DistortionRefs, PerspectiveHalfShiftAveragesFourTexels) {
+    const VexotDesc d = pln1(36, 48);
+    const VexotROI full = xywh(0, 0, 48, 36);
+    const float m[9] = {1, 0, 5.5f, 0, 1, -2.5f, 0, 0, 1};
+    const std::vector<unsigned char> b = warp(d, full, m, BILINEAR);
+    const double sum = code(15, 7) + code(16, 7) + code(15, 8) + code(16, 8);
+    EXPECT_EQ(b[plane_index(d, 0, 10, 10)], std::nearbyint(sum / 4));
+    const std::vector<unsigned char> nn = warp(d, full, m, NN);
+    EXPECT_EQ(nn[plane_index(d, 0, 10, 10)], code(16, 8));
+}
+
+TEST(DistortionRefs, LensIdentityAddsNoRegionOrigin) {
+    const VexotDesc d = pln1(36, 48, DType::I8);
+    const std::vector<signed char> src = coded_image<signed char>(d);
+    std::vector<signed char> dst(element_count(d), 5);
+    const VexotROI part = xywh(12, 9, 24, 18);
+    const float cam[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const float k[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    lens_correction_reference(src.data(), dst.data(), d, DType::I8, &part, XYWH, cam, k, BILINEAR);
+    for (int j = 0; j < 18; ++j)
+        for (int i = 0; i < 24; ++i) {
+            const bool inside = i >= 12 && j >= 9;
+            EXPECT_EQ(dst[plane_index(d, 0, j, i)], inside ? code(i, j) - 128 : -128) << i << "," << j;
+        }
+    // Skew, element 3 and the third row are not read.
+    const float other[9] = {1, 0.5f, 0, 7, 1, 0, 3, 3, 3};
+    std::vector<signed char> dst2(element_count(d), 5);
+    lens_correction_reference(src.data(), dst2.data(), d, DType::I8, &part, XYWH, other, k, BILINEAR);
+    EXPECT_EQ(dst, dst2);
+}
+
+TEST(DistortionRefs, FisheyeRadiusAndMappedPoints) {
+    // s = 1 exactly: the approximate radius is above 1, so the pixel is outside.
+    EXPECT_EQ(1.0f / fisheye_inverse_sqrt(1.0f), 1.0016957521438599f);
+    EXPECT_TRUE(std::isfinite(fisheye_inverse_sqrt(0.0f)));
+    double sx = 0, sy = 0;
+    fisheye_map(0, 18, 48, 36, 0, 0, sx, sy);
+    EXPECT_EQ(sx, kFisheyeOutside);
+    fisheye_map(36, 18, 48, 36, 0, 0, sx, sy);
+    EXPECT_NEAR(sx, 31.62375, 1e-5);
+    EXPECT_EQ(sy, 18.0);
+    EXPECT_EQ(1.0f / fisheye_inverse_sqrt(0.25f), 0.5008478760719299f);
+    fisheye_map(12, 9, 24, 18, 12, 9, sx, sy);  // the centre of a partial region
+    EXPECT_EQ(sx, 24.0);
+    EXPECT_EQ(sy, 18.0);
+
+    const VexotDesc d = pln1(36, 48);
+    const std::vector<unsigned char> src = coded_image<unsigned char>(d);
+    std::vector<unsigned char> dst(element_count(d), 77);
+    const VexotROI full = xywh(0, 0, 48, 36);
+    fisheye_reference(src.data(), d, dst.data(), d, DType::U8, &full, XYWH);
+    EXPECT_EQ(dst[plane_index(d, 0, 18, 36)], code(32, 18));
+    EXPECT_EQ(dst[plane_index(d, 0, 18, 24)], code(24, 18));
+    EXPECT_EQ(dst[plane_index(d, 0, 0, 0)], 0);
+    EXPECT_EQ(dst[plane_index(d, 0, 35, 47)], 0);
+}
+
+// A flat single-channel U8 region of `value` after the round trip at `quality`.
+std::vector<unsigned char> jpeg_flat(unsigned char value, int quality, Vexo32u w = 16) {
+    const VexotDesc d = pln1(8, w);
+    std::vector<unsigned char> src(element_count(d), value), dst(element_count(d), 3);
+    const VexotROI roi = xywh(0, 0, static_cast<int>(w), 8);
+    jpeg_compression_distortion_reference(src.data(), dst.data(), d, DType::U8, &roi, XYWH, quality);
+    return dst;
+}
+
+TEST(DistortionRefs, JpegFlatBlocksAndTheRoundedNorm) {
+    const unsigned char in[] = {128, 200, 201, 129, 127, 1};
+    const unsigned char out[] = {128, 200, 202, 130, 126, 0};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(jpeg_flat(in[k], 50)[0], out[k]) << "value " << int(in[k]);
+    EXPECT_EQ(jpeg_flat(128, 10)[0], 128);
+    // C(0) is the correctly rounded 1/sqrt(2), one unit above 1.0 / sqrt(2.0).
+    EXPECT_EQ(jpeg_detail::dct_norm(0), std::sqrt(0.5));
+    EXPECT_NE(jpeg_detail::dct_norm(0), 1.0 / std::sqrt(2.0));
+}
+
+TEST(DistortionRefs, JpegTablesAndChromaExtent) {
+    using namespace jpeg_detail;
+    const auto q10 = scaled_table(kLumaTable, 10);
+    const double q10Row[8] = {80, 55, 50, 80, 120, 200, 255, 255};
+    const auto q90 = scaled_table(kChromaTable, 90);
+    const double q90Row[8] = {3, 4, 5, 9, 20, 20, 20, 20};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(q10[i], q10Row[i]);
+        EXPECT_EQ(q90[i], q90Row[i]);
+    }
+    EXPECT_EQ(kLumaTable[8], 12);
+    EXPECT_EQ(kLumaTable[56], 72);
+    EXPECT_EQ(scaled_table(kLumaTable, 0), scaled_table(kLumaTable, 1));
+    EXPECT_EQ(scaled_table(kLumaTable, -5), scaled_table(kLumaTable, 1));
+    EXPECT_EQ(scaled_table(kChromaTable, 150), scaled_table(kChromaTable, 100));
+    EXPECT_EQ(scaled_table(kChromaTable, 100)[63], 1.0);
+    const int dims[] = {36, 48, 55, 18, 27};
+    const int ext[] = {24, 24, 32, 16, 16};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(chroma_extent(dims[i]), ext[i]);
+}
+
+TEST(DistortionRefs, JpegWritesOnlyTheBlock) {
+    const VexotDesc d = make_descriptor(TensorShape{1, 3, 36, 48}, DType::F32, Layout::PKD3, true);
+    std::vector<float> src(element_count(d)), dst(element_count(d), 2.0f);
+    fill_input<float>(src.data(), src.size(), DType::F32, 1);
+    const VexotROI part = xywh(12, 9, 24, 18);
+    jpeg_compression_distortion_reference(src.data(), dst.data(), d, DType::F32, &part, XYWH, 50);
+    for (Vexo32u c = 0; c < 3; ++c)
+        for (Vexo32u y = 0; y < 36; ++y)
+            for (Vexo32u x = 0; x < 56; ++x) {
+                const float v = dst[plane_index(d, plane_base(d, 0, c), y, x)];
+                if (y < 18 && x < 24) EXPECT_TRUE(v >= 0.0f && v <= 1.0f);
+                else EXPECT_EQ(v, 2.0f);
+            }
+}
+
+TEST(DistortionRefs, PhaseScalar) {
+    EXPECT_EQ(phase_scalar(11, 112, DType::U8), 16);
+    EXPECT_EQ(phase_scalar(-117, -16, DType::I8), -112);
+    EXPECT_NEAR(phase_scalar(11.0 / 255, 112.0 / 255, DType::F32), 0.0623, 1e-4);
+    EXPECT_EQ(phase_scalar(9, 9, DType::U8), 128);  // 127.5, ties to even
+    EXPECT_EQ(phase_scalar(9, 9, DType::I8), 0);
+    EXPECT_EQ(phase_scalar(0.3, 0.3, DType::F16), 0.5);
+    EXPECT_EQ(phase_scalar(0, 0, DType::U8), 0);
+    EXPECT_EQ(phase_scalar(-128, -128, DType::I8), -128);
+    EXPECT_EQ(phase_scalar(5, 0, DType::U8), 255);
+    EXPECT_EQ(phase_scalar(-127, -128, DType::I8), 127);
+    EXPECT_EQ(phase_scalar(0.2, 0, DType::F32), 1);
+}
+
+}  // namespace

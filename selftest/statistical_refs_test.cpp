@@ -1,0 +1,171 @@
+// Tests of the statistics and threshold references: the worked examples of
+// their rules (start values, NaN, the all-channels slot, empty regions) and
+// the expected values of representative suite cases, computed from the
+// suites' own input pattern.
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/reduction.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/tensor_max_ref.hpp"
+#include "reference/tensor_mean_ref.hpp"
+#include "reference/tensor_min_ref.hpp"
+#include "reference/tensor_stddev_ref.hpp"
+#include "reference/tensor_sum_ref.hpp"
+#include "reference/threshold_ref.hpp"
+#include "selftest/support.hpp"
+
+namespace {
+
+using namespace vexotest;
+using selftest::xywh;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+const double kInf = std::numeric_limits<double>::infinity();
+
+VexotDesc desc_of(Vexo32u n, Layout l, Vexo32u h, Vexo32u w, DType dt = DType::U8) {
+    return make_descriptor(TensorShape{n, static_cast<Vexo32u>(channels_of(l)), h, w}, dt, l, true);
+}
+
+TEST(StatisticalRefs, MaxAndMinOfSmallImages) {
+    // PLN1 1x2x2 and PKD3 1x1x2, the rows padded.
+    const VexotDesc one = desc_of(1, Layout::PLN1, 2, 2);
+    std::vector<unsigned char> a(element_count(one), 200);  // padding must not count
+    a[plane_index(one, 0, 0, 0)] = 3;
+    a[plane_index(one, 0, 0, 1)] = 9;
+    a[plane_index(one, 0, 1, 0)] = 7;
+    a[plane_index(one, 0, 1, 1)] = 5;
+    const VexotROI full1 = xywh(0, 0, 2, 2);
+    EXPECT_EQ(tensor_max_reference(a.data(), one, &full1, XYWH), std::vector<double>{9});
+    EXPECT_EQ(tensor_min_reference(a.data(), one, &full1, XYWH), std::vector<double>{3});
+
+    const VexotDesc three = desc_of(1, Layout::PKD3, 1, 2);
+    std::vector<unsigned char> b(element_count(three), 0);
+    const unsigned char px[6] = {10, 20, 30, 5, 25, 35};
+    for (int i = 0; i < 6; ++i) b[i] = px[i];
+    const VexotROI full3 = xywh(0, 0, 2, 1);
+    EXPECT_EQ(tensor_max_reference(b.data(), three, &full3, XYWH), (std::vector<double>{10, 25, 35, 35}));
+    EXPECT_EQ(tensor_min_reference(b.data(), three, &full3, XYWH), (std::vector<double>{5, 20, 30, 5}));
+}
+
+TEST(StatisticalRefs, StartValuesNanAndEmptyRegions) {
+    const VexotDesc d = desc_of(2, Layout::PLN1, 1, 2, DType::F32);
+    std::vector<float> v(element_count(d), 1000.0f);
+    v[plane_index(d, plane_base(d, 0, 0), 0, 0)] = std::numeric_limits<float>::quiet_NaN();
+    v[plane_index(d, plane_base(d, 0, 0), 0, 1)] = 0.5f;
+    // Image 1 all 1000 with a whole region; image 0 NaN and 0.5.
+    const VexotROI rois[2] = {xywh(0, 0, 2, 1), xywh(0, 0, 2, 1)};
+    EXPECT_EQ(tensor_max_reference(v.data(), d, rois, XYWH), (std::vector<double>{0.5, 1000}));
+    EXPECT_EQ(tensor_min_reference(v.data(), d, rois, XYWH), (std::vector<double>{0.5, 1000}));
+    // An empty region: the extremes keep their start values, the others 0.
+    const VexotROI empty[2] = {xywh(0, 0, 0, 1), xywh(1, 0, 1, 1)};
+    EXPECT_EQ(tensor_max_reference(v.data(), d, empty, XYWH), (std::vector<double>{-kInf, 1000}));
+    EXPECT_EQ(tensor_min_reference(v.data(), d, empty, XYWH), (std::vector<double>{kInf, 1000}));
+    EXPECT_EQ(tensor_mean_reference(v.data(), d, empty, XYWH), (std::vector<double>{0, 1000}));
+    EXPECT_EQ(tensor_stddev_reference(v.data(), d, empty, XYWH, {0, 1000}), (std::vector<double>{0, 0}));
+    EXPECT_EQ(tensor_sum_reference(v.data(), d, empty, XYWH), (std::vector<double>{0, 1000}));
+}
+
+// The input of a statistics case, as the frame builds it.
+template <typename T>
+struct Filled {
+    VexotDesc d;
+    std::vector<VexotROI> roi;
+    std::vector<T> v;
+    Filled(DType dt, Layout l, Roi mode, Vexo32u h, Vexo32u w) : d(desc_of(2, l, h, w, dt)), roi(make_roi(d, mode)) {
+        v.resize(element_count(d));
+        fill_input<T>(v.data(), v.size(), dt, 0);
+    }
+};
+
+TEST(StatisticalRefs, SuiteMeansAndDeviations) {
+    const Filled<unsigned char> pln1(DType::U8, Layout::PLN1, Roi::Full, 160, 160);
+    EXPECT_EQ(tensor_mean_reference(pln1.v.data(), pln1.d, pln1.roi.data(), XYWH), (std::vector<double>{127.5, 127.5}));
+    const std::vector<double> sd1 = tensor_stddev_reference(pln1.v.data(), pln1.d, pln1.roi.data(), XYWH, {127.5, 127.5});
+    EXPECT_NEAR(sd1[0], 73.900271, 5e-7);
+    EXPECT_DOUBLE_EQ(sd1[0] * sd1[0], 5461.25);
+
+    const Filled<unsigned char> pkd3(DType::U8, Layout::PKD3, Roi::Partial, 137, 167);
+    const std::vector<double> mean = tensor_mean_reference(pkd3.v.data(), pkd3.d, pkd3.roi.data(), XYWH);
+    const double expMean[8] = {127.437987, 127.607371, 127.459249, 127.501536,
+                               127.398299, 127.613040, 127.464918, 127.492086};
+    std::vector<double> single(8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(mean[i], expMean[i], 5e-7) << "slot " << i;
+        single[i] = static_cast<float>(mean[i]);
+    }
+    // Deviations about the single-precision means the library is handed.
+    const std::vector<double> sd = tensor_stddev_reference(pkd3.v.data(), pkd3.d, pkd3.roi.data(), XYWH, single);
+    const double expSd[8] = {73.900614, 73.901483, 73.900427, 73.900880, 73.901606, 73.901359, 73.900085, 73.901071};
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(sd[i], expSd[i], 5e-7) << "slot " << i;
+
+    const Filled<signed char> i8(DType::I8, Layout::PLN3, Roi::Full, 160, 160);
+    for (double m : tensor_mean_reference(i8.v.data(), i8.d, i8.roi.data(), XYWH)) EXPECT_EQ(m, -0.5);
+}
+
+TEST(StatisticalRefs, SuiteSums) {
+    const Filled<unsigned char> u8(DType::U8, Layout::PKD3, Roi::Full, 160, 160);
+    EXPECT_EQ(tensor_sum_reference(u8.v.data(), u8.d, u8.roi.data(), XYWH),
+              (std::vector<double>{3264000, 3264000, 3264000, 9792000, 3264000, 3264000, 3264000, 9792000}));
+    const Filled<signed char> i8(DType::I8, Layout::PLN3, Roi::Partial, 137, 167);
+    EXPECT_EQ(tensor_sum_reference(i8.v.data(), i8.d, i8.roi.data(), XYWH),
+              (std::vector<double>{-3188, -3092, -2996, -9276, -3156, -3060, -2964, -9180}));
+}
+
+// White pixels of a whole threshold batch (2x36x48, 3456 pixels).
+int white_pixels(Layout l, float rawMin, float rawMax, float step) {
+    TestConfig cfg{VEXO_HOST_BACKEND, DType::U8, l, l, Roi::Full, Size{2, 36, 48}};
+    const VexotDesc d = make_src_descriptor(cfg, true);
+    const std::vector<VexotROI> roi = make_roi(d, Roi::Full);
+    std::vector<unsigned char> in(element_count(d)), out(element_count(d), 7);
+    fill_input<unsigned char>(in.data(), in.size(), DType::U8, 0);
+    std::vector<float> lo(2 * d.c), hi(2 * d.c);
+    for (std::size_t i = 0; i < lo.size(); ++i) {
+        lo[i] = rawMin + static_cast<float>(i % d.c) * step;
+        hi[i] = rawMax + static_cast<float>(i % d.c) * step;
+    }
+    threshold_reference(in.data(), d, out.data(), d, DType::U8, roi.data(), XYWH, lo.data(), hi.data());
+    int white = 0;
+    for (Vexo32u n = 0; n < 2; ++n)
+        for (Vexo32u y = 0; y < 36; ++y)
+            for (Vexo32u x = 0; x < 48; ++x) {
+                const unsigned char v = out[plane_index(d, plane_base(d, n, 0), y, x)];
+                EXPECT_TRUE(v == 0 || v == 255);
+                white += v == 255;
+            }
+    return white;
+}
+
+TEST(StatisticalRefs, ThresholdCounts) {
+    EXPECT_EQ(white_pixels(Layout::PLN1, 29.5f, 100.5f, 0.0f), 958);
+    EXPECT_EQ(white_pixels(Layout::PKD3, 29.5f, 100.5f, 0.0f), 0);
+    EXPECT_EQ(white_pixels(Layout::PKD3, 29.5f, 100.5f, 40.0f), 879);
+    EXPECT_EQ(white_pixels(Layout::PLN1, 100.5f, 29.5f, 0.0f), 0);
+    EXPECT_EQ(threshold_white(DType::I8), 127.0);
+    EXPECT_EQ(threshold_black(DType::I8), -128.0);
+}
+
+TEST(StatisticalRefs, ThresholdBoundsAreClosedAndOnlyTheBlockIsWritten) {
+    const VexotDesc d = desc_of(1, Layout::PLN1, 2, 3);
+    std::vector<unsigned char> in(element_count(d), 0), out(element_count(d), 7);
+    in[plane_index(d, 0, 1, 1)] = 10;  // on the lower bound
+    in[plane_index(d, 0, 1, 2)] = 20;  // on the upper bound
+    const VexotROI roi = xywh(1, 1, 2, 1);
+    const float lo = 10.0f, hi = 20.0f;
+    threshold_reference(in.data(), d, out.data(), d, DType::U8, &roi, XYWH, &lo, &hi);
+    EXPECT_EQ(out[plane_index(d, 0, 0, 0)], 255);
+    EXPECT_EQ(out[plane_index(d, 0, 0, 1)], 255);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (i != plane_index(d, 0, 0, 0) && i != plane_index(d, 0, 0, 1)) {
+            EXPECT_EQ(out[i], 7) << "element " << i;
+        }
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// JPEG compression distortion: each image's region through a baseline JPEG
+// round trip at a quality factor, within the rounding tolerance.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/jpeg_compression_distortion_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+struct JpegParams {
+    int quality;
+    std::string name() const { return "q" + std::to_string(quality); }
+};
+
+// u8, i8, i16, f16, f32
+constexpr Tolerance kJpegTolerance{1, 1, 1, 0.005, 0.002};
+
+template <typename T>
+void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op) {
+    const Vexo32u c = channels_of(cfg.layoutIn);
+    const TensorShape shape{cfg.size.n, c, cfg.size.h, cfg.size.w};
+    // One descriptor describes source and destination.
+    VexotDesc desc = make_descriptor(shape, cfg.dtype, cfg.layoutIn, true);
+    const std::size_t count = element_count(desc);
+    const std::size_t bytes = byte_size(desc, cfg.dtype);
+    const Vexo32u n = cfg.size.n;
+    PinnedArray<int> quality(cfg.backend, n);
+    PinnedArray<VexotROI> roi(cfg.backend, n);
+    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
+    for (Vexo32u i = 0; i < n; ++i) {
+        quality[i] = op.quality;
+        roi[i] = roiVec[i];
+    }
+
+    std::vector<T> input(count), dstInit(count), golden(count), actual(count);
+    fill_input<T>(input.data(), count, cfg.dtype, 1);
+    fill_input<T>(dstInit.data(), count, cfg.dtype, 3);
+    golden = dstInit;
+    jpeg_compression_distortion_reference<T>(input.data(), golden.data(), desc, cfg.dtype, roi.data(), XYWH,
+                                             op.quality);
+    // The comparison reads the case's own descriptor and regions, never what
+    // the call was handed.
+    const VexotDesc goldenDesc = desc;
+
+    DeviceTensor src(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    src.write(input.data(), bytes);
+    dst.write(dstInit.data(), bytes);
+    VexoHandle handle(cfg.backend, n);
+    ASSERT_EQ(vexot_jpeg_compression_distortion(src.ptr(), &desc, dst.ptr(), &desc, quality.data(), roi.data(),
+                                                XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
+                               kJpegTolerance(cfg.dtype)));
+}
+
+class JpegCompressionDistortionTest : public SkipListTest<WithParams<JpegParams>> {};
+
+TEST_P(JpegCompressionDistortionTest, Correctness) {
+    const WithParams<JpegParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_jpeg_compression_distortion<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Image_Geometric, JpegCompressionDistortionTest,
+    testing::ValuesIn(with_params(make_configs({DType::U8, DType::F16, DType::F32, DType::I8}, presets::kLayoutsFull,
+                                               {Roi::Full, Roi::Partial},
+                                               {presets::kDefaultSize, presets::kTailWidthSize}),
+                                  std::vector<JpegParams>{{50}, {10}, {90}})),
+    op_config_name<JpegParams>);
+
+}  // namespace

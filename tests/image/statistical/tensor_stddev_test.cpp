@@ -1,0 +1,76 @@
+// Tensor standard deviation: the population standard deviation of each
+// channel of every image's region, and over all three channels, about the
+// single-precision means the case hands to the library.
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/reduction.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/tensor_mean_ref.hpp"
+#include "reference/tensor_stddev_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+// u8, i8, i16, f16, f32
+constexpr Tolerance kTensorStddevTolerance{0.1, 0.1, 0.1, 0.01, 0.001};
+
+// The library gets the means in single precision, four per image (a
+// one-channel image's mean four times); the expected deviations are measured
+// about exactly those values.
+template <typename T>
+void run_tensor_stddev(const TestConfig& cfg) {
+    const Vexo32u n = cfg.size.n;
+    PinnedArray<float> mean(cfg.backend, static_cast<std::size_t>(n) * 4);
+    run_statistics_case<T, Vexo32f>(
+        cfg,
+        [&](const T* input, const VexotDesc& desc, const VexotROI* roi) {
+            const std::size_t stride = reduction_stride(desc);
+            const std::vector<double> meanDbl = tensor_mean_reference<T>(input, desc, roi, XYWH);
+            std::vector<double> meanRef(reduction_length(desc), 0.0);
+            for (Vexo32u i = 0; i < n; ++i) {
+                if (desc.c == 3) {
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        mean[i * 4 + k] = static_cast<float>(meanDbl[i * stride + k]);
+                        meanRef[i * stride + k] = static_cast<double>(mean[i * 4 + k]);
+                    }
+                } else {
+                    const float m = static_cast<float>(meanDbl[i]);
+                    for (std::size_t k = 0; k < 4; ++k) mean[i * 4 + k] = m;
+                    meanRef[i] = static_cast<double>(m);
+                }
+            }
+            return tensor_stddev_reference<T>(input, desc, roi, XYWH, meanRef);
+        },
+        [&](void* src, VexotDesc* desc, Vexo32f* out, Vexo32u outLen, VexotROI* roi, vexoHandle_t handle) {
+            return vexot_tensor_stddev(src, desc, out, outLen, mean.data(), roi, XYWH, handle, cfg.backend);
+        },
+        kTensorStddevTolerance(cfg.dtype));
+}
+
+class TensorStddevTest : public SkipListTest<TestConfig> {};
+
+TEST_P(TensorStddevTest, Correctness) {
+    const TestConfig cfg = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_tensor_stddev<T>(cfg);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Statistical, TensorStddevTest, testing::ValuesIn(statistics_configs()),
+                         config_param_name);
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Threshold: every region pixel whose channel values all lie within their
+// per-channel closed ranges becomes white in every channel, any other pixel
+// black; the region's result lands at the destination image's top-left
+// corner and is compared exactly.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/threshold_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+// Bounds of channel 0 on the 0..255 scale; channel c adds c * step to both.
+struct ThresholdParams {
+    float rawMin;
+    float rawMax;
+    float step;
+    std::string name() const {
+        std::string s = "min" + num_token(rawMin) + "_max" + num_token(rawMax);
+        if (step != 0.0f) s += "_step" + num_token(step);
+        return s;
+    }
+};
+
+// A raw bound on the element scale, in single precision.
+float cutoff_in_dtype(float raw, DType dt) {
+    switch (dt) {
+    case DType::F16:
+    case DType::F32: return raw / 255.0f;
+    case DType::I8: return raw - 128.0f;
+    default: return raw;
+    }
+}
+
+template <typename T>
+void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
+    const Vexo32u c = channels_of(cfg.layoutIn);
+    VexotDesc srcDesc = make_src_descriptor(cfg, true);
+    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
+    const std::size_t count = element_count(srcDesc);
+    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    const Vexo32u n = cfg.size.n;
+    PinnedArray<float> minTensor(cfg.backend, static_cast<std::size_t>(n) * c);
+    PinnedArray<float> maxTensor(cfg.backend, static_cast<std::size_t>(n) * c);
+    PinnedArray<VexotROI> roi(cfg.backend, n);
+    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
+    for (Vexo32u i = 0; i < n; ++i) {
+        for (Vexo32u ch = 0; ch < c; ++ch) {
+            const float shift = static_cast<float>(ch) * op.step;
+            minTensor[i * c + ch] = cutoff_in_dtype(op.rawMin + shift, cfg.dtype);
+            maxTensor[i * c + ch] = cutoff_in_dtype(op.rawMax + shift, cfg.dtype);
+        }
+        roi[i] = roiVec[i];
+    }
+
+    std::vector<T> input(count), golden(count), actual(count);
+    fill_input<T>(input.data(), count, cfg.dtype, 0);
+    golden = input;
+    threshold_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roi.data(), XYWH,
+                           minTensor.data(), maxTensor.data());
+    // The comparison reads the case's own descriptor and regions, never what
+    // the call was handed.
+    const VexotDesc goldenDesc = dstDesc;
+
+    DeviceTensor src(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    src.write(input.data(), bytes);
+    dst.write(input.data(), bytes);
+    VexoHandle handle(cfg.backend, n);
+    ASSERT_EQ(vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
+                              roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+}
+
+// 80 configurations on 2x36x55 with every layout pair, then 96 on 2x36x48
+// and 1x45x13 with the plain layouts; three parameter sets each.
+std::vector<WithParams<ThresholdParams>> threshold_cases() {
+    using namespace presets;
+    const std::vector<DType> types{DType::U8, DType::F16, DType::F32, DType::I8};
+    const std::vector<Roi> regions{Roi::Full, Roi::Partial};
+    const std::vector<TestConfig> configs = concat_configs({
+        make_configs(types, kLayoutsFullConv, regions, {kTailWidthSize}),
+        make_configs(types, kLayoutsFull, regions, {kDefaultSize, Size{1, 45, 13}}),
+    });
+    return with_params(configs, std::vector<ThresholdParams>{
+                                    {29.5f, 100.5f, 0.0f}, {100.5f, 29.5f, 0.0f}, {29.5f, 100.5f, 40.0f}});
+}
+
+class ThresholdTest : public SkipListTest<WithParams<ThresholdParams>> {};
+
+TEST_P(ThresholdTest, Correctness) {
+    const WithParams<ThresholdParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_threshold<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Statistical, ThresholdTest, testing::ValuesIn(threshold_cases()),
+                         op_config_name<ThresholdParams>);
+
+}  // namespace
