@@ -56,7 +56,8 @@ template <class T>
 void arithmetic_tensor_reference(const T* src1, const T* src2, T* dst, const VexotGenericDesc& out,
                                  const VexotGenericDesc& s1, const VexotGenericDesc& s2, ArithmeticTensorOp op) {
     for_each_nd_element(out, s1, s2, [&](std::size_t outIdx, std::size_t idx1, std::size_t idx2, const NdDims&) {
-        dst[outIdx] = arithmetic_tensor_store<T>(arithmetic_tensor_scalar(to_double(src1[idx1]), to_double(src2[idx2]), op));
+        dst[outIdx] =
+            arithmetic_tensor_store<T>(arithmetic_tensor_scalar(to_double(src1[idx1]), to_double(src2[idx2]), op));
     });
 }
 

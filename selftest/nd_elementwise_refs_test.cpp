@@ -55,12 +55,10 @@ TEST(ArithmeticTensorReferenceTest, IntegerStoresRoundHalfToEvenAndSaturate) {
         double u8, i8;  // stored value for U8 and I8 operands
     };
     const Case cases[] = {
-        {200, 100, kAdd, 255, 127},  {10, 20, kSub, 0, -10},     {16, 16, kMul, 255, 127},
-        {5, 2, kDiv, 2, 2},          {7, 2, kDiv, 4, 4},         {1, 2, kDiv, 0, 0},
-        {3, 2, kDiv, 2, 2},          {-5, 2, kDiv, 0, -2},       {-7, 2, kDiv, 0, -4},
-        {-1, 2, kDiv, 0, 0},         {5, 0, kDiv, 255, 127},     {-3, 0, kDiv, 0, -128},
-        {0, 0, kDiv, 0, 0},          {-128, -1, kMul, 128, 127}, {-100, 100, kSub, 0, -128},
-        {-128, -1, kDiv, 128, 127},
+        {200, 100, kAdd, 255, 127}, {10, 20, kSub, 0, -10},     {16, 16, kMul, 255, 127},   {5, 2, kDiv, 2, 2},
+        {7, 2, kDiv, 4, 4},         {1, 2, kDiv, 0, 0},         {3, 2, kDiv, 2, 2},         {-5, 2, kDiv, 0, -2},
+        {-7, 2, kDiv, 0, -4},       {-1, 2, kDiv, 0, 0},        {5, 0, kDiv, 255, 127},     {-3, 0, kDiv, 0, -128},
+        {0, 0, kDiv, 0, 0},         {-128, -1, kMul, 128, 127}, {-100, 100, kSub, 0, -128}, {-128, -1, kDiv, 128, 127},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.a) + " op" + std::to_string(static_cast<int>(c.op)) + " " + std::to_string(c.b));
@@ -84,8 +82,10 @@ TEST(ArithmeticTensorReferenceTest, FloatStores) {
     const double sum = arithmetic_tensor_scalar(static_cast<double>(0.1f), static_cast<double>(0.2f), kAdd);
     EXPECT_EQ(sum, 0.30000000447034836);
     EXPECT_EQ(static_cast<double>(arithmetic_tensor_store<float>(sum)), 0.30000001192092896);
-    EXPECT_EQ(arithmetic_tensor_store<float>(arithmetic_tensor_scalar(1, 0, kDiv)), std::numeric_limits<float>::infinity());
-    EXPECT_EQ(arithmetic_tensor_store<float>(arithmetic_tensor_scalar(-1, 0, kDiv)), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(arithmetic_tensor_store<float>(arithmetic_tensor_scalar(1, 0, kDiv)),
+              std::numeric_limits<float>::infinity());
+    EXPECT_EQ(arithmetic_tensor_store<float>(arithmetic_tensor_scalar(-1, 0, kDiv)),
+              -std::numeric_limits<float>::infinity());
     EXPECT_TRUE(std::isnan(arithmetic_tensor_store<float>(arithmetic_tensor_scalar(0, 0, kDiv))));
 }
 
@@ -124,9 +124,7 @@ TEST(ArithmeticTensorReferenceTest, BroadcastOrderSlackAndEmptyShapes) {
     std::vector<signed char> p(generic_element_count(padded), 99);
     arithmetic_tensor_reference(full.data(), row.data(), p.data(), padded, out, narrow, kSub);
     std::size_t slack = 0;
-    for_each_nd_coord(padded, [&](const NdDims& c) {
-        EXPECT_EQ(p[nd_offset(padded, c)], d2[nd_offset(out, c)]);
-    });
+    for_each_nd_coord(padded, [&](const NdDims& c) { EXPECT_EQ(p[nd_offset(padded, c)], d2[nd_offset(out, c)]); });
     for (signed char v : p) slack += v == 99;
     EXPECT_EQ(slack, p.size() - 24);
 
@@ -216,8 +214,8 @@ TEST(ArithmeticTensorReferenceTest, DivideOfTheSuiteInputs) {
     EXPECT_EQ(u8[80], 155);  // the divisor's zero became 1
     const auto i8 = expected_binary<signed char>(nd_case(DType::I8, 2, VectorAligned), None, kDiv);
     EXPECT_EQ(head(i8, 0, 4), (std::vector<int>{7, -4, -1, 0}));
-    EXPECT_EQ(i8[42], -50);   // -99 / 2
-    EXPECT_EQ(i8[118], 52);   // -103 / -2
+    EXPECT_EQ(i8[42], -50);  // -99 / 2
+    EXPECT_EQ(i8[118], 52);  // -103 / -2
     EXPECT_EQ(i8[208], -101);
     EXPECT_EQ(expected_binary<float>(nd_case(DType::F32, 2, VectorAligned), None, kDiv)[80], 155.0f);
     EXPECT_EQ(head(expected_binary<unsigned char>(nd_case(DType::U8, 2, VectorAligned), Src2, kDiv), 0, 4),
@@ -266,8 +264,8 @@ std::vector<int> expected_bitwise(DType dt, Broadcast b, BitwiseTensorOp op, std
     NdBinaryHost<T> host(nd_case(dt, 2, VectorAligned), b);
     fill_input_nd<T>(host.input1.data(), *host.desc1, dt, 0);
     fill_input_nd<T>(host.input2.data(), *host.desc2, dt, 1);
-    bitwise_tensor_reference<T>(host.input1.data(), host.input2.data(), host.golden.data(), *host.descOut,
-                                *host.desc1, *host.desc2, op);
+    bitwise_tensor_reference<T>(host.input1.data(), host.input2.data(), host.golden.data(), *host.descOut, *host.desc1,
+                                *host.desc2, op);
     return head(host.golden, from, count);
 }
 

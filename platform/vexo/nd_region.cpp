@@ -49,8 +49,7 @@ VexoStatus check_nd_region_call(vexoHandle_t handle, VexoBackend backend, const 
             return VEXO_ERROR_INVALID_DIM_LENGTHS;
     const size_t axes = dstDesc->numDims - 1;
     for (int i = 0; i < nsrc; ++i) {
-        s = check_host_array(*h, rois[i], static_cast<size_t>(srcDescs[i]->dims[0]) * 2 * axes * sizeof(Vexo32u),
-                             uses);
+        s = check_host_array(*h, rois[i], static_cast<size_t>(srcDescs[i]->dims[0]) * 2 * axes * sizeof(Vexo32u), uses);
         if (s != VEXO_SUCCESS) return s;
     }
     NdSource srcs[kMaxNdSources];

@@ -106,9 +106,9 @@ void for_each_nd_region_element(const char* call, const NdSource* srcs, int nsrc
 // and stores one result element.
 template <class TypeOk, class Kernel>
 VexoStatus run_nd_binary(const char* call, VexoPtr_t src1, VexoPtr_t src2, VexotGenericDescPtr desc1,
-                         VexotGenericDescPtr desc2, VexoPtr_t dst, VexotGenericDescPtr dstDesc,
-                         VexotBroadcastMode mode, const Vexo32u* roi1, const Vexo32u* roi2, vexoHandle_t handle,
-                         VexoBackend backend, TypeOk typeOk, Kernel kernel) {
+                         VexotGenericDescPtr desc2, VexoPtr_t dst, VexotGenericDescPtr dstDesc, VexotBroadcastMode mode,
+                         const Vexo32u* roi1, const Vexo32u* roi2, vexoHandle_t handle, VexoBackend backend,
+                         TypeOk typeOk, Kernel kernel) {
     Handle* h = nullptr;
     Uses uses;
     const void* ptrs[2] = {src1, src2};
@@ -127,9 +127,8 @@ VexoStatus run_nd_binary(const char* call, VexoPtr_t src1, VexoPtr_t src2, Vexot
         const unsigned char* a = nd_base(srcs[0].ptr, srcs[0].desc);
         const unsigned char* b = nd_base(srcs[1].ptr, srcs[1].desc);
         unsigned char* out = nd_base(dst, dd);
-        for_each_nd_region_element(call, srcs, 2, dd, broadcast, [&](const size_t* si, size_t di) {
-            kernel(a, si[0], b, si[1], out, di, t);
-        });
+        for_each_nd_region_element(call, srcs, 2, dd, broadcast,
+                                   [&](const size_t* si, size_t di) { kernel(a, si[0], b, si[1], out, di, t); });
     });
 }
 

@@ -28,20 +28,17 @@ double apply(ArithOp op, double a, double b) {
 }
 
 bool arithmetic_type(VexotDataType t) {
-    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
-           t == VexotDataType::F32;
+    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 || t == VexotDataType::F32;
 }
 
 VexoStatus run_arithmetic(const char* call, ArithOp op, VexoPtr_t src1, VexoPtr_t src2, VexotGenericDescPtr desc1,
                           VexotGenericDescPtr desc2, VexoPtr_t dst, VexotGenericDescPtr dstDesc,
                           VexotBroadcastMode mode, Vexo32u* roi1, Vexo32u* roi2, vexoHandle_t handle,
                           VexoBackend backend) {
-    return run_nd_binary(call, src1, src2, desc1, desc2, dst, dstDesc, mode, roi1, roi2, handle, backend,
-                         arithmetic_type,
-                         [op](const unsigned char* a, size_t ia, const unsigned char* b, size_t ib,
-                              unsigned char* out, size_t io, VexotDataType t) {
-                             store_round_sat(out, t, io, apply(op, load(a, t, ia), load(b, t, ib)));
-                         });
+    return run_nd_binary(
+        call, src1, src2, desc1, desc2, dst, dstDesc, mode, roi1, roi2, handle, backend, arithmetic_type,
+        [op](const unsigned char* a, size_t ia, const unsigned char* b, size_t ib, unsigned char* out, size_t io,
+             VexotDataType t) { store_round_sat(out, t, io, apply(op, load(a, t, ia), load(b, t, ib))); });
 }
 
 // ---- logarithms ----
@@ -88,41 +85,38 @@ VexoStatus vexot_tensor_add_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotGe
                                    Vexo32u* roiTensorSrc1, Vexo32u* roiTensorSrc2, vexoHandle_t handle,
                                    VexoBackend backend) {
     return run_arithmetic("vexot_tensor_add_tensor", ArithOp::Add, srcPtr1, srcPtr2, srcPtr1GenericDescPtr,
-                          srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1,
-                          roiTensorSrc2, handle, backend);
+                          srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1, roiTensorSrc2,
+                          handle, backend);
 }
 
-VexoStatus vexot_tensor_subtract_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2,
-                                        VexotGenericDescPtr srcPtr1GenericDescPtr,
+VexoStatus vexot_tensor_subtract_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotGenericDescPtr srcPtr1GenericDescPtr,
                                         VexotGenericDescPtr srcPtr2GenericDescPtr, VexoPtr_t dstPtr,
                                         VexotGenericDescPtr dstGenericDescPtr, VexotBroadcastMode broadcastMode,
                                         Vexo32u* roiTensorSrc1, Vexo32u* roiTensorSrc2, vexoHandle_t handle,
                                         VexoBackend backend) {
-    return run_arithmetic("vexot_tensor_subtract_tensor", ArithOp::Subtract, srcPtr1, srcPtr2,
-                          srcPtr1GenericDescPtr, srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode,
-                          roiTensorSrc1, roiTensorSrc2, handle, backend);
+    return run_arithmetic("vexot_tensor_subtract_tensor", ArithOp::Subtract, srcPtr1, srcPtr2, srcPtr1GenericDescPtr,
+                          srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1, roiTensorSrc2,
+                          handle, backend);
 }
 
-VexoStatus vexot_tensor_multiply_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2,
-                                        VexotGenericDescPtr srcPtr1GenericDescPtr,
+VexoStatus vexot_tensor_multiply_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotGenericDescPtr srcPtr1GenericDescPtr,
                                         VexotGenericDescPtr srcPtr2GenericDescPtr, VexoPtr_t dstPtr,
                                         VexotGenericDescPtr dstGenericDescPtr, VexotBroadcastMode broadcastMode,
                                         Vexo32u* roiTensorSrc1, Vexo32u* roiTensorSrc2, vexoHandle_t handle,
                                         VexoBackend backend) {
-    return run_arithmetic("vexot_tensor_multiply_tensor", ArithOp::Multiply, srcPtr1, srcPtr2,
-                          srcPtr1GenericDescPtr, srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode,
-                          roiTensorSrc1, roiTensorSrc2, handle, backend);
+    return run_arithmetic("vexot_tensor_multiply_tensor", ArithOp::Multiply, srcPtr1, srcPtr2, srcPtr1GenericDescPtr,
+                          srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1, roiTensorSrc2,
+                          handle, backend);
 }
 
-VexoStatus vexot_tensor_divide_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2,
-                                      VexotGenericDescPtr srcPtr1GenericDescPtr,
+VexoStatus vexot_tensor_divide_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotGenericDescPtr srcPtr1GenericDescPtr,
                                       VexotGenericDescPtr srcPtr2GenericDescPtr, VexoPtr_t dstPtr,
                                       VexotGenericDescPtr dstGenericDescPtr, VexotBroadcastMode broadcastMode,
                                       Vexo32u* roiTensorSrc1, Vexo32u* roiTensorSrc2, vexoHandle_t handle,
                                       VexoBackend backend) {
     return run_arithmetic("vexot_tensor_divide_tensor", ArithOp::Divide, srcPtr1, srcPtr2, srcPtr1GenericDescPtr,
-                          srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1,
-                          roiTensorSrc2, handle, backend);
+                          srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1, roiTensorSrc2,
+                          handle, backend);
 }
 
 VexoStatus vexot_log(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
@@ -135,6 +129,6 @@ VexoStatus vexot_log(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, Ve
 VexoStatus vexot_log1p(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
                        VexotGenericDescPtr dstGenericDescPtr, Vexo32u* roiTensor, vexoHandle_t handle,
                        VexoBackend backend) {
-    return run_log("vexot_log1p", LogOp::Log1p, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, roiTensor,
-                   handle, backend);
+    return run_log("vexot_log1p", LogOp::Log1p, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, roiTensor, handle,
+                   backend);
 }

@@ -13,13 +13,11 @@ enum class BitOp { And, Or, Xor };
 bool bitwise_type(VexotDataType t) { return t == VexotDataType::U8 || t == VexotDataType::I8; }
 
 VexoStatus run_bitwise(const char* call, BitOp op, VexoPtr_t src1, VexoPtr_t src2, VexotGenericDescPtr desc1,
-                       VexotGenericDescPtr desc2, VexoPtr_t dst, VexotGenericDescPtr dstDesc,
-                       VexotBroadcastMode mode, Vexo32u* roi1, Vexo32u* roi2, vexoHandle_t handle,
-                       VexoBackend backend) {
-    return run_nd_binary(call, src1, src2, desc1, desc2, dst, dstDesc, mode, roi1, roi2, handle, backend,
-                         bitwise_type,
-                         [op](const unsigned char* a, size_t ia, const unsigned char* b, size_t ib,
-                              unsigned char* out, size_t io, VexotDataType) {
+                       VexotGenericDescPtr desc2, VexoPtr_t dst, VexotGenericDescPtr dstDesc, VexotBroadcastMode mode,
+                       Vexo32u* roi1, Vexo32u* roi2, vexoHandle_t handle, VexoBackend backend) {
+    return run_nd_binary(call, src1, src2, desc1, desc2, dst, dstDesc, mode, roi1, roi2, handle, backend, bitwise_type,
+                         [op](const unsigned char* a, size_t ia, const unsigned char* b, size_t ib, unsigned char* out,
+                              size_t io, VexotDataType) {
                              const unsigned x = a[ia], y = b[ib];
                              const unsigned r = op == BitOp::And ? (x & y) : op == BitOp::Or ? (x | y) : (x ^ y);
                              out[io] = static_cast<unsigned char>(r);

@@ -162,9 +162,9 @@ TEST_P(StandinNdOpsTest, RefusesBadArgumentsAtCallTime) {
             vexoHandle_t h = handle_.get();
             VexoBackend b = backend_;
             f.apply(*this, mode, h, b);
-            EXPECT_EQ(e.call(src1_.ptr(), src2_.ptr(), &d1_, &d2_, dst_.ptr(), &dd_, mode, roi1_.data(),
-                             roi2_.data(), h, b),
-                      f.status);
+            EXPECT_EQ(
+                e.call(src1_.ptr(), src2_.ptr(), &d1_, &d2_, dst_.ptr(), &dd_, mode, roi1_.data(), roi2_.data(), h, b),
+                f.status);
             for (unsigned char v : result()) ASSERT_EQ(v, kPoison);
         }
     // F32 tensors: arithmetic takes them, the bitwise operations refuse them.

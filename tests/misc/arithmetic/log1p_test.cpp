@@ -41,8 +41,8 @@ void run_log1p(const NdConfig& cfg) {
     handle.sync();
     dev.dst.read(host.actual.data(), host.dstBytes);
 
-    EXPECT_TRUE(compare_nd<Tout>(host.actual.data(), host.golden.data(), host.goldenDesc,
-                                 log1p_tolerance(cfg.dtypeOut)));
+    EXPECT_TRUE(
+        compare_nd<Tout>(host.actual.data(), host.golden.data(), host.goldenDesc, log1p_tolerance(cfg.dtypeOut)));
 }
 
 }  // namespace
@@ -57,6 +57,6 @@ TEST_P(Log1pTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Misc_Arithmetic, Log1pTest,
-                         testing::ValuesIn(make_nd_configs(std::vector<DTypeConv>{{DType::I16, DType::F32}},
-                                                           {2, 3, 4}, {VectorAligned, Tail})),
+                         testing::ValuesIn(make_nd_configs(std::vector<DTypeConv>{{DType::I16, DType::F32}}, {2, 3, 4},
+                                                           {VectorAligned, Tail})),
                          nd_config_param_name);

@@ -52,8 +52,7 @@ void run_log(const NdConfig& cfg) {
     handle.sync();
     dev.dst.read(host.actual.data(), host.dstBytes);
 
-    EXPECT_TRUE(compare_nd<Tout>(host.actual.data(), host.golden.data(), host.goldenDesc,
-                                 log_tolerance(cfg.dtypeOut)));
+    EXPECT_TRUE(compare_nd<Tout>(host.actual.data(), host.golden.data(), host.goldenDesc, log_tolerance(cfg.dtypeOut)));
 }
 
 }  // namespace

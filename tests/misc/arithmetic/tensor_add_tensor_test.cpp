@@ -36,9 +36,9 @@ void run_tensor_add_tensor(const NdConfig& cfg, Broadcast broadcast) {
 
     NdBinaryDevice dev(cfg, host);
     VexoHandle handle(cfg.backend, host.outDims[0]);
-    ASSERT_EQ(vexot_tensor_add_tensor(dev.src1.ptr(), dev.src2.ptr(), host.desc1.get(), host.desc2.get(),
-                                           dev.dst.ptr(), host.descOut.get(), to_vexo_broadcast(broadcast),
-                                           dev.roi1.data(), dev.roi2.data(), handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_tensor_add_tensor(dev.src1.ptr(), dev.src2.ptr(), host.desc1.get(), host.desc2.get(), dev.dst.ptr(),
+                                      host.descOut.get(), to_vexo_broadcast(broadcast), dev.roi1.data(),
+                                      dev.roi2.data(), handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     dev.dst.read(host.actual.data(), dev.bytesOut);

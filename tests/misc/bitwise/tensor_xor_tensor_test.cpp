@@ -27,14 +27,14 @@ void run_tensor_xor_tensor(const NdConfig& cfg, Broadcast broadcast) {
     NdBinaryHost<T> host(cfg, broadcast);
     fill_input_nd<T>(host.input1.data(), *host.desc1, cfg.dtypeIn, 0);
     fill_input_nd<T>(host.input2.data(), *host.desc2, cfg.dtypeIn, 1);
-    bitwise_tensor_reference<T>(host.input1.data(), host.input2.data(), host.golden.data(), *host.descOut,
-                                *host.desc1, *host.desc2, BitwiseTensorOp::Xor);
+    bitwise_tensor_reference<T>(host.input1.data(), host.input2.data(), host.golden.data(), *host.descOut, *host.desc1,
+                                *host.desc2, BitwiseTensorOp::Xor);
 
     NdBinaryDevice dev(cfg, host);
     VexoHandle handle(cfg.backend, host.outDims[0]);
-    ASSERT_EQ(vexot_tensor_xor_tensor(dev.src1.ptr(), dev.src2.ptr(), host.desc1.get(), host.desc2.get(),
-                                      dev.dst.ptr(), host.descOut.get(), to_vexo_broadcast(broadcast),
-                                      dev.roi1.data(), dev.roi2.data(), handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_tensor_xor_tensor(dev.src1.ptr(), dev.src2.ptr(), host.desc1.get(), host.desc2.get(), dev.dst.ptr(),
+                                      host.descOut.get(), to_vexo_broadcast(broadcast), dev.roi1.data(),
+                                      dev.roi2.data(), handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     dev.dst.read(host.actual.data(), dev.bytesOut);
