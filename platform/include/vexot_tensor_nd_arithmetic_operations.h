@@ -31,9 +31,10 @@
  * vexot_log1p: log1p(|x|) of every region element, I16 to F32.
  *
  * Faults are refused at call time, on both backends, each with one status:
- *   handle null or destroyed, descriptor null, region tensor null, in device
- *   memory or shorter than its operand's samples need, overlapping strides,
- *   broadcast mode outside the two                 VEXO_ERROR_INVALID_ARGUMENTS
+ *   handle null or destroyed, descriptor null or in device memory, region
+ *   tensor null, in device memory or shorter than its operand's samples need,
+ *   overlapping strides, broadcast mode outside the two
+ *                                                  VEXO_ERROR_INVALID_ARGUMENTS
  *   backend value unknown                          VEXO_ERROR_NOT_IMPLEMENTED
  *   backend other than the handle's, or operand memory of the other backend
  *                                                  VEXO_ERROR_INCOMPATIBLE_BACKEND

@@ -72,7 +72,7 @@ void for_each_nd_region_element(const char* call, const NdSource* srcs, int nsrc
     for (size_t n = 0; n < dd.dims[0]; ++n) {
         NdBlock b;
         if (nd_sample_block(srcs, nsrc, dd, broadcast, n, &b) != NdRegionFault::None) {
-            diagnose(call, "region tensor outside its tensor when the work ran; sample skipped");
+            diagnose(call, "region no longer fits its tensors when the work ran; sample skipped");
             continue;
         }
         size_t total = 1;

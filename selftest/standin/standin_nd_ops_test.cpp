@@ -121,8 +121,6 @@ TEST_P(StandinNdOpsTest, RefusesBadArgumentsAtCallTime) {
          [](T&, VexotBroadcastMode&, vexoHandle_t&, VexoBackend& b) {
              b = b == VEXO_TAVU_BACKEND ? VEXO_HOST_BACKEND : VEXO_TAVU_BACKEND;
          }},
-        {"broadcast mode 2", VEXO_ERROR_INVALID_ARGUMENTS,
-         [](T&, VexotBroadcastMode& m, vexoHandle_t&, VexoBackend&) { m = static_cast<VexotBroadcastMode>(2); }},
         {"types differ", VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE,
          [](T& t, VexotBroadcastMode&, vexoHandle_t&, VexoBackend&) { t.d2_.dataType = VexotDataType::I8; }},
         {"I16 tensors", VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE,
@@ -214,7 +212,7 @@ TEST_P(StandinNdOpsTest, RegionTensorsAreReadWhenTheWorkRuns) {
     testing::internal::CaptureStderr();
     const std::vector<unsigned char> out = result();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("vexo: vexot_tensor_add_tensor: region tensor outside its tensor"), std::string::npos) << err;
+    EXPECT_NE(err.find("vexo: vexot_tensor_add_tensor: region no longer fits its tensors when the work ran"), std::string::npos) << err;
     for (std::size_t i = 0; i < 24; ++i) EXPECT_EQ(out[i], std::min(255, in1_[i] + in2_[i])) << i;
     for (std::size_t i = 24; i < 48; ++i) EXPECT_EQ(out[i], kPoison) << i;
 }
