@@ -217,6 +217,18 @@ TEST_P(StandinNdOpsTest, RegionTensorsAreReadWhenTheWorkRuns) {
     for (std::size_t i = 24; i < 48; ++i) EXPECT_EQ(out[i], kPoison) << i;
 }
 
+// The descriptors are copied at the call: records changed before the stream
+// runs change nothing.
+TEST_P(StandinNdOpsTest, DescriptorsAreTakenAtTheCall) {
+    ASSERT_EQ(call(kBinary[0]), VEXO_SUCCESS);
+    d1_.strides[1] = 0;
+    d2_.dims[2] = 1;
+    dd_.strides[2] = 2;
+    const std::vector<unsigned char> out = result();
+    for (std::size_t i = 0; i < 48; ++i) EXPECT_EQ(out[i], std::min(255, in1_[i] + in2_[i])) << i;
+    EXPECT_EQ(out[48], kPoison);
+}
+
 // The logarithms take their conversions only, and compute on the magnitude
 // of each region element, log 0 storing negative infinity.
 TEST_P(StandinNdOpsTest, LogarithmsConversionsAndValues) {
