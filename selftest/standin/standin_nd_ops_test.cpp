@@ -212,7 +212,9 @@ TEST_P(StandinNdOpsTest, RegionTensorsAreReadWhenTheWorkRuns) {
     testing::internal::CaptureStderr();
     const std::vector<unsigned char> out = result();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("vexo: vexot_tensor_add_tensor: region no longer fits its tensors when the work ran"), std::string::npos) << err;
+    EXPECT_NE(err.find("vexo: vexot_tensor_add_tensor: region no longer fits its tensors when the work ran"),
+              std::string::npos)
+        << err;
     for (std::size_t i = 0; i < 24; ++i) EXPECT_EQ(out[i], std::min(255, in1_[i] + in2_[i])) << i;
     for (std::size_t i = 24; i < 48; ++i) EXPECT_EQ(out[i], kPoison) << i;
 }
