@@ -164,4 +164,19 @@ std::string nd_op_config_name(const testing::TestParamInfo<NdWithParams<P>>& inf
 
 }  // namespace vexotest
 
+// ===========================================================================
+// Printing of the N-d case records
+// ===========================================================================
+
+namespace vexotest {
+
+// GoogleTest keeps the printed form of every case's record with the case; the
+// case name already says everything, so the N-d records print as nothing.
+inline void PrintTo(const NdConfig&, std::ostream*) {}
+
+template <class P>
+void PrintTo(const NdWithParams<P>&, std::ostream*) {}
+
+}  // namespace vexotest
+
 #endif  // VEXOTEST_FRAMEWORK_ND_CONFIG_PARAM_HPP

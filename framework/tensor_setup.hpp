@@ -560,4 +560,20 @@ void for_each_voxel_roi_io(const VexotGenericDesc& desc, const VexotROI3D* roi, 
 
 }  // namespace vexotest
 
+// ===========================================================================
+// One-source N-d walk
+// ===========================================================================
+
+namespace vexotest {
+
+// Every coordinate c of `out`: fn(offOut, offSrc, c), the source read through
+// nd_offset (extent-1 axes broadcast). The output alone decides the index
+// space and the order (row-major).
+template <class Fn>
+void for_each_nd_unary_element(const VexotGenericDesc& out, const VexotGenericDesc& src, Fn fn) {
+    for_each_coord(nd_dims(out), [&](const NdDims& c) { fn(nd_offset(out, c), nd_offset(src, c), c); });
+}
+
+}  // namespace vexotest
+
 #endif  // VEXOTEST_FRAMEWORK_TENSOR_SETUP_HPP

@@ -1,0 +1,154 @@
+// The objects of one N-d element-wise case, built in the order the case flow
+// needs them: first the host side (shapes, dense descriptors, host buffers),
+// which the suite fills and hands to its reference, then the device side
+// (region tensors, operand buffers with the inputs uploaded, an unwritten
+// output buffer). The suite itself creates the handle, calls the library,
+// reads back and compares with the descriptor copy `goldenDesc`, taken before
+// any call could change the record passed to the library.
+//
+// Also the case list shared by the two-operand broadcasting suites and the
+// input fill that keeps zeros out of an operand.
+#ifndef VEXOTEST_FRAMEWORK_ND_CASE_HPP
+#define VEXOTEST_FRAMEWORK_ND_CASE_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/dtype.hpp"
+#include "framework/intensity.hpp"
+#include "framework/nd_config_param.hpp"
+#include "framework/tensor_setup.hpp"
+
+namespace vexotest {
+
+// Every two-operand broadcasting case over `dtypes` (each to itself): both
+// backends > type > ranks 2, 3, 4 > both shapes > None, Src1, Src2.
+inline std::vector<NdWithParams<BroadcastParams>> nd_broadcast_cases(const std::vector<DType>& dtypes) {
+    return nd_with_params(make_nd_configs(dtypes, {2, 3, 4}, {VectorAligned, Tail}),
+                          std::vector<BroadcastParams>{{None}, {Src1}, {Src2}});
+}
+
+// Host side of a two-operand case: operand 1 or 2 has innermost extent 1 as
+// `broadcast` says, the output has the full shape; every descriptor is dense
+// and of the input type.
+template <class T>
+struct NdBinaryHost {
+    NdBinaryHost(const NdConfig& cfg, Broadcast broadcast)
+        : dims1(nd_operand_dims(cfg, broadcast, 1)),
+          dims2(nd_operand_dims(cfg, broadcast, 2)),
+          outDims(nd_broadcast_dims(dims1, dims2)),
+          desc1(cfg.backend, dims1, cfg.dtypeIn, VexotLayout::NCHW, -1),
+          desc2(cfg.backend, dims2, cfg.dtypeIn, VexotLayout::NCHW, -1),
+          descOut(cfg.backend, outDims, cfg.dtypeIn, VexotLayout::NCHW, -1),
+          goldenDesc(*descOut),
+          count1(generic_element_count(*desc1)),
+          count2(generic_element_count(*desc2)),
+          countOut(generic_element_count(*descOut)),
+          input1(count1),
+          input2(count2),
+          golden(countOut),
+          actual(countOut) {}
+
+    const NdDims dims1, dims2, outDims;
+    GenericDescriptor desc1, desc2, descOut;
+    const VexotGenericDesc goldenDesc;
+    const std::size_t count1, count2, countOut;
+    std::vector<T> input1, input2, golden, actual;
+};
+
+// Device side of a two-operand case: both operands' region tensors (each
+// operand whole, with its own innermost extent), their pinned copies, the
+// operand buffers holding the inputs and the output buffer, not written.
+struct NdBinaryDevice {
+    template <class T>
+    NdBinaryDevice(const NdConfig& cfg, const NdBinaryHost<T>& host)
+        : roiVec1(make_nd_roi_tensor(host.dims1)),
+          roiVec2(make_nd_roi_tensor(host.dims2)),
+          roi1(cfg.backend, roiVec1.size()),
+          roi2(cfg.backend, roiVec2.size()),
+          bytes1(generic_byte_size(*host.desc1, cfg.dtypeIn)),
+          bytes2(generic_byte_size(*host.desc2, cfg.dtypeIn)),
+          bytesOut(generic_byte_size(*host.descOut, cfg.dtypeIn)),
+          src1(cfg.backend, bytes1),
+          src2(cfg.backend, bytes2),
+          dst(cfg.backend, bytesOut) {
+        for (std::size_t i = 0; i < roiVec1.size(); ++i) roi1[i] = roiVec1[i];
+        for (std::size_t i = 0; i < roiVec2.size(); ++i) roi2[i] = roiVec2[i];
+        src1.write(host.input1.data(), bytes1);
+        src2.write(host.input2.data(), bytes2);
+    }
+
+    const std::vector<uint32_t> roiVec1, roiVec2;
+    PinnedArray<uint32_t> roi1, roi2;
+    const std::size_t bytes1, bytes2, bytesOut;
+    DeviceTensor src1, src2, dst;
+};
+
+// Host side of a one-operand case: source and destination share the full
+// shape, each dense and of its own element type.
+template <class Tin, class Tout>
+struct NdUnaryHost {
+    explicit NdUnaryHost(const NdConfig& cfg)
+        : dims(nd_extents(cfg)),
+          srcDesc(cfg.backend, dims, cfg.dtypeIn, VexotLayout::NCHW, -1),
+          dstDesc(cfg.backend, dims, cfg.dtypeOut, VexotLayout::NCHW, -1),
+          goldenDesc(*dstDesc),
+          count(generic_element_count(*srcDesc)),
+          srcBytes(count * sizeof(Tin)),
+          dstBytes(generic_byte_size(*dstDesc, cfg.dtypeOut)),
+          input(count),
+          golden(count),
+          actual(count) {}
+
+    const NdDims dims;
+    GenericDescriptor srcDesc, dstDesc;
+    const VexotGenericDesc goldenDesc;
+    const std::size_t count, srcBytes, dstBytes;
+    std::vector<Tin> input;
+    std::vector<Tout> golden, actual;
+};
+
+// Device side of a one-operand case: the region tensor (the tensor whole),
+// its pinned copy, the source holding the input and the unwritten output.
+struct NdUnaryDevice {
+    template <class Tin, class Tout>
+    NdUnaryDevice(const NdConfig& cfg, const NdUnaryHost<Tin, Tout>& host)
+        : roiVec(make_nd_roi_tensor(host.dims)),
+          roi(cfg.backend, roiVec.size()),
+          src(cfg.backend, host.srcBytes),
+          dst(cfg.backend, host.dstBytes) {
+        for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
+        src.write(host.input.data(), host.srcBytes);
+    }
+
+    const std::vector<uint32_t> roiVec;
+    PinnedArray<uint32_t> roi;
+    DeviceTensor src, dst;
+};
+
+// Overwrites every logical element of `buf` that equals 0 (either sign) with
+// `replacement` in the storage type; nothing else changes.
+template <class T>
+void replace_zeros_nd(T* buf, const VexotGenericDesc& d, double replacement) {
+    const T value = from_double<T>(replacement);
+    for_each_nd_coord(d, [&](const NdDims& c) {
+        T& v = buf[nd_offset(d, c)];
+        if (to_double(v) == 0.0) v = value;
+    });
+}
+
+// The input pattern with every zero replaced by the smallest step of the
+// type: 1 for the 8-bit integer types, 1/255 otherwise.
+template <class T>
+void fill_input_nd_nonzero(T* buf, const VexotGenericDesc& d, DType dt, unsigned salt) {
+    fill_input_nd<T>(buf, d, dt, salt);
+    replace_zeros_nd<T>(buf, d, (dt == DType::U8 || dt == DType::I8) ? 1.0 : 1.0 / 255.0);
+}
+
+}  // namespace vexotest
+
+#endif  // VEXOTEST_FRAMEWORK_ND_CASE_HPP

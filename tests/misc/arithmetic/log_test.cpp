@@ -1,0 +1,81 @@
+// Natural logarithm of the absolute value of every element of an N-d tensor,
+// for four type conversions, checked against the logarithm reference. The
+// input holds no zero (a zero would expect negative infinity).
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <half.hpp>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/dtype.hpp"
+#include "framework/nd_case.hpp"
+#include "framework/nd_config_param.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/log_ref.hpp"
+
+using namespace vexotest;
+
+class LogTest : public SkipListTest<NdConfig> {};
+
+namespace {
+
+// By output type: F32 {1e-5, 1e-6}, F16 {0.008, 0.002}.
+Bound log_tolerance(DType out) {
+    if (out == DType::F16) return Bound{0.008, 0.002};
+    return Bound{1e-5, 1e-6};
+}
+
+// The input pattern at salt 0 with every zero replaced by 1 (U8, I8) or
+// 1/255 in the storage type.
+template <typename Tin>
+void fill_input_nonzero(Tin* buf, const VexotGenericDesc& d, DType dt) {
+    fill_input_nd_nonzero<Tin>(buf, d, dt, 0);
+}
+
+template <typename Tin, typename Tout>
+void run_log(const NdConfig& cfg) {
+    NdUnaryHost<Tin, Tout> host(cfg);
+    fill_input_nonzero<Tin>(host.input.data(), *host.srcDesc, cfg.dtypeIn);
+    log_reference<Tin, Tout>(host.input.data(), host.golden.data(), *host.srcDesc, *host.dstDesc);
+
+    NdUnaryDevice dev(cfg, host);
+    VexoHandle handle(cfg.backend, host.dims[0]);
+    ASSERT_EQ(vexot_log(dev.src.ptr(), host.srcDesc.get(), dev.dst.ptr(), host.dstDesc.get(), dev.roi.data(),
+                        handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dev.dst.read(host.actual.data(), host.dstBytes);
+
+    EXPECT_TRUE(compare_nd<Tout>(host.actual.data(), host.golden.data(), host.goldenDesc, log_tolerance(cfg.dtypeOut)));
+}
+
+}  // namespace
+
+TEST_P(LogTest, Correctness) {
+    const NdConfig cfg = GetParam();
+    if (cfg.dtypeIn == DType::U8 && cfg.dtypeOut == DType::F32) {
+        run_log<unsigned char, float>(cfg);
+    } else if (cfg.dtypeIn == DType::I8 && cfg.dtypeOut == DType::F32) {
+        run_log<signed char, float>(cfg);
+    } else if (cfg.dtypeIn == DType::F16 && cfg.dtypeOut == DType::F16) {
+        run_log<half_float::half, half_float::half>(cfg);
+    } else if (cfg.dtypeIn == DType::F32 && cfg.dtypeOut == DType::F32) {
+        run_log<float, float>(cfg);
+    } else {
+        FAIL() << "unsupported dtype conversion for log";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Misc_Arithmetic, LogTest,
+                         testing::ValuesIn(make_nd_configs(std::vector<DTypeConv>{{DType::U8, DType::F32},
+                                                                                  {DType::I8, DType::F32},
+                                                                                  {DType::F16, DType::F16},
+                                                                                  {DType::F32, DType::F32}},
+                                                           {2, 3, 4}, {VectorAligned, Tail})),
+                         nd_config_param_name);

@@ -1,0 +1,58 @@
+// Broadcasting bitwise xor of two 8-bit N-d tensors, checked exactly against
+// the bitwise tensor reference.
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/dtype.hpp"
+#include "framework/nd_case.hpp"
+#include "framework/nd_config_param.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/bitwise_tensor_ref.hpp"
+
+using namespace vexotest;
+
+class TensorXorTensorTest : public SkipListTest<NdWithParams<BroadcastParams>> {};
+
+namespace {
+
+template <typename T>
+void run_tensor_xor_tensor(const NdConfig& cfg, Broadcast broadcast) {
+    NdBinaryHost<T> host(cfg, broadcast);
+    fill_input_nd<T>(host.input1.data(), *host.desc1, cfg.dtypeIn, 0);
+    fill_input_nd<T>(host.input2.data(), *host.desc2, cfg.dtypeIn, 1);
+    bitwise_tensor_reference<T>(host.input1.data(), host.input2.data(), host.golden.data(), *host.descOut, *host.desc1,
+                                *host.desc2, BitwiseTensorOp::Xor);
+
+    NdBinaryDevice dev(cfg, host);
+    VexoHandle handle(cfg.backend, host.outDims[0]);
+    ASSERT_EQ(vexot_tensor_xor_tensor(dev.src1.ptr(), dev.src2.ptr(), host.desc1.get(), host.desc2.get(), dev.dst.ptr(),
+                                      host.descOut.get(), to_vexo_broadcast(broadcast), dev.roi1.data(),
+                                      dev.roi2.data(), handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dev.dst.read(host.actual.data(), dev.bytesOut);
+
+    EXPECT_TRUE(compare_nd<T>(host.actual.data(), host.golden.data(), host.goldenDesc, 0.0));
+}
+
+}  // namespace
+
+TEST_P(TensorXorTensorTest, Correctness) {
+    const NdConfig cfg = GetParam().cfg;
+    const Broadcast broadcast = GetParam().op.mode;
+    dispatch_dtype<DType::U8, DType::I8>(cfg.dtypeIn, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_tensor_xor_tensor<T>(cfg, broadcast);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Misc_Bitwise, TensorXorTensorTest,
+                         testing::ValuesIn(nd_broadcast_cases({DType::U8, DType::I8})),
+                         nd_op_config_name<BroadcastParams>);
