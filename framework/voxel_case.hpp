@@ -1,0 +1,67 @@
+// The host side of the voxel case flow shared by the voxel suites: one dense
+// descriptor for source and destination, the input pattern (salt 0), the
+// per-sample regions with the pinned copy the library receives, and the
+// golden and output buffers started with the slack-poison value. A suite
+// builds its own per-sample arrays, runs its reference into `golden`, then
+// makes its device buffers, handle and library call itself.
+#ifndef VEXOTEST_FRAMEWORK_VOXEL_CASE_HPP
+#define VEXOTEST_FRAMEWORK_VOXEL_CASE_HPP
+
+#include <cstddef>
+#include <vector>
+
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+#include "framework/voxel_config_param.hpp"
+
+namespace vexotest {
+
+// Bound of the voxel scalar arithmetic suites, whatever the element type.
+inline Bound scalar_tolerance(DType) { return Bound{1e-5, 1e-6}; }
+
+// entry i = float(i + 1) * base, in single precision: sample 1 gets twice
+// sample 0's value.
+inline void fill_per_sample_scaled(PinnedArray<float>& a, float base) {
+    for (Vexo32u i = 0; i < a.size(); ++i) a[i] = static_cast<float>(i + 1) * base;
+}
+
+template <class T>
+struct VoxelCase {
+    explicit VoxelCase(const VoxelConfig& c)
+        : cfg(c),
+          desc(c.backend, voxel_dims(c.size, c.layout), c.dtype, to_vexo_layout_3d(c.layout), -1),
+          count(generic_element_count(*desc)),
+          bytes(generic_byte_size(*desc, c.dtype)),
+          input(count),
+          roiHost(make_voxel_roi(c.size, c.roi, c.roiType)),
+          roi(c.backend, c.size.n),
+          golden(count, nd_slack_poison<T>(c.dtype)),
+          actual(golden),
+          goldenDesc(*desc) {
+        fill_input_nd<T>(input.data(), *desc, c.dtype, 0);
+        for (Vexo32u i = 0; i < c.size.n; ++i) roi[i] = roiHost[i];
+    }
+
+    VoxelCase(const VoxelCase&) = delete;
+    VoxelCase& operator=(const VoxelCase&) = delete;
+
+    const VoxelConfig cfg;
+    GenericDescriptor desc;
+    const std::size_t count;
+    const std::size_t bytes;
+    std::vector<T> input;
+    // The regions the reference and the comparison read; the library gets `roi`.
+    const std::vector<VexotROI3D> roiHost;
+    PinnedArray<VexotROI3D> roi;
+    std::vector<T> golden;
+    std::vector<T> actual;
+    // Taken before the call: the comparison never reads the record the library got.
+    const VexotGenericDesc goldenDesc;
+};
+
+}  // namespace vexotest
+
+#endif  // VEXOTEST_FRAMEWORK_VOXEL_CASE_HPP

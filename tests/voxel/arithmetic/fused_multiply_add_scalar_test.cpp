@@ -1,0 +1,78 @@
+// Voxel fused multiply-add scalar: every region voxel of sample n becomes
+// fma(x, mul[n], add[n]) (80 and 5, 160 and 10), written at the
+// region-relative place of its sample and channel, on 5-d F32 tensors on both
+// backends.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/voxel_case.hpp"
+#include "framework/voxel_config_param.hpp"
+#include "reference/arithmetic_scalar_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+struct FmaddScalarParams {
+    float mul;
+    float add;
+    std::string name() const { return "mul" + num_token(mul) + "_add" + num_token(add); }
+};
+
+template <class T>
+void run_fused_multiply_add_scalar(const VoxelConfig& cfg, const FmaddScalarParams& p) {
+    VoxelCase<T> c(cfg);
+    const GenericDescriptor& desc = c.desc;
+    PinnedArray<VexotROI3D>& roi = c.roi;
+    PinnedArray<float> mul(cfg.backend, cfg.size.n);
+    PinnedArray<float> add(cfg.backend, cfg.size.n);
+    fill_per_sample_scaled(mul, p.mul);
+    fill_per_sample_scaled(add, p.add);
+    arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *desc, c.roiHost.data(), cfg.roiType,
+                                   ScalarArithmeticOp::FusedMultiplyAdd, mul.data(), add.data());
+
+    DeviceTensor src(cfg.backend, c.bytes);
+    DeviceTensor dst(cfg.backend, c.bytes);
+    src.write(c.input.data(), c.bytes);
+    dst.write(c.actual.data(), c.bytes);
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_fused_multiply_add_scalar( src.ptr(), desc.get(), dst.ptr(), desc.get(), mul.data(), add.data(), roi.data(), to_vexo_roi3d_type(cfg.roiType), handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(c.actual.data(), c.bytes);
+
+    EXPECT_TRUE(compare_voxel_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiHost.data(), cfg.roiType,
+                                     scalar_tolerance(cfg.dtype)));
+}
+
+// F32 over every layout, both region modes and types and two sizes.
+std::vector<VoxelConfig> fused_multiply_add_scalar_configs() {
+    return make_voxel_configs({DType::F32}, {VoxelLayout::NCDHW1, VoxelLayout::NCDHW3, VoxelLayout::NDHWC3},
+                              {Roi::Full, Roi::Partial}, {Roi3D::XYZWHD, Roi3D::LTFRBB},
+                              {VoxelSize{2, 4, 12, 16}, VoxelSize{2, 3, 10, 19}});
+}
+
+class FusedMultiplyAddScalarTest : public SkipListTest<VoxelWithParams<FmaddScalarParams>> {};
+
+TEST_P(FusedMultiplyAddScalarTest, Correctness) {
+    const VoxelWithParams<FmaddScalarParams>& p = GetParam();
+    ASSERT_EQ(p.cfg.dtype, DType::F32) << "fused_multiply_add_scalar is F32 only";
+    run_fused_multiply_add_scalar<float>(p.cfg, p.op);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voxel_Arithmetic, FusedMultiplyAddScalarTest,
+                         testing::ValuesIn(voxel_with_params(fused_multiply_add_scalar_configs(), std::vector<FmaddScalarParams>{{80.0f, 5.0f}})),
+                         voxel_op_config_name<FmaddScalarParams>);
+
+}  // namespace
