@@ -28,6 +28,14 @@ inline void fill_per_sample_scaled(PinnedArray<float>& a, float base) {
     for (Vexo32u i = 0; i < a.size(); ++i) a[i] = static_cast<float>(i + 1) * base;
 }
 
+// The case list of the voxel correctness suites: every layout, both region
+// modes and region types and the sizes {2, 4, 12, 16} and {2, 3, 10, 19}.
+inline std::vector<VoxelConfig> voxel_suite_configs(const std::vector<DType>& dtypes) {
+    return make_voxel_configs(dtypes, {VoxelLayout::NCDHW1, VoxelLayout::NCDHW3, VoxelLayout::NDHWC3},
+                              {Roi::Full, Roi::Partial}, {Roi3D::XYZWHD, Roi3D::LTFRBB},
+                              {VoxelSize{2, 4, 12, 16}, VoxelSize{2, 3, 10, 19}});
+}
+
 template <class T>
 struct VoxelCase {
     explicit VoxelCase(const VoxelConfig& c)

@@ -47,20 +47,14 @@ void run_fused_multiply_add_scalar(const VoxelConfig& cfg, const FmaddScalarPara
     src.write(c.input.data(), c.bytes);
     dst.write(c.actual.data(), c.bytes);
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_fused_multiply_add_scalar( src.ptr(), desc.get(), dst.ptr(), desc.get(), mul.data(), add.data(), roi.data(), to_vexo_roi3d_type(cfg.roiType), handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_fused_multiply_add_scalar( src.ptr(), desc.get(), dst.ptr(), desc.get(), mul.data(), add.data(), roi.data(),
+                    to_vexo_roi3d_type(cfg.roiType), handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     dst.read(c.actual.data(), c.bytes);
 
     EXPECT_TRUE(compare_voxel_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiHost.data(), cfg.roiType,
                                      scalar_tolerance(cfg.dtype)));
-}
-
-// F32 over every layout, both region modes and types and two sizes.
-std::vector<VoxelConfig> fused_multiply_add_scalar_configs() {
-    return make_voxel_configs({DType::F32}, {VoxelLayout::NCDHW1, VoxelLayout::NCDHW3, VoxelLayout::NDHWC3},
-                              {Roi::Full, Roi::Partial}, {Roi3D::XYZWHD, Roi3D::LTFRBB},
-                              {VoxelSize{2, 4, 12, 16}, VoxelSize{2, 3, 10, 19}});
 }
 
 class FusedMultiplyAddScalarTest : public SkipListTest<VoxelWithParams<FmaddScalarParams>> {};
@@ -72,7 +66,8 @@ TEST_P(FusedMultiplyAddScalarTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Voxel_Arithmetic, FusedMultiplyAddScalarTest,
-                         testing::ValuesIn(voxel_with_params(fused_multiply_add_scalar_configs(), std::vector<FmaddScalarParams>{{80.0f, 5.0f}})),
+                         testing::ValuesIn(voxel_with_params(voxel_suite_configs({DType::F32}),
+                                                             std::vector<FmaddScalarParams>{{80.0f, 5.0f}})),
                          voxel_op_config_name<FmaddScalarParams>);
 
 }  // namespace
