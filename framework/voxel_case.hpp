@@ -1,9 +1,9 @@
-// The host side of the voxel case flow shared by the voxel suites: one dense
-// descriptor for source and destination, the input pattern (salt 0), the
-// per-sample regions with the pinned copy the library receives, and the
-// golden and output buffers started with the slack-poison value. A suite
-// builds its own per-sample arrays, runs its reference into `golden`, then
-// makes its device buffers, handle and library call itself.
+// The voxel case flow shared by the voxel suites: one dense descriptor for
+// source and destination, the input pattern (salt 0), the per-sample regions
+// with the pinned copy the library receives, the golden and output buffers
+// started with the slack-poison value, the device buffers and the handle. A
+// suite builds its own per-sample arrays, runs its reference into `golden`,
+// calls upload, makes its library call and checks read_and_compare.
 #ifndef VEXOTEST_FRAMEWORK_VOXEL_CASE_HPP
 #define VEXOTEST_FRAMEWORK_VOXEL_CASE_HPP
 
@@ -12,7 +12,10 @@
 
 #include <vexo.h>
 
+#include <gtest/gtest.h>
+
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "framework/voxel_config_param.hpp"
@@ -48,13 +51,31 @@ struct VoxelCase {
           roi(c.backend, c.size.n),
           golden(count, nd_slack_poison<T>(c.dtype)),
           actual(golden),
-          goldenDesc(*desc) {
+          goldenDesc(*desc),
+          src(c.backend, bytes),
+          dst(c.backend, bytes),
+          handle(c.backend, c.size.n) {
         fill_input_nd<T>(input.data(), *desc, c.dtype, 0);
         for (Vexo32u i = 0; i < c.size.n; ++i) roi[i] = roiHost[i];
     }
 
     VoxelCase(const VoxelCase&) = delete;
     VoxelCase& operator=(const VoxelCase&) = delete;
+
+    // The source gets `input`, the destination `out` (`actual` in the
+    // correctness suites: every element the poison value).
+    void upload(const std::vector<T>& out) {
+        src.write(input.data(), bytes);
+        dst.write(out.data(), bytes);
+    }
+
+    // Waits for the handle's stream, reads the whole destination back and
+    // compares the region-sized block of every sample and channel.
+    testing::AssertionResult read_and_compare(Bound bound) {
+        handle.sync();
+        dst.read(actual.data(), bytes);
+        return compare_voxel_roi<T>(actual.data(), golden.data(), goldenDesc, roiHost.data(), cfg.roiType, bound);
+    }
 
     const VoxelConfig cfg;
     GenericDescriptor desc;
@@ -68,6 +89,9 @@ struct VoxelCase {
     std::vector<T> actual;
     // Taken before the call: the comparison never reads the record the library got.
     const VexotGenericDesc goldenDesc;
+    DeviceTensor src;
+    DeviceTensor dst;
+    VexoHandle handle;
 };
 
 }  // namespace vexotest

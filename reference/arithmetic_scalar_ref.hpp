@@ -17,10 +17,14 @@ enum class ScalarArithmeticOp : int { Add = 0, Subtract = 1, Multiply = 2, Fused
 // In double; the fused form rounds once. Any other op gives 0.
 inline double apply_scalar_arithmetic(double v, double p0, double p1, ScalarArithmeticOp op) {
     switch (op) {
-        case ScalarArithmeticOp::Add: return v + p0;
-        case ScalarArithmeticOp::Subtract: return v - p0;
-        case ScalarArithmeticOp::Multiply: return v * p0;
-        case ScalarArithmeticOp::FusedMultiplyAdd: return std::fma(v, p0, p1);
+        case ScalarArithmeticOp::Add:
+            return v + p0;
+        case ScalarArithmeticOp::Subtract:
+            return v - p0;
+        case ScalarArithmeticOp::Multiply:
+            return v * p0;
+        case ScalarArithmeticOp::FusedMultiplyAdd:
+            return std::fma(v, p0, p1);
     }
     return 0.0;
 }

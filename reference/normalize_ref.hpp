@@ -107,8 +107,8 @@ void normalize_reference(const Tin* src, Tout* dst, const VexotGenericDesc& srcD
         }
         for_each_element(n, [&](std::size_t si, std::size_t di, Vexo32u p) {
             const double inv = stdDev[p] == 0.0 ? 0.0 : 1.0 / stdDev[p];
-            const double v = std::fma((to_double(src[si]) - mean[p]) * inv, static_cast<double>(scale),
-                                      static_cast<double>(shift));
+            const double v =
+                std::fma((to_double(src[si]) - mean[p]) * inv, static_cast<double>(scale), static_cast<double>(shift));
             dst[di] = from_double<Tout>(integerOut ? quantize_stored(v, dtOut) : v);
         });
     }

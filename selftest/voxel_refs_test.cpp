@@ -23,8 +23,8 @@ const VoxelSize kSize{1, 4, 12, 16};
 
 // One planar single-channel sample whose voxel (z, y, x) holds z*1000 + y*100 + x.
 struct Volume {
-    VexotGenericDesc desc = make_generic_descriptor(voxel_dims(kSize, VoxelLayout::NCDHW1), DType::F32,
-                                                    VexotLayout::NCDHW, -1);
+    VexotGenericDesc desc =
+        make_generic_descriptor(voxel_dims(kSize, VoxelLayout::NCDHW1), DType::F32, VexotLayout::NCDHW, -1);
     std::vector<float> src = std::vector<float>(generic_element_count(desc));
     std::vector<float> dst = std::vector<float>(generic_element_count(desc), kPoison);
     Volume() {

@@ -5,6 +5,7 @@
 // origin of the destination sample. Elements are reached through the
 // descriptors' own strides, so slack is neither read nor written.
 
+#include "generic.hpp"
 #include "internal.hpp"
 
 #include <algorithm>
@@ -25,8 +26,6 @@ struct NdBox {
     std::uint32_t begin[kMaxAxes];
     std::uint32_t len[kMaxAxes];
 };
-
-unsigned char* gen_base(void* p, const VexotGenericDesc& d) { return static_cast<unsigned char*>(p) + d.offsetInBytes; }
 
 // Element index of sample n at sample coordinate c (nDim entries).
 size_t sample_index(const VexotGenericDesc& d, size_t n, const std::uint32_t* c) {
@@ -187,9 +186,9 @@ VexoStatus vexot_concat(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotGenericDescPt
     const Vexo32u* r1 = roiTensorSrc1;
     const Vexo32u* r2 = roiTensorSrc2;
     return submit(*h, uses, [=] {
-        const unsigned char* a = gen_base(srcPtr1, s1);
-        const unsigned char* b = gen_base(srcPtr2, s2);
-        unsigned char* o = gen_base(dstPtr, dd);
+        const unsigned char* a = generic_base(srcPtr1, s1);
+        const unsigned char* b = generic_base(srcPtr2, s2);
+        unsigned char* o = generic_base(dstPtr, dd);
         const size_t bytes = dtype_bytes(dd.dataType);
         for (size_t n = 0; n < s1.dims[0]; ++n) {
             NdBox b1, b2, out;
@@ -218,12 +217,10 @@ VexoStatus vexot_slice(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, 
                        VexoBackend backend) {
     Handle* h = nullptr;
     Uses uses;
-    VexoStatus s = check_handle(handle, backend, &h);
-    if (s == VEXO_SUCCESS) s = check_generic(*h, srcPtr, srcGenericDescPtr, uses);
-    if (s == VEXO_SUCCESS) s = check_generic(*h, dstPtr, dstGenericDescPtr, uses);
+    VexoStatus s =
+        check_generic_src_dst(handle, backend, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, &h, uses);
     if (s != VEXO_SUCCESS) return s;
     const VexotGenericDesc sd = *srcGenericDescPtr, dd = *dstGenericDescPtr;
-    if (sd.dataType != dd.dataType) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (dd.numDims != sd.numDims || dd.dims[0] < sd.dims[0]) return VEXO_ERROR_INVALID_DST_DIMS;
     const size_t nDim = sd.numDims - 1;
     const size_t params = static_cast<size_t>(sd.dims[0]) * nDim * sizeof(Vexo32s);
@@ -237,8 +234,7 @@ VexoStatus vexot_slice(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, 
         NdBox region;
         if (!read_box(roiTensor, n, sd, &region)) return VEXO_ERROR_OUT_OF_BOUND_SRC_ROI;
         for (size_t a = 0; a < nDim; ++a)
-            if (shapeTensor[n * nDim + a] < 0 ||
-                static_cast<std::uint32_t>(shapeTensor[n * nDim + a]) > dd.dims[a + 1])
+            if (shapeTensor[n * nDim + a] < 0 || static_cast<std::uint32_t>(shapeTensor[n * nDim + a]) > dd.dims[a + 1])
                 return VEXO_ERROR_INVALID_DST_DIMS;
         if (!slice_sample_ok(anchorTensor + n * nDim, shapeTensor + n * nDim, region, dd, enablePadding))
             return VEXO_ERROR_OUT_OF_BOUND_SRC_ROI;
@@ -249,8 +245,8 @@ VexoStatus vexot_slice(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, 
     const unsigned char* fill = static_cast<const unsigned char*>(fillValue);
     const bool padding = enablePadding;
     return submit(*h, uses, [=] {
-        const unsigned char* in = gen_base(srcPtr, sd);
-        unsigned char* out = gen_base(dstPtr, dd);
+        const unsigned char* in = generic_base(srcPtr, sd);
+        unsigned char* out = generic_base(dstPtr, dd);
         unsigned char fillBytes[8];
         std::memcpy(fillBytes, fill, bytes);
         for (size_t n = 0; n < sd.dims[0]; ++n) {
@@ -287,12 +283,10 @@ VexoStatus vexot_transpose(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescP
                            vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
     Uses uses;
-    VexoStatus s = check_handle(handle, backend, &h);
-    if (s == VEXO_SUCCESS) s = check_generic(*h, srcPtr, srcGenericDescPtr, uses);
-    if (s == VEXO_SUCCESS) s = check_generic(*h, dstPtr, dstGenericDescPtr, uses);
+    VexoStatus s =
+        check_generic_src_dst(handle, backend, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, &h, uses);
     if (s != VEXO_SUCCESS) return s;
     const VexotGenericDesc sd = *srcGenericDescPtr, dd = *dstGenericDescPtr;
-    if (sd.dataType != dd.dataType) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (dd.numDims != sd.numDims) return VEXO_ERROR_INVALID_DST_DIMS;
     const size_t nDim = sd.numDims - 1;
     s = check_host_array(*h, permTensor, nDim * sizeof(Vexo32u), uses);
@@ -313,8 +307,8 @@ VexoStatus vexot_transpose(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescP
             diagnose("vexot_transpose", "permutation no longer valid when the work ran; nothing done");
             return;
         }
-        const unsigned char* in = gen_base(srcPtr, sd);
-        unsigned char* out = gen_base(dstPtr, dd);
+        const unsigned char* in = generic_base(srcPtr, sd);
+        unsigned char* out = generic_base(dstPtr, dd);
         const size_t bytes = dtype_bytes(sd.dataType);
         for (size_t n = 0; n < sd.dims[0]; ++n) {
             NdBox region;
@@ -338,12 +332,11 @@ VexoStatus vexot_normalize(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescP
                            Vexo32u* roiTensor, vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
     Uses uses;
-    VexoStatus s = check_handle(handle, backend, &h);
-    if (s == VEXO_SUCCESS) s = check_generic(*h, srcPtr, srcGenericDescPtr, uses);
-    if (s == VEXO_SUCCESS) s = check_generic(*h, dstPtr, dstGenericDescPtr, uses);
+    VexoStatus s =
+        check_generic_src_dst(handle, backend, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, &h, uses);
     if (s != VEXO_SUCCESS) return s;
     const VexotGenericDesc sd = *srcGenericDescPtr, dd = *dstGenericDescPtr;
-    if (sd.dataType != dd.dataType || !normalize_type(sd.dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!normalize_type(sd.dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (!same_extents(sd, dd)) return VEXO_ERROR_INVALID_DST_DIMS;
     size_t pstride[kMaxAxes];
     const size_t slots = normalize_slots(sd, axisMask, pstride);
@@ -359,8 +352,8 @@ VexoStatus vexot_normalize(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescP
     const Vexo32u* rois = roiTensor;
     std::vector<size_t> strides(pstride, pstride + kMaxAxes);
     return submit(*h, uses, [=] {
-        const unsigned char* in = gen_base(srcPtr, sd);
-        unsigned char* out = gen_base(dstPtr, dd);
+        const unsigned char* in = generic_base(srcPtr, sd);
+        unsigned char* out = generic_base(dstPtr, dd);
         const VexotDataType t = sd.dataType;
         const size_t nDim = sd.numDims - 1;
         std::vector<double> mean(slots), dev(slots), acc(slots);
@@ -409,8 +402,8 @@ VexoStatus vexot_normalize(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescP
             }
             walk([&](size_t si, size_t di, size_t p) {
                 const double inv = dev[p] == 0.0 ? 0.0 : 1.0 / dev[p];
-                const double v = std::fma((load(in, t, si) - mean[p]) * inv, static_cast<double>(scale),
-                                          static_cast<double>(shift));
+                const double v =
+                    std::fma((load(in, t, si) - mean[p]) * inv, static_cast<double>(scale), static_cast<double>(shift));
                 store_round_sat(out, t, di, v);
             });
         }

@@ -2,6 +2,7 @@
 // Gaussian noise and flip on 5-d tensors, each inside every sample's 3-D
 // region, the result written at the origin of the sample's channel planes.
 
+#include "generic.hpp"
 #include "internal.hpp"
 
 #include <cmath>
@@ -17,12 +18,9 @@ struct Axes {
     size_t c, z, y, x;
 };
 
-Axes axes_of(const VexotGenericDesc& d) {
-    return d.layout == VexotLayout::NDHWC ? Axes{4, 1, 2, 3} : Axes{1, 2, 3, 4};
-}
+Axes axes_of(const VexotGenericDesc& d) { return d.layout == VexotLayout::NDHWC ? Axes{4, 1, 2, 3} : Axes{1, 2, 3, 4}; }
 
-size_t vox_index(const VexotGenericDesc& d, const Axes& a, size_t n, size_t c, long long z, long long y,
-                 long long x) {
+size_t vox_index(const VexotGenericDesc& d, const Axes& a, size_t n, size_t c, long long z, long long y, long long x) {
     return n * static_cast<size_t>(d.strides[0]) + c * static_cast<size_t>(d.strides[a.c]) +
            static_cast<size_t>(z) * d.strides[a.z] + static_cast<size_t>(y) * d.strides[a.y] +
            static_cast<size_t>(x) * d.strides[a.x];
@@ -45,16 +43,14 @@ bool box_of(const VexotROI3D* rois, VexotRoi3DType type, size_t n, const VexotGe
 VexoStatus check_voxel(vexoHandle_t handle, VexoBackend backend, const void* src, const VexotGenericDesc* sd,
                        const void* dst, const VexotGenericDesc* dd, const VexotROI3D* rois, VexotRoi3DType type,
                        bool (*typeOk)(VexotDataType), Handle** h, Uses& uses) {
-    VexoStatus s = check_handle(handle, backend, h);
-    if (s == VEXO_SUCCESS) s = check_generic(**h, src, sd, uses);
-    if (s == VEXO_SUCCESS) s = check_generic(**h, dst, dd, uses);
+    VexoStatus s = check_generic_src_dst(handle, backend, src, sd, dst, dd, h, uses);
     if (s != VEXO_SUCCESS) return s;
     if (sd->numDims != 5 || dd->numDims != 5) return VEXO_ERROR_INVALID_SRC_DIMS;
     for (size_t i = 0; i < 5; ++i)
         if (sd->dims[i] != dd->dims[i]) return VEXO_ERROR_INVALID_SRC_DIMS;
     if (sd->layout != dd->layout || (sd->layout != VexotLayout::NCDHW && sd->layout != VexotLayout::NDHWC))
         return VEXO_ERROR_INVALID_SRC_LAYOUT;
-    if (sd->dataType != dd->dataType || !typeOk(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!typeOk(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (!roi_type_known(type)) return VEXO_ERROR_INVALID_ARGUMENTS;
     s = check_host_array(**h, rois, static_cast<size_t>(sd->dims[0]) * sizeof(VexotROI3D), uses);
     if (s != VEXO_SUCCESS) return s;
@@ -65,12 +61,9 @@ VexoStatus check_voxel(vexoHandle_t handle, VexoBackend backend, const void* src
     return VEXO_SUCCESS;
 }
 
-VexoStatus check_per_sample(const Handle& h, const void* p, const VexotGenericDesc& d, size_t elemBytes,
-                            Uses& uses) {
+VexoStatus check_per_sample(const Handle& h, const void* p, const VexotGenericDesc& d, size_t elemBytes, Uses& uses) {
     return check_host_array(h, p, static_cast<size_t>(d.dims[0]) * elemBytes, uses);
 }
-
-unsigned char* base_of(void* p, const VexotGenericDesc& d) { return static_cast<unsigned char*>(p) + d.offsetInBytes; }
 
 // Runs when the work runs: for every sample whose region still fits, make(n)
 // (reading the sample's parameters now) returns k(srcIndex, dstIndex), called
@@ -112,18 +105,26 @@ VexoStatus scalar_op(const char* call, ScalarOp op, VexoPtr_t srcPtr, VexotGener
     if (s != VEXO_SUCCESS) return s;
     const VexotGenericDesc sd = *srcDesc, dd = *dstDesc;
     return submit(*h, uses, [=] {
-        const unsigned char* in = base_of(srcPtr, sd);
-        unsigned char* out = base_of(dstPtr, dd);
+        const unsigned char* in = generic_base(srcPtr, sd);
+        unsigned char* out = generic_base(dstPtr, dd);
         for_each_voxel(call, rois, type, sd, [&](size_t n, const Box&) {
             const double a = p0[n], b = op == ScalarOp::Fma ? p1[n] : 0.0;
             return [&, a, b](size_t, size_t si, size_t di, long long, long long, long long) {
                 const double v = load(in, VexotDataType::F32, si);
                 double r = 0.0;
                 switch (op) {
-                case ScalarOp::Add: r = v + a; break;
-                case ScalarOp::Subtract: r = v - a; break;
-                case ScalarOp::Multiply: r = v * a; break;
-                case ScalarOp::Fma: r = std::fma(v, a, b); break;
+                case ScalarOp::Add:
+                    r = v + a;
+                    break;
+                case ScalarOp::Subtract:
+                    r = v - a;
+                    break;
+                case ScalarOp::Multiply:
+                    r = v * a;
+                    break;
+                case ScalarOp::Fma:
+                    r = std::fma(v, a, b);
+                    break;
                 }
                 store_round_sat(out, VexotDataType::F32, di, r);
             };
@@ -154,24 +155,24 @@ bool noise_params_ok(float mean, float dev) { return mean >= 0.0f && dev >= 0.0f
 VexoStatus vexot_add_scalar(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
                             VexotGenericDescPtr dstGenericDescPtr, Vexo32f* addTensor, VexotROI3DPtr roiGenericPtrSrc,
                             VexotRoi3DType roiType, vexoHandle_t handle, VexoBackend backend) {
-    return scalar_op("vexot_add_scalar", ScalarOp::Add, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr,
-                     addTensor, nullptr, roiGenericPtrSrc, roiType, handle, backend);
+    return scalar_op("vexot_add_scalar", ScalarOp::Add, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, addTensor,
+                     nullptr, roiGenericPtrSrc, roiType, handle, backend);
 }
 
 VexoStatus vexot_subtract_scalar(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
                                  VexotGenericDescPtr dstGenericDescPtr, Vexo32f* subtractTensor,
                                  VexotROI3DPtr roiGenericPtrSrc, VexotRoi3DType roiType, vexoHandle_t handle,
                                  VexoBackend backend) {
-    return scalar_op("vexot_subtract_scalar", ScalarOp::Subtract, srcPtr, srcGenericDescPtr, dstPtr,
-                     dstGenericDescPtr, subtractTensor, nullptr, roiGenericPtrSrc, roiType, handle, backend);
+    return scalar_op("vexot_subtract_scalar", ScalarOp::Subtract, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr,
+                     subtractTensor, nullptr, roiGenericPtrSrc, roiType, handle, backend);
 }
 
 VexoStatus vexot_multiply_scalar(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
                                  VexotGenericDescPtr dstGenericDescPtr, Vexo32f* mulTensor,
                                  VexotROI3DPtr roiGenericPtrSrc, VexotRoi3DType roiType, vexoHandle_t handle,
                                  VexoBackend backend) {
-    return scalar_op("vexot_multiply_scalar", ScalarOp::Multiply, srcPtr, srcGenericDescPtr, dstPtr,
-                     dstGenericDescPtr, mulTensor, nullptr, roiGenericPtrSrc, roiType, handle, backend);
+    return scalar_op("vexot_multiply_scalar", ScalarOp::Multiply, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr,
+                     mulTensor, nullptr, roiGenericPtrSrc, roiType, handle, backend);
 }
 
 VexoStatus vexot_fused_multiply_add_scalar(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
@@ -183,13 +184,13 @@ VexoStatus vexot_fused_multiply_add_scalar(VexoPtr_t srcPtr, VexotGenericDescPtr
 }
 
 VexoStatus vexot_gaussian_noise_voxel(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
-                                      VexotGenericDescPtr dstGenericDescPtr, Vexo32f* meanTensor,
-                                      Vexo32f* stdDevTensor, Vexo32u seed, VexotROI3DPtr roiGenericPtrSrc,
-                                      VexotRoi3DType roiType, vexoHandle_t handle, VexoBackend backend) {
+                                      VexotGenericDescPtr dstGenericDescPtr, Vexo32f* meanTensor, Vexo32f* stdDevTensor,
+                                      Vexo32u seed, VexotROI3DPtr roiGenericPtrSrc, VexotRoi3DType roiType,
+                                      vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
     Uses uses;
-    VexoStatus s = check_voxel(handle, backend, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr,
-                               roiGenericPtrSrc, roiType, u8_or_f32, &h, uses);
+    VexoStatus s = check_voxel(handle, backend, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, roiGenericPtrSrc,
+                               roiType, u8_or_f32, &h, uses);
     if (s == VEXO_SUCCESS) s = check_per_sample(*h, meanTensor, *srcGenericDescPtr, sizeof(Vexo32f), uses);
     if (s == VEXO_SUCCESS) s = check_per_sample(*h, stdDevTensor, *srcGenericDescPtr, sizeof(Vexo32f), uses);
     if (s != VEXO_SUCCESS) return s;
@@ -199,14 +200,15 @@ VexoStatus vexot_gaussian_noise_voxel(VexoPtr_t srcPtr, VexotGenericDescPtr srcG
     const Vexo32f* means = meanTensor;
     const Vexo32f* devs = stdDevTensor;
     return submit(*h, uses, [=] {
-        const unsigned char* in = base_of(srcPtr, sd);
-        unsigned char* out = base_of(dstPtr, dd);
+        const unsigned char* in = generic_base(srcPtr, sd);
+        unsigned char* out = generic_base(dstPtr, dd);
         const VexotDataType t = sd.dataType;
         const double unit = t == VexotDataType::U8 ? 255.0 : 1.0;
         for_each_voxel("vexot_gaussian_noise_voxel", roiGenericPtrSrc, roiType, sd, [&](size_t n, const Box&) {
             const float m = means[n], d = devs[n];
             const bool ok = noise_params_ok(m, d);
-            if (!ok) diagnose("vexot_gaussian_noise_voxel", "negative mean or deviation when the work ran; sample copied");
+            if (!ok)
+                diagnose("vexot_gaussian_noise_voxel", "negative mean or deviation when the work ran; sample copied");
             Rng rng{(static_cast<std::uint64_t>(seed) << 20 ^ (n + 1) * 0x9E3779B97F4A7C15ULL) | 1u};
             const double mean = ok ? m * unit : 0.0, dev = ok ? d * unit : 0.0;
             return [&, mean, dev, rng](size_t, size_t si, size_t di, long long, long long, long long) mutable {
@@ -218,13 +220,13 @@ VexoStatus vexot_gaussian_noise_voxel(VexoPtr_t srcPtr, VexotGenericDescPtr srcG
 }
 
 VexoStatus vexot_flip_voxel(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
-                            VexotGenericDescPtr dstGenericDescPtr, Vexo32u* horizontalTensor,
-                            Vexo32u* verticalTensor, Vexo32u* depthTensor, VexotROI3DPtr roiGenericPtrSrc,
-                            VexotRoi3DType roiType, vexoHandle_t handle, VexoBackend backend) {
+                            VexotGenericDescPtr dstGenericDescPtr, Vexo32u* horizontalTensor, Vexo32u* verticalTensor,
+                            Vexo32u* depthTensor, VexotROI3DPtr roiGenericPtrSrc, VexotRoi3DType roiType,
+                            vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
     Uses uses;
-    VexoStatus s = check_voxel(handle, backend, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr,
-                               roiGenericPtrSrc, roiType, any_type, &h, uses);
+    VexoStatus s = check_voxel(handle, backend, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, roiGenericPtrSrc,
+                               roiType, any_type, &h, uses);
     if (s == VEXO_SUCCESS) s = check_per_sample(*h, horizontalTensor, *srcGenericDescPtr, sizeof(Vexo32u), uses);
     if (s == VEXO_SUCCESS) s = check_per_sample(*h, verticalTensor, *srcGenericDescPtr, sizeof(Vexo32u), uses);
     if (s == VEXO_SUCCESS) s = check_per_sample(*h, depthTensor, *srcGenericDescPtr, sizeof(Vexo32u), uses);
@@ -234,8 +236,8 @@ VexoStatus vexot_flip_voxel(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDesc
     const Vexo32u* vf = verticalTensor;
     const Vexo32u* df = depthTensor;
     return submit(*h, uses, [=] {
-        const unsigned char* in = base_of(srcPtr, sd);
-        unsigned char* out = base_of(dstPtr, dd);
+        const unsigned char* in = generic_base(srcPtr, sd);
+        unsigned char* out = generic_base(dstPtr, dd);
         const size_t bytes = dtype_bytes(sd.dataType);
         const Axes a = axes_of(sd);
         for_each_voxel("vexot_flip_voxel", roiGenericPtrSrc, roiType, sd, [&](size_t n, const Box& b) {

@@ -107,8 +107,8 @@ TEST(StandinNdLayout, RefusesOutOfContractCalls) {
                                   r1.data(), handle.get(), b),
                   VEXO_ERROR_INVALID_ARGUMENTS);
         // Computed statistics need no supplied tensors.
-        EXPECT_EQ(vexot_normalize(a.ptr(), s1.get(), d.ptr(), s1.get(), 2, nullptr, nullptr, 3, 1.0f, 0.0f,
-                                  r1.data(), handle.get(), b),
+        EXPECT_EQ(vexot_normalize(a.ptr(), s1.get(), d.ptr(), s1.get(), 2, nullptr, nullptr, 3, 1.0f, 0.0f, r1.data(),
+                                  handle.get(), b),
                   VEXO_SUCCESS);
         handle.sync();
     }

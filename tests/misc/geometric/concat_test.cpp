@@ -31,9 +31,12 @@ struct ConcatParams {
     AxisKind kind;
     std::string name() const {
         switch (kind) {
-            case AxisKind::First: return "AxisFirst";
-            case AxisKind::Middle: return "AxisMiddle";
-            case AxisKind::Last: return "AxisLast";
+            case AxisKind::First:
+                return "AxisFirst";
+            case AxisKind::Middle:
+                return "AxisMiddle";
+            case AxisKind::Last:
+                return "AxisLast";
         }
         return "UNK";
     }
@@ -118,11 +121,11 @@ TEST_P(ConcatTest, Correctness) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Misc_Geometric, ConcatTest,
-    testing::ValuesIn(nd_with_params(make_nd_configs(std::vector<DType>{DType::U8, DType::F16, DType::F32, DType::I8},
-                                                     {2, 3, 4}, {VectorAligned, Tail}),
-                                     std::vector<ConcatParams>{{AxisKind::First}, {AxisKind::Middle}, {AxisKind::Last}})),
-    nd_op_config_name<ConcatParams>);
+INSTANTIATE_TEST_SUITE_P(Misc_Geometric, ConcatTest,
+                         testing::ValuesIn(nd_with_params(
+                             make_nd_configs(std::vector<DType>{DType::U8, DType::F16, DType::F32, DType::I8},
+                                             {2, 3, 4}, {VectorAligned, Tail}),
+                             std::vector<ConcatParams>{{AxisKind::First}, {AxisKind::Middle}, {AxisKind::Last}})),
+                         nd_op_config_name<ConcatParams>);
 
 }  // namespace

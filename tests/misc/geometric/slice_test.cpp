@@ -85,7 +85,8 @@ std::vector<NdWithParams<SliceParams>> slice_configs() {
     std::vector<NdWithParams<SliceParams>> out;
     for (const NdConfig& cfg : make_nd_configs(std::vector<DType>{DType::U8, DType::F32}, {2, 3, 4}, {VectorAligned}))
         for (SliceLayout layout : {SliceLayout::Planar, SliceLayout::Packed})
-            for (SliceKind kind : {SliceKind::Inside, SliceKind::Padded, SliceKind::PaddedTail, SliceKind::DensePadded}) {
+            for (SliceKind kind :
+                 {SliceKind::Inside, SliceKind::Padded, SliceKind::PaddedTail, SliceKind::DensePadded}) {
                 if (layout == SliceLayout::Planar && kind == SliceKind::PaddedTail) continue;
                 if (layout == SliceLayout::Packed && cfg.nDim == 2) continue;
                 out.push_back({cfg, {layout, kind}});
@@ -108,7 +109,8 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
 
     const int padAxis = widthAxis + 1;
     GenericDescriptor srcDesc(cfg.backend, srcDims, cfg.dtypeIn, layout, padAxis);
-    GenericDescriptor dstDesc(cfg.backend, dstDims, cfg.dtypeIn, layout, p.kind == SliceKind::DensePadded ? -1 : padAxis);
+    GenericDescriptor dstDesc(cfg.backend, dstDims, cfg.dtypeIn, layout,
+                              p.kind == SliceKind::DensePadded ? -1 : padAxis);
     const std::size_t srcCount = generic_element_count(*srcDesc);
     const std::size_t dstCount = generic_element_count(*dstDesc);
     const std::size_t srcBytes = srcCount * sizeof(T);

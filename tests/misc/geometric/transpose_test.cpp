@@ -28,9 +28,12 @@ struct TransposeParams {
     PermKind kind;
     std::string name() const {
         switch (kind) {
-            case Identity: return "Identity";
-            case Reverse: return "Reverse";
-            case RotateLeft: return "RotateLeft";
+            case Identity:
+                return "Identity";
+            case Reverse:
+                return "Reverse";
+            case RotateLeft:
+                return "RotateLeft";
         }
         return "UNK";
     }

@@ -44,9 +44,12 @@ Bound normalize_tolerance(DType dt) { return dt == DType::F16 ? Bound{0.02, 0.00
 
 std::vector<Vexo32u> masks_for(Vexo32u nDim) {
     switch (nDim) {
-        case 2: return {2, 3, 1};
-        case 3: return {4, 7, 6};
-        case 4: return {8, 15, 12};
+        case 2:
+            return {2, 3, 1};
+        case 3:
+            return {4, 7, 6};
+        case 4:
+            return {8, 15, 12};
     }
     return {1};
 }
@@ -59,8 +62,7 @@ std::vector<NdWithParams<NormalizeParams>> normalize_grid() {
     for (Vexo32u nDim : {2u, 3u, 4u})
         for (const NdConfig& cfg : make_nd_configs(convs, {nDim}, {VectorAligned, Tail}))
             for (Vexo32u mask : masks_for(nDim))
-                for (unsigned mode = 0; mode < 4; ++mode)
-                    out.push_back({cfg, {mask, static_cast<Vexo8u>(mode)}});
+                for (unsigned mode = 0; mode < 4; ++mode) out.push_back({cfg, {mask, static_cast<Vexo8u>(mode)}});
     return out;
 }
 

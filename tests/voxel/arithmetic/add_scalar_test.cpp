@@ -31,26 +31,16 @@ struct AddScalarParams {
 template <class T>
 void run_add_scalar(const VoxelConfig& cfg, const AddScalarParams& p) {
     VoxelCase<T> c(cfg);
-    const GenericDescriptor& desc = c.desc;
-    PinnedArray<VexotROI3D>& roi = c.roi;
     PinnedArray<float> add(cfg.backend, cfg.size.n);
     fill_per_sample_scaled(add, p.add);
-    arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *desc, c.roiHost.data(), cfg.roiType,
+    arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
                                    ScalarArithmeticOp::Add, add.data(), nullptr);
 
-    DeviceTensor src(cfg.backend, c.bytes);
-    DeviceTensor dst(cfg.backend, c.bytes);
-    src.write(c.input.data(), c.bytes);
-    dst.write(c.actual.data(), c.bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_add_scalar(src.ptr(), desc.get(), dst.ptr(), desc.get(), add.data(), roi.data(),
-                    to_vexo_roi3d_type(cfg.roiType), handle.get(), cfg.backend),
+    c.upload(c.actual);
+    ASSERT_EQ(vexot_add_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), add.data(), c.roi.data(),
+                               to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(c.actual.data(), c.bytes);
-
-    EXPECT_TRUE(compare_voxel_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiHost.data(), cfg.roiType,
-                                     scalar_tolerance(cfg.dtype)));
+    EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
 }
 
 class AddScalarTest : public SkipListTest<VoxelWithParams<AddScalarParams>> {};

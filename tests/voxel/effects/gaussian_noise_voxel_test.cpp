@@ -36,39 +36,26 @@ struct GaussianNoiseVoxelNegativeParams {
 template <class T>
 void run_gaussian_noise_voxel(const VoxelConfig& cfg) {
     VoxelCase<T> c(cfg);
-    const GenericDescriptor& desc = c.desc;
-    PinnedArray<VexotROI3D>& roi = c.roi;
     PinnedArray<float> mean(cfg.backend, cfg.size.n);
     PinnedArray<float> stdDev(cfg.backend, cfg.size.n);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) {
         mean[i] = 0.0f;
         stdDev[i] = 0.0f;
     }
-    gaussian_noise_voxel_identity_reference<T>(c.input.data(), c.golden.data(), *desc, c.roiHost.data(),
-                                               cfg.roiType);
+    gaussian_noise_voxel_identity_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType);
 
-    DeviceTensor src(cfg.backend, c.bytes);
-    DeviceTensor dst(cfg.backend, c.bytes);
-    src.write(c.input.data(), c.bytes);
-    dst.write(c.actual.data(), c.bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_gaussian_noise_voxel(src.ptr(), desc.get(), dst.ptr(), desc.get(), mean.data(), stdDev.data(),
-                                         kSeed, roi.data(), to_vexo_roi3d_type(cfg.roiType), handle.get(),
-                                         cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(c.actual.data(), c.bytes);
-
-    EXPECT_TRUE(
-        compare_voxel_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiHost.data(), cfg.roiType, 0.0));
+    c.upload(c.actual);
+    ASSERT_EQ(
+        vexot_gaussian_noise_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(), stdDev.data(),
+                                   kSeed, c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
+        VEXO_SUCCESS);
+    EXPECT_TRUE(c.read_and_compare(0.0));
 }
 
 // The output buffer is uploaded as a copy of the input and never examined.
 template <class T>
 void run_gaussian_noise_voxel_negative(const VoxelConfig& cfg, const GaussianNoiseVoxelNegativeParams& op) {
     VoxelCase<T> c(cfg);
-    const GenericDescriptor& desc = c.desc;
-    PinnedArray<VexotROI3D>& roi = c.roi;
     PinnedArray<float> mean(cfg.backend, cfg.size.n);
     PinnedArray<float> stdDev(cfg.backend, cfg.size.n);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) {
@@ -76,15 +63,11 @@ void run_gaussian_noise_voxel_negative(const VoxelConfig& cfg, const GaussianNoi
         stdDev[i] = op.stdDev;
     }
 
-    DeviceTensor src(cfg.backend, c.bytes);
-    DeviceTensor dst(cfg.backend, c.bytes);
-    src.write(c.input.data(), c.bytes);
-    dst.write(c.input.data(), c.bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
+    c.upload(c.input);
     const VexoStatus status =
-        vexot_gaussian_noise_voxel(src.ptr(), desc.get(), dst.ptr(), desc.get(), mean.data(), stdDev.data(), kSeed,
-                                   roi.data(), to_vexo_roi3d_type(cfg.roiType), handle.get(), cfg.backend);
-    handle.sync();
+        vexot_gaussian_noise_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(), stdDev.data(),
+                                   kSeed, c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
+    c.handle.sync();
     EXPECT_NE(status, VEXO_SUCCESS) << "gaussian_noise_voxel accepted out-of-contract parameters (mean " << op.mean
                                     << ", stdDev " << op.stdDev << ")";
 }

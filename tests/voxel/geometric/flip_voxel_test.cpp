@@ -36,8 +36,6 @@ struct FlipVoxelParams {
 template <class T>
 void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
     VoxelCase<T> c(cfg);
-    const GenericDescriptor& desc = c.desc;
-    PinnedArray<VexotROI3D>& roi = c.roi;
     PinnedArray<Vexo32u> horizontal(cfg.backend, cfg.size.n);
     PinnedArray<Vexo32u> vertical(cfg.backend, cfg.size.n);
     PinnedArray<Vexo32u> depth(cfg.backend, cfg.size.n);
@@ -46,22 +44,15 @@ void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
         vertical[i] = p.vertical;
         depth[i] = p.depth;
     }
-    flip_voxel_reference<T>(c.input.data(), c.golden.data(), *desc, c.roiHost.data(), cfg.roiType, horizontal.data(),
+    flip_voxel_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType, horizontal.data(),
                             vertical.data(), depth.data());
 
-    DeviceTensor src(cfg.backend, c.bytes);
-    DeviceTensor dst(cfg.backend, c.bytes);
-    src.write(c.input.data(), c.bytes);
-    dst.write(c.actual.data(), c.bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_flip_voxel(src.ptr(), desc.get(), dst.ptr(), desc.get(), horizontal.data(), vertical.data(),
-                               depth.data(), roi.data(), to_vexo_roi3d_type(cfg.roiType), handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(c.actual.data(), c.bytes);
-
-    EXPECT_TRUE(
-        compare_voxel_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiHost.data(), cfg.roiType, 0.0));
+    c.upload(c.actual);
+    ASSERT_EQ(
+        vexot_flip_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), horizontal.data(), vertical.data(),
+                         depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
+        VEXO_SUCCESS);
+    EXPECT_TRUE(c.read_and_compare(0.0));
 }
 
 class FlipVoxelTest : public SkipListTest<VoxelWithParams<FlipVoxelParams>> {};
@@ -78,16 +69,12 @@ TEST_P(FlipVoxelTest, Correctness) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Voxel_Geometric, FlipVoxelTest,
-                         testing::ValuesIn(voxel_with_params(voxel_suite_configs({DType::U8, DType::F32}),
-                                                             std::vector<FlipVoxelParams>{{0, 0, 0},
-                                                                                          {1, 0, 0},
-                                                                                          {0, 1, 0},
-                                                                                          {0, 0, 1},
-                                                                                          {1, 1, 0},
-                                                                                          {1, 0, 1},
-                                                                                          {0, 1, 1},
-                                                                                          {1, 1, 1}})),
-                         voxel_op_config_name<FlipVoxelParams>);
+INSTANTIATE_TEST_SUITE_P(
+    Voxel_Geometric, FlipVoxelTest,
+    testing::ValuesIn(
+        voxel_with_params(voxel_suite_configs({DType::U8, DType::F32}),
+                          std::vector<FlipVoxelParams>{
+                              {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}})),
+    voxel_op_config_name<FlipVoxelParams>);
 
 }  // namespace
