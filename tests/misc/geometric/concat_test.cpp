@@ -1,0 +1,131 @@
+// Concat: two N-d tensors that agree in every extent but one, joined along one
+// sample axis, compared exactly with the CPU reference on both backends.
+//
+// The case body is the common road of an N-d case: dense descriptors, the
+// N-d input pattern (salt 0 and 1), whole-sample region tensors, the golden
+// buffer started at zero and an output buffer not written before the call.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/dtype.hpp"
+#include "framework/nd_config_param.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/concat_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+// Which sample axis a case joins along.
+enum class AxisKind : int { First = 0, Middle = 1, Last = 2 };
+
+struct ConcatParams {
+    AxisKind kind;
+    std::string name() const {
+        switch (kind) {
+            case AxisKind::First:
+                return "AxisFirst";
+            case AxisKind::Middle:
+                return "AxisMiddle";
+            case AxisKind::Last:
+                return "AxisLast";
+        }
+        return "UNK";
+    }
+};
+
+Vexo32u concat_axis(AxisKind kind, Vexo32u nDim) {
+    if (kind == AxisKind::Last) return nDim - 1;
+    if (kind == AxisKind::Middle) return nDim / 2;
+    return 0;
+}
+
+// The first operand's extents with the axis extent e made e/2 + 1 (e + 1
+// below 3).
+NdDims concat_src2_dims(const NdDims& dims1, Vexo32u axis) {
+    NdDims dims2 = dims1;
+    const Vexo32u e1 = dims1[axis + 1];
+    dims2[axis + 1] = e1 >= 3 ? e1 / 2 + 1 : e1 + 1;
+    return dims2;
+}
+
+NdDims concat_dst_dims(const NdDims& dims1, const NdDims& dims2, Vexo32u axis) {
+    NdDims out = dims1;
+    out[axis + 1] = dims1[axis + 1] + dims2[axis + 1];
+    return out;
+}
+
+template <class T>
+void run_concat(const NdConfig& cfg, AxisKind kind) {
+    const Vexo32u axis = concat_axis(kind, cfg.nDim);
+    const NdDims dims1 = nd_extents(cfg);
+    const NdDims dims2 = concat_src2_dims(dims1, axis);
+    const NdDims outDims = concat_dst_dims(dims1, dims2, axis);
+    GenericDescriptor desc1(cfg.backend, dims1, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    GenericDescriptor desc2(cfg.backend, dims2, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    GenericDescriptor descOut(cfg.backend, outDims, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    const std::size_t count1 = generic_element_count(*desc1);
+    const std::size_t count2 = generic_element_count(*desc2);
+    const std::size_t countOut = generic_element_count(*descOut);
+
+    std::vector<T> input1(count1), input2(count2), golden(countOut), actual(countOut);
+    fill_input_nd<T>(input1.data(), *desc1, cfg.dtypeIn, 0);
+    fill_input_nd<T>(input2.data(), *desc2, cfg.dtypeIn, 1);
+    concat_reference<T>(input1.data(), input2.data(), golden.data(), *descOut, *desc1, *desc2, axis);
+    // The call gets the output descriptor through a pointer: the comparison
+    // reads the case's own copy.
+    const VexotGenericDesc goldenDesc = *descOut;
+
+    const std::vector<Vexo32u> roiVec1 = make_nd_roi_tensor(dims1);
+    const std::vector<Vexo32u> roiVec2 = make_nd_roi_tensor(dims2);
+    PinnedArray<Vexo32u> roi1(cfg.backend, roiVec1.size());
+    PinnedArray<Vexo32u> roi2(cfg.backend, roiVec2.size());
+    for (std::size_t i = 0; i < roiVec1.size(); ++i) roi1[i] = roiVec1[i];
+    for (std::size_t i = 0; i < roiVec2.size(); ++i) roi2[i] = roiVec2[i];
+
+    const std::size_t bytes1 = generic_byte_size(*desc1, cfg.dtypeIn);
+    const std::size_t bytes2 = generic_byte_size(*desc2, cfg.dtypeIn);
+    const std::size_t bytesOut = generic_byte_size(*descOut, cfg.dtypeIn);
+    DeviceTensor src1(cfg.backend, bytes1);
+    DeviceTensor src2(cfg.backend, bytes2);
+    DeviceTensor dst(cfg.backend, bytesOut);
+    src1.write(input1.data(), bytes1);
+    src2.write(input2.data(), bytes2);
+
+    VexoHandle handle(cfg.backend, outDims[0]);
+    ASSERT_EQ(vexot_concat(src1.ptr(), src2.ptr(), desc1.get(), desc2.get(), dst.ptr(), descOut.get(), axis,
+                           roi1.data(), roi2.data(), handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytesOut);
+
+    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), goldenDesc, 0.0));
+}
+
+class ConcatTest : public SkipListTest<NdWithParams<ConcatParams>> {};
+
+TEST_P(ConcatTest, Correctness) {
+    const NdConfig cfg = GetParam().cfg;
+    const AxisKind kind = GetParam().op.kind;
+    dispatch_dtype<DType::U8, DType::I8, DType::F16, DType::F32>(cfg.dtypeIn, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_concat<T>(cfg, kind);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Misc_Geometric, ConcatTest,
+                         testing::ValuesIn(nd_with_params(
+                             make_nd_configs(std::vector<DType>{DType::U8, DType::F16, DType::F32, DType::I8},
+                                             {2, 3, 4}, {VectorAligned, Tail}),
+                             std::vector<ConcatParams>{{AxisKind::First}, {AxisKind::Middle}, {AxisKind::Last}})),
+                         nd_op_config_name<ConcatParams>);
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Slice: per sample, a box cut out of a packed (channels-last) source with row
+// slack on its width axis, starting at an anchor and with per-axis extents;
+// box positions outside the sample's region take the fill value 0. Compared
+// exactly with the CPU reference; the destination starts as 0xCD bytes, so an
+// element the library leaves unwritten fails.
+//
+// Planar cases, and every case with two sample axes (all planar), are skipped
+// in the body; Tavu cases with a dense destination likewise.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/dtype.hpp"
+#include "framework/intensity.hpp"
+#include "framework/nd_config_param.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/slice_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+enum class SliceLayout : int { Planar = 0, Packed = 1 };
+enum class SliceKind : int { Inside = 0, Padded = 1, PaddedTail = 2, DensePadded = 3 };
+
+struct SliceParams {
+    SliceLayout layout;
+    SliceKind kind;
+    std::string name() const {
+        static const char* const kKindNames[] = {"_Inside", "_Padded", "_PaddedTail", "_DensePadded"};
+        return std::string(layout == SliceLayout::Planar ? "Planar" : "Packed") + kKindNames[static_cast<int>(kind)];
+    }
+};
+
+constexpr Vexo32u kChannels = 3;
+constexpr double kFillValue = 0;
+constexpr const char* kPlanarSkip =
+    "slice HOST planar writes past the destination buffer (destination channel pointer advanced by the source "
+    "channel stride) and aborts the test binary";
+constexpr const char* kTavuDenseSkip =
+    "slice TAVU stores whole vectors past the row end, so a dense destination is written out of bounds";
+
+// Packed source geometry: [n, h, w, c] or [n, d, h, w, c], the width before
+// the channels. Only these are ever built: planar cases and cases with two
+// sample axes are skipped before a body runs.
+NdDims slice_extents(Vexo32u nDim, SliceLayout) {
+    if (nDim == 4) return {2, 4, 10, 20, kChannels};
+    return {2, 12, 20, kChannels};
+}
+
+VexotLayout vexo_layout(Vexo32u nDim, SliceLayout) { return nDim == 4 ? VexotLayout::NDHWC : VexotLayout::NHWC; }
+
+int channel_axis(Vexo32u nDim, SliceLayout) { return static_cast<int>(nDim) - 1; }
+
+int width_axis(Vexo32u nDim, SliceLayout) { return static_cast<int>(nDim) - 2; }
+
+Vexo32s anchor_for(Vexo32u axis, int channelAxis, int widthAxis, SliceKind kind) {
+    const int a = static_cast<int>(axis);
+    if (a == channelAxis) return 0;
+    if (a == widthAxis && kind == SliceKind::PaddedTail) return 0;
+    return 1 + static_cast<Vexo32s>(axis % 2);
+}
+
+// Inside ends one position before the source's end; the other kinds two past it.
+Vexo32s shape_for(Vexo32u axis, Vexo32u extent, int channelAxis, int widthAxis, SliceKind kind) {
+    const int a = static_cast<int>(axis);
+    const Vexo32s e = static_cast<Vexo32s>(extent);
+    if (a == channelAxis) return e;
+    if (a == widthAxis && kind == SliceKind::PaddedTail) return e + 2;
+    const Vexo32s anchor = anchor_for(axis, channelAxis, widthAxis, kind);
+    if (kind == SliceKind::Inside) return std::max(1, e - anchor - 1);
+    return e - anchor + 2;
+}
+
+std::vector<NdWithParams<SliceParams>> slice_configs() {
+    std::vector<NdWithParams<SliceParams>> out;
+    for (const NdConfig& cfg : make_nd_configs(std::vector<DType>{DType::U8, DType::F32}, {2, 3, 4}, {VectorAligned}))
+        for (SliceLayout layout : {SliceLayout::Planar, SliceLayout::Packed})
+            for (SliceKind kind :
+                 {SliceKind::Inside, SliceKind::Padded, SliceKind::PaddedTail, SliceKind::DensePadded}) {
+                if (layout == SliceLayout::Planar && kind == SliceKind::PaddedTail) continue;
+                if (layout == SliceLayout::Packed && cfg.nDim == 2) continue;
+                out.push_back({cfg, {layout, kind}});
+            }
+    return out;
+}
+
+template <class T>
+void run_slice(const NdConfig& cfg, const SliceParams& p) {
+    const Vexo32u nDim = cfg.nDim;
+    const NdDims srcDims = slice_extents(nDim, p.layout);
+    const Vexo32u batch = srcDims[0];
+    const VexotLayout layout = vexo_layout(nDim, p.layout);
+    const int channelAxis = channel_axis(nDim, p.layout);
+    const int widthAxis = width_axis(nDim, p.layout);
+    NdDims dstDims(nDim + 1);
+    dstDims[0] = batch;
+    for (Vexo32u a = 0; a < nDim; ++a)
+        dstDims[a + 1] = static_cast<Vexo32u>(shape_for(a, srcDims[a + 1], channelAxis, widthAxis, p.kind));
+
+    const int padAxis = widthAxis + 1;
+    GenericDescriptor srcDesc(cfg.backend, srcDims, cfg.dtypeIn, layout, padAxis);
+    GenericDescriptor dstDesc(cfg.backend, dstDims, cfg.dtypeIn, layout,
+                              p.kind == SliceKind::DensePadded ? -1 : padAxis);
+    const std::size_t srcCount = generic_element_count(*srcDesc);
+    const std::size_t dstCount = generic_element_count(*dstDesc);
+    const std::size_t srcBytes = srcCount * sizeof(T);
+    const std::size_t dstBytes = dstCount * sizeof(T);
+
+    PinnedArray<Vexo32s> anchor(cfg.backend, batch * nDim);
+    PinnedArray<Vexo32s> shape(cfg.backend, batch * nDim);
+    for (Vexo32u n = 0; n < batch; ++n)
+        for (Vexo32u a = 0; a < nDim; ++a) {
+            anchor[n * nDim + a] = anchor_for(a, channelAxis, widthAxis, p.kind);
+            shape[n * nDim + a] = static_cast<Vexo32s>(dstDims[a + 1]);
+        }
+    const std::vector<Vexo32u> roiVec = make_nd_roi_tensor(srcDims);
+    PinnedArray<Vexo32u> roi(cfg.backend, roiVec.size());
+    for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
+    PinnedArray<T> fillValue(cfg.backend, 1);
+    fillValue[0] = from_double<T>(kFillValue);
+
+    std::vector<T> input(srcCount), golden(dstCount), actual(dstCount);
+    fill_input_nd<T>(input.data(), *srcDesc, cfg.dtypeIn, 0);
+    // Runs before any library object exists, so it reads the arrays as built.
+    slice_reference<T>(input.data(), golden.data(), *srcDesc, *dstDesc, anchor.data(), shape.data(), roi.data(),
+                       kFillValue);
+    const VexotGenericDesc goldenDesc = *dstDesc;
+    std::memset(actual.data(), 0xCD, dstBytes);
+
+    DeviceTensor src(cfg.backend, srcBytes);
+    DeviceTensor dst(cfg.backend, dstBytes);
+    src.write(input.data(), srcBytes);
+    dst.write(actual.data(), dstBytes);
+
+    VexoHandle handle(cfg.backend, batch);
+    ASSERT_EQ(vexot_slice(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), anchor.data(), shape.data(),
+                          fillValue.data(), p.kind != SliceKind::Inside, roi.data(), handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), dstBytes);
+
+    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), goldenDesc, 0.0));
+}
+
+class SliceTest : public SkipListTest<NdWithParams<SliceParams>> {};
+
+TEST_P(SliceTest, Correctness) {
+    const NdConfig cfg = GetParam().cfg;
+    const SliceParams p = GetParam().op;
+    if (p.layout == SliceLayout::Planar) GTEST_SKIP() << kPlanarSkip;
+    if (cfg.backend == VEXO_TAVU_BACKEND && p.kind == SliceKind::DensePadded) GTEST_SKIP() << kTavuDenseSkip;
+    dispatch_dtype<DType::U8, DType::F32>(cfg.dtypeIn, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_slice<T>(cfg, p);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Misc_Geometric, SliceTest, testing::ValuesIn(slice_configs()), nd_op_config_name<SliceParams>);
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Voxel add scalar: every region voxel of sample n becomes x + add[n] (40,
+// 80), written at the region-relative place of its sample and channel, on
+// 5-d F32 tensors on both backends.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/voxel_case.hpp"
+#include "framework/voxel_config_param.hpp"
+#include "reference/arithmetic_scalar_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+struct AddScalarParams {
+    float add;
+    std::string name() const { return "add" + num_token(add); }
+};
+
+template <class T>
+void run_add_scalar(const VoxelConfig& cfg, const AddScalarParams& p) {
+    VoxelCase<T> c(cfg);
+    PinnedArray<float> add(cfg.backend, cfg.size.n);
+    fill_per_sample_scaled(add, p.add);
+    arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
+                                   ScalarArithmeticOp::Add, add.data(), nullptr);
+
+    c.upload(c.actual);
+    ASSERT_EQ(vexot_add_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), add.data(), c.roi.data(),
+                               to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
+}
+
+class AddScalarTest : public SkipListTest<VoxelWithParams<AddScalarParams>> {};
+
+TEST_P(AddScalarTest, Correctness) {
+    const VoxelWithParams<AddScalarParams>& p = GetParam();
+    ASSERT_EQ(p.cfg.dtype, DType::F32) << "add_scalar is F32 only";
+    run_add_scalar<float>(p.cfg, p.op);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voxel_Arithmetic, AddScalarTest,
+                         testing::ValuesIn(voxel_with_params(voxel_suite_configs({DType::F32}),
+                                                             std::vector<AddScalarParams>{{40.0f}})),
+                         voxel_op_config_name<AddScalarParams>);
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Voxel fused multiply-add scalar: every region voxel of sample n becomes
+// fma(x, mul[n], add[n]) (80 and 5, 160 and 10), written at the
+// region-relative place of its sample and channel, on 5-d F32 tensors on both
+// backends.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/voxel_case.hpp"
+#include "framework/voxel_config_param.hpp"
+#include "reference/arithmetic_scalar_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+struct FmaddScalarParams {
+    float mul;
+    float add;
+    std::string name() const { return "mul" + num_token(mul) + "_add" + num_token(add); }
+};
+
+template <class T>
+void run_fused_multiply_add_scalar(const VoxelConfig& cfg, const FmaddScalarParams& p) {
+    VoxelCase<T> c(cfg);
+    PinnedArray<float> mul(cfg.backend, cfg.size.n);
+    PinnedArray<float> add(cfg.backend, cfg.size.n);
+    fill_per_sample_scaled(mul, p.mul);
+    fill_per_sample_scaled(add, p.add);
+    arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
+                                   ScalarArithmeticOp::FusedMultiplyAdd, mul.data(), add.data());
+
+    c.upload(c.actual);
+    ASSERT_EQ(
+        vexot_fused_multiply_add_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), add.data(),
+                                        c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
+        VEXO_SUCCESS);
+    EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
+}
+
+class FusedMultiplyAddScalarTest : public SkipListTest<VoxelWithParams<FmaddScalarParams>> {};
+
+TEST_P(FusedMultiplyAddScalarTest, Correctness) {
+    const VoxelWithParams<FmaddScalarParams>& p = GetParam();
+    ASSERT_EQ(p.cfg.dtype, DType::F32) << "fused_multiply_add_scalar is F32 only";
+    run_fused_multiply_add_scalar<float>(p.cfg, p.op);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voxel_Arithmetic, FusedMultiplyAddScalarTest,
+                         testing::ValuesIn(voxel_with_params(voxel_suite_configs({DType::F32}),
+                                                             std::vector<FmaddScalarParams>{{80.0f, 5.0f}})),
+                         voxel_op_config_name<FmaddScalarParams>);
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Voxel subtract scalar: every region voxel of sample n becomes x - sub[n]
+// (40, 80), written at the region-relative place of its sample and channel,
+// on 5-d F32 tensors on both backends.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/voxel_case.hpp"
+#include "framework/voxel_config_param.hpp"
+#include "reference/arithmetic_scalar_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+struct SubtractScalarParams {
+    float sub;
+    std::string name() const { return "sub" + num_token(sub); }
+};
+
+template <class T>
+void run_subtract_scalar(const VoxelConfig& cfg, const SubtractScalarParams& p) {
+    VoxelCase<T> c(cfg);
+    PinnedArray<float> sub(cfg.backend, cfg.size.n);
+    fill_per_sample_scaled(sub, p.sub);
+    arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
+                                   ScalarArithmeticOp::Subtract, sub.data(), nullptr);
+
+    c.upload(c.actual);
+    ASSERT_EQ(vexot_subtract_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), sub.data(), c.roi.data(),
+                                    to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
+}
+
+class SubtractScalarTest : public SkipListTest<VoxelWithParams<SubtractScalarParams>> {};
+
+TEST_P(SubtractScalarTest, Correctness) {
+    const VoxelWithParams<SubtractScalarParams>& p = GetParam();
+    ASSERT_EQ(p.cfg.dtype, DType::F32) << "subtract_scalar is F32 only";
+    run_subtract_scalar<float>(p.cfg, p.op);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voxel_Arithmetic, SubtractScalarTest,
+                         testing::ValuesIn(voxel_with_params(voxel_suite_configs({DType::F32}),
+                                                             std::vector<SubtractScalarParams>{{40.0f}})),
+                         voxel_op_config_name<SubtractScalarParams>);
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Voxel flip: each sample's region mirrored along any combination of x
+// (horizontal), y (vertical) and z (depth) and written at the origin of its
+// sample and channel, compared exactly with the CPU reference for U8 and F32
+// on both backends.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/voxel_case.hpp"
+#include "framework/voxel_config_param.hpp"
+#include "reference/flip_voxel_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+struct FlipVoxelParams {
+    Vexo32u horizontal;
+    Vexo32u vertical;
+    Vexo32u depth;
+    std::string name() const {
+        return "h" + std::to_string(horizontal) + "_v" + std::to_string(vertical) + "_d" + std::to_string(depth);
+    }
+};
+
+template <class T>
+void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
+    VoxelCase<T> c(cfg);
+    PinnedArray<Vexo32u> horizontal(cfg.backend, cfg.size.n);
+    PinnedArray<Vexo32u> vertical(cfg.backend, cfg.size.n);
+    PinnedArray<Vexo32u> depth(cfg.backend, cfg.size.n);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+        horizontal[i] = p.horizontal;
+        vertical[i] = p.vertical;
+        depth[i] = p.depth;
+    }
+    flip_voxel_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType, horizontal.data(),
+                            vertical.data(), depth.data());
+
+    c.upload(c.actual);
+    ASSERT_EQ(
+        vexot_flip_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), horizontal.data(), vertical.data(),
+                         depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
+        VEXO_SUCCESS);
+    EXPECT_TRUE(c.read_and_compare(0.0));
+}
+
+class FlipVoxelTest : public SkipListTest<VoxelWithParams<FlipVoxelParams>> {};
+
+TEST_P(FlipVoxelTest, Correctness) {
+    const VoxelWithParams<FlipVoxelParams>& p = GetParam();
+    if (p.cfg.backend == VEXO_HOST_BACKEND && p.cfg.dtype == DType::U8 && p.op.horizontal != 0 &&
+        p.cfg.roi == Roi::Partial)
+        GTEST_SKIP() << "HOST U8 flip_voxel reads past the start of the buffer and segfaults on a horizontal flip "
+                        "with a partial ROI";
+    dispatch_dtype<DType::U8, DType::F32>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_flip_voxel<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Voxel_Geometric, FlipVoxelTest,
+    testing::ValuesIn(
+        voxel_with_params(voxel_suite_configs({DType::U8, DType::F32}),
+                          std::vector<FlipVoxelParams>{
+                              {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}})),
+    voxel_op_config_name<FlipVoxelParams>);
+
+}  // namespace
