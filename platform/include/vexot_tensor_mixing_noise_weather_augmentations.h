@@ -71,7 +71,8 @@ VexoStatus vexot_ricap(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
 
 /* s2 + (s1 - s2) * exp(-(dx^2 + dy^2) / (2 * stdDev^2)), dx and dy the offsets
  * from the region's centre (half its width and height, rounded down), on the
- * stored values. stdDev must be greater than 0. */
+ * stored values. stdDev must be a finite normal float greater than 0 (at
+ * least FLT_MIN). */
 VexoStatus vexot_non_linear_blend(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr srcDescPtr,
                                   VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
                                   Vexo32f* stdDevTensor,

@@ -67,6 +67,35 @@ inline VexoStatus check_effect(vexoHandle_t handle, VexoBackend backend, const v
     return VEXO_SUCCESS;
 }
 
+// True when ok(p[n]) holds for each of the n per-image parameters: the
+// call-time range check of a parameter array.
+template <class T, class Ok>
+bool each_image(const T* p, size_t n, Ok ok) {
+    for (size_t i = 0; i < n; ++i)
+        if (!ok(p[i])) return false;
+    return true;
+}
+
+inline bool finite_in(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+
+// The element walk of an effect: for every valid image region, make(n, rect)
+// is called once when the work runs and returns k(c, j, i, srcIndex, dstIndex),
+// called for every channel c and region row j and column i (absolute position
+// rect.x + i, rect.y + j), with the source element at its place in the image
+// and the destination element at (i, j) from the destination's corner.
+template <class Make>
+void for_each_effect_element(const char* call, const VexotROI* rois, VexotRoiType type, const VexotDesc& sd,
+                             const VexotDesc& dd, Make make) {
+    for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& r) {
+        auto k = make(n, r);
+        for (size_t c = 0; c < sd.c; ++c)
+            for (long long j = 0; j < r.h; ++j)
+                for (long long i = 0; i < r.w; ++i)
+                    k(c, j, i, img_index(sd, n, c, static_cast<size_t>(r.y + j), static_cast<size_t>(r.x + i)),
+                      img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)));
+    });
+}
+
 // ---- the seeded generator ----
 
 inline std::uint64_t mix64(std::uint64_t z) {

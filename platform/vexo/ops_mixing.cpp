@@ -3,6 +3,7 @@
 
 #include "effects.hpp"
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -94,20 +95,17 @@ VexoStatus vexot_random_erase(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
         const unsigned char* noise = static_cast<const unsigned char*>(noiseBuffer);
-        for_each_region("vexot_random_erase", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
+        for_each_effect_element("vexot_random_erase", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
             const VexotRoiLtrb box = anchorBoxInfoTensor[n];
-            for (size_t c = 0; c < sd.c; ++c)
-                for (long long j = 0; j < r.h; ++j)
-                    for (long long i = 0; i < r.w; ++i) {
-                        const long long X = r.x + i, Y = r.y + j;
-                        const size_t di = img_index(dd, n, c, j, i);
-                        if (in_box(box, X, Y)) {
-                            const size_t cell = static_cast<size_t>(((Y + n) % 255) * 255 + X % 255);
-                            copy_element(out, di, noise, cell * sd.c + c, elemBytes);
-                        } else {
-                            copy_element(out, di, in, img_index(sd, n, c, Y, X), elemBytes);
-                        }
-                    }
+            return [&, n, box](size_t c, long long j, long long i, size_t si, size_t di) {
+                const long long X = r.x + i, Y = r.y + j;
+                if (in_box(box, X, Y)) {
+                    const size_t cell = static_cast<size_t>(((Y + static_cast<long long>(n)) % 255) * 255 + X % 255);
+                    copy_element(out, di, noise, cell * sd.c + c, elemBytes);
+                } else {
+                    copy_element(out, di, in, si, elemBytes);
+                }
+            };
         });
     });
 }
@@ -192,8 +190,8 @@ VexoStatus vexot_non_linear_blend(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDes
                                 roiTensorPtrSrc, roiType, &h, uses);
     if (s == VEXO_SUCCESS) s = check_array(*h, stdDevTensor, srcDescPtr->n, uses);
     if (s != VEXO_SUCCESS) return s;
-    for (size_t n = 0; n < srcDescPtr->n; ++n)
-        if (!(stdDevTensor[n] > 0.0f) || !std::isfinite(stdDevTensor[n])) return VEXO_ERROR_INVALID_ARGUMENTS;
+    if (!each_image(stdDevTensor, srcDescPtr->n, [](float v) { return finite_in(v, FLT_MIN, HUGE_VALF); }))
+        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
         const unsigned char* a = image_base(srcPtr1, sd);
@@ -202,7 +200,7 @@ VexoStatus vexot_non_linear_blend(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDes
         const VexotDataType t = sd.dataType;
         for_each_region("vexot_non_linear_blend", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
             const double sigma = stdDevTensor[n];
-            if (!(sigma > 0.0) || !std::isfinite(sigma)) {
+            if (!finite_in(stdDevTensor[n], FLT_MIN, HUGE_VALF)) {
                 diagnose("vexot_non_linear_blend", "standard deviation not positive when the work ran; image skipped");
                 return;
             }

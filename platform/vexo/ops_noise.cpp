@@ -16,8 +16,6 @@ using namespace vexo_impl;
 constexpr Vexo32u kMaxJitterKernel = 31;
 constexpr float kMaxShotFactor = 1000.0f;
 
-bool finite_in(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
-
 // A Poisson draw of mean lam (lam > 0): Knuth's product method for small
 // means, the rounded normal approximation above 30.
 double poisson(Rng& rng, double lam) {
@@ -50,29 +48,25 @@ VexoStatus vexot_gaussian_noise(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     if (s == VEXO_SUCCESS) s = check_array(*h, meanTensor, srcDescPtr->n, uses);
     if (s == VEXO_SUCCESS) s = check_array(*h, stdDevTensor, srcDescPtr->n, uses);
     if (s != VEXO_SUCCESS) return s;
-    for (size_t n = 0; n < srcDescPtr->n; ++n)
-        if (!finite_in(meanTensor[n], 0.0f, 1.0f) || !finite_in(stdDevTensor[n], 0.0f, HUGE_VALF))
-            return VEXO_ERROR_INVALID_ARGUMENTS;
+    if (!each_image(meanTensor, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, 1.0f); }) ||
+        !each_image(stdDevTensor, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, HUGE_VALF); }))
+        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
         const VexotDataType t = sd.dataType;
         const size_t elemBytes = dtype_bytes(t);
-        for_each_region("vexot_gaussian_noise", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
+        for_each_effect_element("vexot_gaussian_noise", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
             const double mean = meanTensor[n], sigma = stdDevTensor[n];
-            for (size_t c = 0; c < sd.c; ++c)
-                for (long long j = 0; j < r.h; ++j)
-                    for (long long i = 0; i < r.w; ++i) {
-                        const size_t si = img_index(sd, n, c, r.y + j, r.x + i);
-                        const size_t di = img_index(dd, n, c, j, i);
-                        if (mean == 0.0 && sigma == 0.0) {
-                            copy_element(out, di, in, si, elemBytes);
-                            continue;
-                        }
-                        Rng rng(seed, n, c, r.y + j, r.x + i);
-                        store_unit(out, t, di, unit_of(load(in, t, si), t) + mean + sigma * rng.normal());
-                    }
+            return [&, n, mean, sigma](size_t c, long long j, long long i, size_t si, size_t di) {
+                if (mean == 0.0 && sigma == 0.0) {
+                    copy_element(out, di, in, si, elemBytes);
+                    return;
+                }
+                Rng rng(seed, n, c, r.y + j, r.x + i);
+                store_unit(out, t, di, unit_of(load(in, t, si), t) + mean + sigma * rng.normal());
+            };
         });
     });
 }
@@ -94,21 +88,15 @@ VexoStatus vexot_glitch(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
         const size_t elemBytes = dtype_bytes(sd.dataType);
-        for_each_region("vexot_glitch", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
+        for_each_effect_element("vexot_glitch", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
             const VexotChannelOffsets o = rgbOffsets[n];
-            for (size_t c = 0; c < sd.c; ++c) {
+            return [&, n, o](size_t c, long long j, long long i, size_t si, size_t di) {
                 const VexotPoint2D d = c == 0 ? o.r : (c == 1 ? o.g : o.b);
-                for (long long j = 0; j < r.h; ++j)
-                    for (long long i = 0; i < r.w; ++i) {
-                        long long sx = i + d.x, sy = j + d.y;
-                        if (sx < 0 || sx >= r.w || sy < 0 || sy >= r.h) {
-                            sx = i;
-                            sy = j;
-                        }
-                        copy_element(out, img_index(dd, n, c, j, i), in,
-                                     img_index(sd, n, c, r.y + sy, r.x + sx), elemBytes);
-                    }
-            }
+                const long long sx = i + d.x, sy = j + d.y;
+                // A displaced pixel outside the region falls back to the pixel itself.
+                if (sx >= 0 && sx < r.w && sy >= 0 && sy < r.h) si = img_index(sd, n, c, r.y + sy, r.x + sx);
+                copy_element(out, di, in, si, elemBytes);
+            };
         });
     });
 }
@@ -125,8 +113,8 @@ VexoStatus vexot_jitter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 roiTensorPtrSrc, roiType, &h, uses);
     if (s == VEXO_SUCCESS) s = check_array(*h, kernelSizeTensor, srcDescPtr->n, uses);
     if (s != VEXO_SUCCESS) return s;
-    for (size_t n = 0; n < srcDescPtr->n; ++n)
-        if (kernelSizeTensor[n] < 1 || kernelSizeTensor[n] > kMaxJitterKernel) return VEXO_ERROR_INVALID_ARGUMENTS;
+    if (!each_image(kernelSizeTensor, srcDescPtr->n, [](Vexo32u k) { return k >= 1 && k <= kMaxJitterKernel; }))
+        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
@@ -169,30 +157,25 @@ VexoStatus vexot_shot_noise(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 roiTensorPtrSrc, roiType, &h, uses);
     if (s == VEXO_SUCCESS) s = check_array(*h, shotNoiseFactorTensor, srcDescPtr->n, uses);
     if (s != VEXO_SUCCESS) return s;
-    for (size_t n = 0; n < srcDescPtr->n; ++n)
-        if (!finite_in(shotNoiseFactorTensor[n], 0.0f, kMaxShotFactor)) return VEXO_ERROR_INVALID_ARGUMENTS;
+    if (!each_image(shotNoiseFactorTensor, srcDescPtr->n, [](float f) { return finite_in(f, 0.0f, kMaxShotFactor); }))
+        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
         const VexotDataType t = sd.dataType;
         const size_t elemBytes = dtype_bytes(t);
-        for_each_region("vexot_shot_noise", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
+        for_each_effect_element("vexot_shot_noise", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
             const double factor = shotNoiseFactorTensor[n];
-            for (size_t c = 0; c < sd.c; ++c)
-                for (long long j = 0; j < r.h; ++j)
-                    for (long long i = 0; i < r.w; ++i) {
-                        const size_t si = img_index(sd, n, c, r.y + j, r.x + i);
-                        const size_t di = img_index(dd, n, c, j, i);
-                        const double x = clamp_unit(unit_of(load(in, t, si), t));
-                        if (factor == 0.0 || x == 0.0) {
-                            copy_element(out, di, in, si, elemBytes);
-                            continue;
-                        }
-                        Rng rng(seed, n, c, r.y + j, r.x + i);
-                        const double lam = x * 255.0 / factor;
-                        store_unit(out, t, di, poisson(rng, lam) * factor / 255.0);
-                    }
+            return [&, n, factor](size_t c, long long j, long long i, size_t si, size_t di) {
+                const double x = clamp_unit(unit_of(load(in, t, si), t));
+                if (factor == 0.0 || x == 0.0) {
+                    copy_element(out, di, in, si, elemBytes);
+                    return;
+                }
+                Rng rng(seed, n, c, r.y + j, r.x + i);
+                store_unit(out, t, di, poisson(rng, x * 255.0 / factor) * factor / 255.0);
+            };
         });
     });
 }

@@ -10,8 +10,6 @@ namespace {
 
 using namespace vexo_impl;
 
-bool finite_in(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
-
 constexpr float kMaxFogIntensity = 0.5f;
 constexpr Vexo32u kMaxRainStreak = 64;
 constexpr float kMaxRainSlant = 60.0f;
@@ -122,9 +120,9 @@ VexoStatus vexot_fog(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     if (s == VEXO_SUCCESS) s = check_array(*h, intensityFactor, srcDescPtr->n, uses);
     if (s == VEXO_SUCCESS) s = check_array(*h, greyFactor, srcDescPtr->n, uses);
     if (s != VEXO_SUCCESS) return s;
-    for (size_t n = 0; n < srcDescPtr->n; ++n)
-        if (!finite_in(intensityFactor[n], 0.0f, kMaxFogIntensity) || !finite_in(greyFactor[n], 0.0f, 1.0f))
-            return VEXO_ERROR_INVALID_ARGUMENTS;
+    if (!each_image(intensityFactor, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, kMaxFogIntensity); }) ||
+        !each_image(greyFactor, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, 1.0f); }))
+        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
@@ -169,8 +167,8 @@ VexoStatus vexot_rain(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     if (!finite_in(rainPercentage, 0.0f, 100.0f) || rainWidth < 1 || rainWidth > kMaxRainStreak ||
         rainHeight < 1 || rainHeight > kMaxRainStreak || !finite_in(slantAngle, -kMaxRainSlant, kMaxRainSlant))
         return VEXO_ERROR_INVALID_ARGUMENTS;
-    for (size_t n = 0; n < srcDescPtr->n; ++n)
-        if (!finite_in(alpha[n], 0.0f, 1.0f)) return VEXO_ERROR_INVALID_ARGUMENTS;
+    if (!each_image(alpha, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, 1.0f); }))
+        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     const double shear = std::tan(double(slantAngle) * 3.141592653589793 / 180.0);
     return submit(*h, uses, [=] {
@@ -219,9 +217,9 @@ VexoStatus vexot_snow(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     if (s == VEXO_SUCCESS) s = check_array(*h, snowThreshold, srcDescPtr->n, uses);
     if (s == VEXO_SUCCESS) s = check_array(*h, darkMode, srcDescPtr->n, uses);
     if (s != VEXO_SUCCESS) return s;
-    for (size_t n = 0; n < srcDescPtr->n; ++n)
-        if (!finite_in(brightnessCoefficient[n], 0.0f, HUGE_VALF) || !finite_in(snowThreshold[n], 0.0f, 1.0f))
-            return VEXO_ERROR_INVALID_ARGUMENTS;
+    if (!each_image(brightnessCoefficient, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, HUGE_VALF); }) ||
+        !each_image(snowThreshold, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, 1.0f); }))
+        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
@@ -263,17 +261,13 @@ VexoStatus vexot_spatter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
         const VexotDataType t = sd.dataType;
-        for_each_region("vexot_spatter", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
-            for (size_t c = 0; c < sd.c; ++c) {
+        for_each_effect_element("vexot_spatter", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
+            return [&, n](size_t c, long long j, long long i, size_t si, size_t di) {
                 const double colour = spatter_colour(spatterColor, sd.c, c, t);
-                for (long long j = 0; j < r.h; ++j)
-                    for (long long i = 0; i < r.w; ++i) {
-                        const double v = load(in, t, img_index(sd, n, c, r.y + j, r.x + i));
-                        const double m = spatter_strength(n, r.y + j, r.x + i);
-                        const double o = v + m * (colour - v);
-                        store_round_sat(out, t, img_index(dd, n, c, j, i), is_float_type(t) ? clamp_unit(o) : o);
-                    }
-            }
+                const double v = load(in, t, si);
+                const double o = v + spatter_strength(n, r.y + j, r.x + i) * (colour - v);
+                store_round_sat(out, t, di, is_float_type(t) ? clamp_unit(o) : o);
+            };
         });
     });
 }
