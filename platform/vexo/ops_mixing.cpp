@@ -1,7 +1,7 @@
 // Erase and mixing effects: erase, random erase, RICAP patch mixing and the
 // non-linear (Gaussian-weighted) blend.
 
-#include "effects.hpp"
+#include "ops_mixing_noise_weather.hpp"
 
 #include <cfloat>
 #include <cmath>

@@ -1,11 +1,11 @@
 // Noise and jitter effects: Gaussian noise, glitch, jitter and shot noise.
 //
-// The random effects draw from Rng (effects.hpp), keyed by the call's seed and
+// The random effects draw from Rng (ops_mixing_noise_weather.hpp), keyed by the call's seed and
 // the element's image, channel and absolute position, so a result does not
 // depend on the layout or on the backend. Their identity settings (zero noise,
 // kernel size 1, factor 0) copy the region's stored values exactly.
 
-#include "effects.hpp"
+#include "ops_mixing_noise_weather.hpp"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Weather effects: fog, rain, snow and spatter.
 
-#include "effects.hpp"
+#include "ops_mixing_noise_weather.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_configs.hpp"
+#include "framework/effect_case_grid.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -102,7 +102,7 @@ TEST_P(EraseTest, Correctness) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Image_Effects, EraseTest, testing::ValuesIn(effect_grid_configs(effect_dtypes())),
+INSTANTIATE_TEST_SUITE_P(Image_Effects, EraseTest, testing::ValuesIn(effect_case_grid(effect_case_dtypes())),
                          config_param_name);
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_configs.hpp"
+#include "framework/effect_case_grid.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -86,7 +86,7 @@ TEST_P(RandomEraseTest, Correctness) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Image_Effects, RandomEraseTest, testing::ValuesIn(effect_grid_configs(effect_dtypes())),
+INSTANTIATE_TEST_SUITE_P(Image_Effects, RandomEraseTest, testing::ValuesIn(effect_case_grid(effect_case_dtypes())),
                          config_param_name);
 
 }  // namespace

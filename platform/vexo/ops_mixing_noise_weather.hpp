@@ -1,8 +1,9 @@
-// Machinery shared by the effect operations: the element types they handle,
-// the unit intensity scale, element copies, parameter-array checks and the
-// seeded generator of the random effects.
-#ifndef VEXO_EFFECTS_HPP
-#define VEXO_EFFECTS_HPP
+// Machinery shared by the erase and mixing, noise and weather operations: the
+// element types they handle, the unit intensity scale, element copies,
+// parameter-array checks, their element walk and the seeded generator of the
+// random effects.
+#ifndef VEXO_OPS_MIXING_NOISE_WEATHER_HPP
+#define VEXO_OPS_MIXING_NOISE_WEATHER_HPP
 
 #include "elementwise.hpp"
 #include "internal.hpp"
