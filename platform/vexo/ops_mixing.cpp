@@ -188,10 +188,8 @@ VexoStatus vexot_non_linear_blend(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDes
     const void* srcs[2] = {srcPtr1, srcPtr2};
     VexoStatus s = check_effect(handle, backend, srcs, 2, srcDescPtr, dstPtr, dstDescPtr,
                                 roiTensorPtrSrc, roiType, &h, uses);
-    if (s == VEXO_SUCCESS) s = check_array(*h, stdDevTensor, srcDescPtr->n, uses);
+    if (s == VEXO_SUCCESS) s = check_float_params(*h, stdDevTensor, srcDescPtr->n, FLT_MIN, HUGE_VALF, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!each_image(stdDevTensor, srcDescPtr->n, [](float v) { return finite_in(v, FLT_MIN, HUGE_VALF); }))
-        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
         const unsigned char* a = image_base(srcPtr1, sd);

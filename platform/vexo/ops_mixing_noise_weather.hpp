@@ -79,6 +79,15 @@ bool each_image(const T* p, size_t n, Ok ok) {
 
 inline bool finite_in(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
 
+// A float parameter array of n entries: host-readable, and every value finite
+// and within [lo, hi] (else VEXO_ERROR_INVALID_ARGUMENTS).
+inline VexoStatus check_float_params(const Handle& h, const float* p, size_t n, float lo, float hi, Uses& uses) {
+    const VexoStatus s = check_array(h, p, n, uses);
+    if (s != VEXO_SUCCESS) return s;
+    return each_image(p, n, [&](float v) { return finite_in(v, lo, hi); }) ? VEXO_SUCCESS
+                                                                           : VEXO_ERROR_INVALID_ARGUMENTS;
+}
+
 // The element walk of an effect: for every valid image region, make(n, rect)
 // is called once when the work runs and returns k(c, j, i, srcIndex, dstIndex),
 // called for every channel c and region row j and column i (absolute position

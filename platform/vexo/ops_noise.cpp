@@ -45,12 +45,9 @@ VexoStatus vexot_gaussian_noise(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     const void* srcs[1] = {srcPtr};
     VexoStatus s = check_effect(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
                                 roiTensorPtrSrc, roiType, &h, uses);
-    if (s == VEXO_SUCCESS) s = check_array(*h, meanTensor, srcDescPtr->n, uses);
-    if (s == VEXO_SUCCESS) s = check_array(*h, stdDevTensor, srcDescPtr->n, uses);
+    if (s == VEXO_SUCCESS) s = check_float_params(*h, meanTensor, srcDescPtr->n, 0.0f, 1.0f, uses);
+    if (s == VEXO_SUCCESS) s = check_float_params(*h, stdDevTensor, srcDescPtr->n, 0.0f, HUGE_VALF, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!each_image(meanTensor, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, 1.0f); }) ||
-        !each_image(stdDevTensor, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, HUGE_VALF); }))
-        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
@@ -155,10 +152,8 @@ VexoStatus vexot_shot_noise(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     const void* srcs[1] = {srcPtr};
     VexoStatus s = check_effect(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
                                 roiTensorPtrSrc, roiType, &h, uses);
-    if (s == VEXO_SUCCESS) s = check_array(*h, shotNoiseFactorTensor, srcDescPtr->n, uses);
+    if (s == VEXO_SUCCESS) s = check_float_params(*h, shotNoiseFactorTensor, srcDescPtr->n, 0.0f, kMaxShotFactor, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!each_image(shotNoiseFactorTensor, srcDescPtr->n, [](float f) { return finite_in(f, 0.0f, kMaxShotFactor); }))
-        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);

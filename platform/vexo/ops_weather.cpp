@@ -117,12 +117,9 @@ VexoStatus vexot_fog(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     const void* srcs[1] = {srcPtr};
     VexoStatus s = check_effect(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
                                 roiTensorPtrSrc, roiType, &h, uses);
-    if (s == VEXO_SUCCESS) s = check_array(*h, intensityFactor, srcDescPtr->n, uses);
-    if (s == VEXO_SUCCESS) s = check_array(*h, greyFactor, srcDescPtr->n, uses);
+    if (s == VEXO_SUCCESS) s = check_float_params(*h, intensityFactor, srcDescPtr->n, 0.0f, kMaxFogIntensity, uses);
+    if (s == VEXO_SUCCESS) s = check_float_params(*h, greyFactor, srcDescPtr->n, 0.0f, 1.0f, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!each_image(intensityFactor, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, kMaxFogIntensity); }) ||
-        !each_image(greyFactor, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, 1.0f); }))
-        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
@@ -162,12 +159,10 @@ VexoStatus vexot_rain(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     const void* srcs[1] = {srcPtr};
     VexoStatus s = check_effect(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
                                 roiTensorPtrSrc, roiType, &h, uses);
-    if (s == VEXO_SUCCESS) s = check_array(*h, alpha, srcDescPtr->n, uses);
+    if (s == VEXO_SUCCESS) s = check_float_params(*h, alpha, srcDescPtr->n, 0.0f, 1.0f, uses);
     if (s != VEXO_SUCCESS) return s;
     if (!finite_in(rainPercentage, 0.0f, 100.0f) || rainWidth < 1 || rainWidth > kMaxRainStreak ||
         rainHeight < 1 || rainHeight > kMaxRainStreak || !finite_in(slantAngle, -kMaxRainSlant, kMaxRainSlant))
-        return VEXO_ERROR_INVALID_ARGUMENTS;
-    if (!each_image(alpha, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, 1.0f); }))
         return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     const double shear = std::tan(double(slantAngle) * 3.141592653589793 / 180.0);
@@ -213,13 +208,10 @@ VexoStatus vexot_snow(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     VexoStatus s = check_effect(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
                                 roiTensorPtrSrc, roiType, &h, uses);
     if (s == VEXO_SUCCESS && srcDescPtr->c != 1 && srcDescPtr->c != 3) s = VEXO_ERROR_INVALID_CHANNELS;
-    if (s == VEXO_SUCCESS) s = check_array(*h, brightnessCoefficient, srcDescPtr->n, uses);
-    if (s == VEXO_SUCCESS) s = check_array(*h, snowThreshold, srcDescPtr->n, uses);
+    if (s == VEXO_SUCCESS) s = check_float_params(*h, brightnessCoefficient, srcDescPtr->n, 0.0f, HUGE_VALF, uses);
+    if (s == VEXO_SUCCESS) s = check_float_params(*h, snowThreshold, srcDescPtr->n, 0.0f, 1.0f, uses);
     if (s == VEXO_SUCCESS) s = check_array(*h, darkMode, srcDescPtr->n, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!each_image(brightnessCoefficient, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, HUGE_VALF); }) ||
-        !each_image(snowThreshold, srcDescPtr->n, [](float v) { return finite_in(v, 0.0f, 1.0f); }))
-        return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
