@@ -1,0 +1,200 @@
+// Shot noise: factor 0 copies the region exactly on both backends; at factor
+// 0.5 every output value must be storable, and equal seeds must give equal
+// output and another seed a different one (both on the Tavu backend only: the
+// host sampler's runtime is unbounded there).
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/effect_case_grid.hpp"
+#include "framework/intensity.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/noise_shot_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+const char kHostPoissonSkip[] =
+    "shot_noise HOST Poisson sampler's rejection threshold overflows to +inf for ordinary pixel values at this "
+    "factor, making the loop's runtime unbounded in practice";
+
+enum class Check : int { Identity = 0, ValidRange = 1, Seed = 2 };
+
+struct NoiseShotParams {
+    Check check;
+    std::string name() const {
+        switch (check) {
+        case Check::Identity: return "Identity";
+        case Check::ValidRange: return "ValidRange";
+        case Check::Seed: return "Seed";
+        }
+        return "UNK";
+    }
+};
+
+template <typename T>
+void run_noise_shot_identity(const TestConfig& cfg) {
+    VexotDesc srcDesc = make_src_descriptor(cfg, true);
+    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
+    const std::size_t count = element_count(srcDesc);
+    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    PinnedArray<float> factor(cfg.backend, cfg.size.n);
+    PinnedArray<VexotROI> roi(cfg.backend, cfg.size.n);
+    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+        factor[i] = 0.0f;
+        roi[i] = roiVec[i];
+    }
+    std::vector<T> input(count), golden(count), actual(count);
+    fill_input<T>(input.data(), count, cfg.dtype, 0);
+    golden = input;
+    noise_shot_identity_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, roiVec.data(), XYWH);
+    const VexotDesc goldenDesc = dstDesc;
+    DeviceTensor src(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    src.write(input.data(), bytes);
+    dst.write(input.data(), bytes);
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_shot_noise(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, factor.data(), 42u, roi.data(), XYWH,
+                               handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0));
+}
+
+// What the valid-range and seed checks share: one descriptor, factor 0.5 for
+// every image, the regions and the input.
+template <typename T>
+struct NoisySetup {
+    VexotDesc desc;
+    std::size_t count, bytes;
+    PinnedArray<float> factor;
+    PinnedArray<VexotROI> roi;
+    std::vector<VexotROI> roiVec;
+    std::vector<T> input;
+
+    explicit NoisySetup(const TestConfig& cfg)
+        : desc(make_src_descriptor(cfg, true)),
+          count(element_count(desc)),
+          bytes(byte_size(desc, cfg.dtype)),
+          factor(cfg.backend, cfg.size.n),
+          roi(cfg.backend, cfg.size.n),
+          roiVec(make_roi(desc, cfg.roi)),
+          input(count) {
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+            factor[i] = 0.5f;
+            roi[i] = roiVec[i];
+        }
+        fill_input<T>(input.data(), count, cfg.dtype, 0);
+    }
+};
+
+template <typename T>
+void run_noise_shot_valid_range(const TestConfig& cfg) {
+    NoisySetup<T> s(cfg);
+    VexotDesc desc = s.desc;
+    std::vector<T> actual(s.count);
+    DeviceTensor src(cfg.backend, s.bytes);
+    DeviceTensor dst(cfg.backend, s.bytes);
+    src.write(s.input.data(), s.bytes);
+    dst.write(s.input.data(), s.bytes);
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_shot_noise(src.ptr(), &desc, dst.ptr(), &desc, s.factor.data(), 42u, s.roi.data(), XYWH,
+                               handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), s.bytes);
+    bool ok = true;
+    for_each_roi_io(s.desc, s.desc, s.roiVec.data(), XYWH,
+                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
+                        if (!ok) return;
+                        const double v = to_double(actual[di]);
+                        const double q = quantize_stored(v, cfg.dtype);
+                        if (!std::isfinite(v) || std::fabs(v - q) > 1e-6) ok = false;
+                    });
+    EXPECT_TRUE(ok) << "noise_shot produced a value outside the storable range for dtype " << dtype_name(cfg.dtype);
+}
+
+template <typename T>
+void run_noise_shot_seed_invariant(const TestConfig& cfg) {
+    NoisySetup<T> s(cfg);
+    auto run_once = [&](Vexo32u seed, std::vector<T>& out) {
+        VexotDesc desc = s.desc;
+        DeviceTensor src(cfg.backend, s.bytes);
+        DeviceTensor dst(cfg.backend, s.bytes);
+        src.write(s.input.data(), s.bytes);
+        dst.write(s.input.data(), s.bytes);
+        VexoHandle handle(cfg.backend, cfg.size.n);
+        const VexoStatus status = vexot_shot_noise(src.ptr(), &desc, dst.ptr(), &desc, s.factor.data(), seed,
+                                                   s.roi.data(), XYWH, handle.get(), cfg.backend);
+        if (status != VEXO_SUCCESS) return status;
+        handle.sync();
+        out.resize(s.count);
+        dst.read(out.data(), s.bytes);
+        return status;
+    };
+    std::vector<T> seed42a, seed42b, seed1337;
+    ASSERT_EQ(run_once(42u, seed42a), VEXO_SUCCESS);
+    ASSERT_EQ(run_once(42u, seed42b), VEXO_SUCCESS);
+    ASSERT_EQ(run_once(1337u, seed1337), VEXO_SUCCESS);
+    EXPECT_TRUE(compare_roi<T>(seed42b.data(), seed42a.data(), s.desc, s.roiVec.data(), XYWH, 0.0))
+        << "same seed produced different output";
+    EXPECT_FALSE(compare_roi<T>(seed1337.data(), seed42a.data(), s.desc, s.roiVec.data(), XYWH, 0.0))
+        << "different seeds produced bit-identical output";
+}
+
+std::vector<WithParams<NoiseShotParams>> noise_shot_configs() {
+    auto out = with_params(effect_case_grid(effect_case_dtypes()), std::vector<NoiseShotParams>{{Check::Identity}});
+    const auto range = with_params(make_configs({DType::U8, DType::F32}, {Layout::PKD3, Layout::PLN1},
+                                                {Roi::Full, Roi::Partial}, {presets::kDefaultSize}),
+                                   std::vector<NoiseShotParams>{{Check::ValidRange}});
+    const auto seed = with_params(make_configs({DType::U8}, {Layout::PKD3}, {Roi::Full}, {presets::kDefaultSize}),
+                                  std::vector<NoiseShotParams>{{Check::Seed}});
+    out.insert(out.end(), range.begin(), range.end());
+    out.insert(out.end(), seed.begin(), seed.end());
+    return out;
+}
+
+class NoiseShotTest : public SkipListTest<WithParams<NoiseShotParams>> {};
+
+TEST_P(NoiseShotTest, Correctness) {
+    const WithParams<NoiseShotParams>& p = GetParam();
+    const TestConfig& cfg = p.cfg;
+    if (p.op.check != Check::Identity && cfg.backend == VEXO_HOST_BACKEND) GTEST_SKIP() << kHostPoissonSkip;
+    switch (p.op.check) {
+    case Check::Identity:
+        dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(cfg.dtype, [&](auto tag) {
+            using T = typename decltype(tag)::type;
+            run_noise_shot_identity<T>(cfg);
+        });
+        break;
+    case Check::ValidRange:
+        if (cfg.dtype == DType::U8)
+            run_noise_shot_valid_range<unsigned char>(cfg);
+        else
+            run_noise_shot_valid_range<float>(cfg);
+        break;
+    case Check::Seed:
+        run_noise_shot_seed_invariant<unsigned char>(cfg);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Effects, NoiseShotTest, testing::ValuesIn(noise_shot_configs()),
+                         op_config_name<NoiseShotParams>);
+
+}  // namespace

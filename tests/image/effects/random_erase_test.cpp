@@ -1,0 +1,92 @@
+// Random erase: one box per image (w/8, h/8 into the region, w/4 x h/4, absolute
+// coordinates, corners inclusive) filled from a caller-supplied noise tile of
+// 255 x 255 channel-interleaved cells, pixel (X, Y) of image n from cell row
+// (Y + n) mod 255 and column X mod 255; the rest of the region is copied. Exact.
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/effect_case_grid.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/random_erase_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+constexpr unsigned kNoiseSalt = 17;
+
+VexotRoiLtrb random_erase_box(const RoiBounds& b) {
+    VexotRoiLtrb box;
+    box.lt.x = static_cast<int>(b.x0 + b.w / 8);
+    box.lt.y = static_cast<int>(b.y0 + b.h / 8);
+    box.rb.x = box.lt.x + static_cast<int>(b.w / 4) - 1;
+    box.rb.y = box.lt.y + static_cast<int>(b.h / 4) - 1;
+    return box;
+}
+
+template <typename T>
+void run_random_erase(const TestConfig& cfg) {
+    const Vexo32u channels = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
+    VexotDesc srcDesc = make_src_descriptor(cfg, true);
+    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
+    const std::size_t count = element_count(srcDesc);
+    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    const Vexo32u n = cfg.size.n;
+    PinnedArray<VexotROI> roi(cfg.backend, n);
+    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
+    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
+    PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n);
+    std::vector<VexotRoiLtrb> boxVec(n);
+    for (Vexo32u i = 0; i < n; ++i) boxes[i] = boxVec[i] = random_erase_box(roi_bounds(roiVec[i], XYWH));
+
+    const std::size_t noiseCount = static_cast<std::size_t>(channels) * 255 * 255;
+    PinnedArray<T> noiseBuffer(cfg.backend, noiseCount);
+    std::vector<T> noiseVec(noiseCount);
+    fill_input<T>(noiseVec.data(), noiseCount, cfg.dtype, kNoiseSalt);
+    for (std::size_t k = 0; k < noiseCount; ++k) noiseBuffer[k] = noiseVec[k];
+
+    std::vector<T> input(count), golden(count), actual(count);
+    fill_input<T>(input.data(), count, cfg.dtype, 0);
+    golden = input;
+    random_erase_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH,
+                              boxVec.data(), noiseVec.data());
+    const VexotDesc goldenDesc = dstDesc;
+
+    DeviceTensor src(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    src.write(input.data(), bytes);
+    dst.write(input.data(), bytes);
+    VexoHandle handle(cfg.backend, n);
+    ASSERT_EQ(vexot_random_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(),
+                                 static_cast<void*>(noiseBuffer.data()), roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+}
+
+class RandomEraseTest : public SkipListTest<TestConfig> {};
+
+TEST_P(RandomEraseTest, Correctness) {
+    const TestConfig& cfg = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_random_erase<T>(cfg);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Effects, RandomEraseTest, testing::ValuesIn(effect_case_grid(effect_case_dtypes())),
+                         config_param_name);
+
+}  // namespace

@@ -1,0 +1,111 @@
+// RICAP: every output image of a batch of four is a mosaic of four crops, crop
+// k taken from the image the permutation table names and placed in quadrant k.
+// The destination is never uploaded and whole images are compared exactly, so
+// the library must write every element it owns.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/effect_case_grid.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/ricap_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+// w0, h0: width of the left quadrants and height of the top ones; crop k starts
+// at (cropX[k], cropY[k]); distinctSources: patch k of image n comes from
+// image (n + k) mod N, otherwise every patch from image 0.
+struct RicapParams {
+    Vexo32u w0;
+    Vexo32u h0;
+    Vexo32u cropX[4];
+    Vexo32u cropY[4];
+    bool distinctSources;
+    std::string tag;
+    std::string name() const { return tag; }
+};
+
+template <typename T>
+void run_ricap(const TestConfig& cfg, const RicapParams& op) {
+    VexotDesc srcDesc = make_src_descriptor(cfg, true);
+    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
+    const std::size_t count = element_count(srcDesc);
+    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    const Vexo32u N = cfg.size.n;
+
+    PinnedArray<VexotROI> cropRegion(cfg.backend, 4);
+    const Vexo32u regionW[4] = {op.w0, srcDesc.w - op.w0, op.w0, srcDesc.w - op.w0};
+    const Vexo32u regionH[4] = {op.h0, op.h0, srcDesc.h - op.h0, srcDesc.h - op.h0};
+    std::vector<VexotROI> cropVec(4);
+    for (int k = 0; k < 4; ++k) {
+        cropVec[k].xywhROI.xy.x = static_cast<int>(op.cropX[k]);
+        cropVec[k].xywhROI.xy.y = static_cast<int>(op.cropY[k]);
+        cropVec[k].xywhROI.roiWidth = static_cast<int>(regionW[k]);
+        cropVec[k].xywhROI.roiHeight = static_cast<int>(regionH[k]);
+        cropRegion[k] = cropVec[k];
+        ASSERT_LE(op.cropX[k] + regionW[k], srcDesc.w) << "crop " << k << " overruns image width";
+        ASSERT_LE(op.cropY[k] + regionH[k], srcDesc.h) << "crop " << k << " overruns image height";
+    }
+    PinnedArray<Vexo32u> permutation(cfg.backend, static_cast<std::size_t>(N) * 4);
+    std::vector<Vexo32u> permVec(static_cast<std::size_t>(N) * 4);
+    for (Vexo32u n = 0; n < N; ++n)
+        for (Vexo32u k = 0; k < 4; ++k) permutation[n * 4 + k] = permVec[n * 4 + k] = op.distinctSources ? (n + k) % N : 0;
+
+    std::vector<T> in(count), golden(count), actual(count);
+    fill_input<T>(in.data(), count, cfg.dtype, 0);
+    ricap_reference(in.data(), srcDesc, golden.data(), dstDesc, permVec.data(), cropVec.data(), XYWH);
+    const VexotDesc goldenDesc = dstDesc;
+
+    DeviceTensor src(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    src.write(in.data(), bytes);
+    VexoHandle handle(cfg.backend, N);
+    ASSERT_EQ(vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(), cropRegion.data(), XYWH,
+                          handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+
+    const std::vector<VexotROI> fullVec = make_roi(goldenDesc, Roi::Full);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, fullVec.data(), XYWH, 0.0));
+}
+
+std::vector<WithParams<RicapParams>> ricap_configs() {
+    const std::vector<LayoutConv> layouts = {{Layout::PKD3, Layout::PKD3}, {Layout::PLN3, Layout::PLN3},
+                                             {Layout::PLN1, Layout::PLN1}, {Layout::PKD3, Layout::PLN3},
+                                             {Layout::PLN3, Layout::PKD3}};
+    const std::vector<RicapParams> params = {
+        {20, 16, {2, 10, 6, 14}, {3, 5, 12, 8}, true, "quad"},
+        {24, 18, {0, 0, 0, 0}, {0, 0, 0, 0}, false, "single"},
+        {24, 16, {2, 10, 6, 14}, {3, 5, 12, 8}, true, "quad8"},
+        {20, 16, {0, 0, 0, 0}, {0, 0, 0, 0}, false, "bound"},
+    };
+    return with_params(make_configs(effect_case_dtypes(), layouts, {Roi::Full}, {Size{4, 36, 48}}), params);
+}
+
+class RicapTest : public SkipListTest<WithParams<RicapParams>> {};
+
+TEST_P(RicapTest, Correctness) {
+    const WithParams<RicapParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_ricap<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Effects, RicapTest, testing::ValuesIn(ricap_configs()), op_config_name<RicapParams>);
+
+}  // namespace

@@ -1,0 +1,92 @@
+// Snow: the HLS lightness rule of the CPU reference (dark-mode curve, snow
+// point, protected blue band), at brightness 2.5 and threshold 0.5 in both
+// dark modes, compared within the snow tolerance.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/effect_case_grid.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/snow_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+constexpr Tolerance kSnowTolerance{1, 1, 1, 0.005, 0.001};
+
+struct SnowParams {
+    float brightness;
+    float threshold;
+    int darkMode;
+    std::string name() const {
+        return "b" + num_token(brightness) + "_t" + num_token(threshold) + "_d" + std::to_string(darkMode);
+    }
+};
+
+template <typename T>
+void run_snow(const TestConfig& cfg, const SnowParams& op) {
+    VexotDesc srcDesc = make_src_descriptor(cfg, true);
+    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
+    const std::size_t count = element_count(srcDesc);
+    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    const Vexo32u n = cfg.size.n;
+    PinnedArray<float> brightness(cfg.backend, n);
+    PinnedArray<float> threshold(cfg.backend, n);
+    PinnedArray<int> darkMode(cfg.backend, n);
+    PinnedArray<VexotROI> roi(cfg.backend, n);
+    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
+    for (Vexo32u i = 0; i < n; ++i) {
+        brightness[i] = op.brightness;
+        threshold[i] = op.threshold;
+        darkMode[i] = op.darkMode;
+        roi[i] = roiVec[i];
+    }
+    std::vector<T> input(count), golden(count), actual(count);
+    fill_input<T>(input.data(), count, cfg.dtype, 0);
+    golden = input;
+    snow_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH, op.brightness,
+                      op.threshold, op.darkMode);
+    const VexotDesc goldenDesc = dstDesc;
+
+    DeviceTensor src(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    src.write(input.data(), bytes);
+    dst.write(input.data(), bytes);
+    VexoHandle handle(cfg.backend, n);
+    ASSERT_EQ(vexot_snow(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), threshold.data(),
+                         darkMode.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
+                               kSnowTolerance(cfg.dtype)));
+}
+
+class SnowTest : public SkipListTest<WithParams<SnowParams>> {};
+
+TEST_P(SnowTest, Correctness) {
+    const WithParams<SnowParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_snow<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Effects, SnowTest,
+                         testing::ValuesIn(with_params(effect_case_grid(effect_case_dtypes()),
+                                                       std::vector<SnowParams>{{2.5f, 0.5f, 0}, {2.5f, 0.5f, 1}})),
+                         op_config_name<SnowParams>);
+
+}  // namespace
