@@ -64,7 +64,8 @@ VexoStatus vexot_cutout_dropout(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
 
 /* Every region pixel inside one of the boxesInEachImage holes of its image
  * (slot k at n * boxesInEachImage + k) is black in all channels. maxHoleWidth
- * and maxHoleHeight bound the holes' sizes; each is at least 1. */
+ * and maxHoleHeight, the largest hole width and height of the batch, are at
+ * least 1. */
 VexoStatus vexot_grid_dropout(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                               VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
                               VexotRoiLtrb* boxesTensor, Vexo32u boxesInEachImage,

@@ -69,6 +69,16 @@ struct Black {
     explicit Black(VexotDataType t) { store_raw(bytes, t, 0, black_of(t)); }
 };
 
+// The choice of the box dropouts: black where one of the count boxes covers
+// the pixel, the source elsewhere.
+auto black_where_covered(const Black& black, const VexotRoiLtrb* boxes, Vexo32u count) {
+    return [&black, boxes, count](long long x, long long y, long long, long long, size_t) {
+        for (Vexo32u k = 0; k < count; ++k)
+            if (inside(boxes[k], x, y)) return Replacement{black.bytes, 0};
+        return Replacement{nullptr, 0};
+    };
+}
+
 }  // namespace
 
 VexoStatus vexot_channel_dropout(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
@@ -121,12 +131,7 @@ VexoStatus vexot_coarse_dropout(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoP
                              diagnose("vexot_coarse_dropout", "box count above the slots when the work ran; boxes ignored");
                              count = 0;
                          }
-                         const VexotRoiLtrb* boxes = boxesTensor + img * maxBoxesPerImage;
-                         return [&black, boxes, count](long long x, long long y, long long, long long, size_t) {
-                             for (Vexo32u k = 0; k < count; ++k)
-                                 if (inside(boxes[k], x, y)) return Replacement{black.bytes, 0};
-                             return Replacement{nullptr, 0};
-                         };
+                         return black_where_covered(black, boxesTensor + img * maxBoxesPerImage, count);
                      });
     });
 }
@@ -192,13 +197,8 @@ VexoStatus vexot_grid_dropout(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr
         const Black black(sd.dataType);
         walk_regions("vexot_grid_dropout", srcPtr, sd, dstPtr, dd, roiTensorPtrSrc, roiType,
                      [&](size_t img, const Rect&) {
-                         const VexotRoiLtrb* holes = boxesTensor + img * boxesInEachImage;
-                         return [&black, holes, boxesInEachImage](long long x, long long y, long long,
-                                                                  long long, size_t) {
-                             for (Vexo32u k = 0; k < boxesInEachImage; ++k)
-                                 if (inside(holes[k], x, y)) return Replacement{black.bytes, 0};
-                             return Replacement{nullptr, 0};
-                         };
+                         return black_where_covered(black, boxesTensor + img * boxesInEachImage,
+                                                    boxesInEachImage);
                      });
     });
 }
