@@ -91,10 +91,11 @@ TEST(StandinTableExchangeDropoutOps, YuvPlanesAddressedByPitches) {
         // knows), an odd width, a pitch below the row, a descriptor of another
         // size: refused.
         DeviceTensor shortY(b, yBytes - 1);
-        if (b == VEXO_TAVU_BACKEND)
-            EXPECT_NE(vexot_yuv_to_rgb_cubic_v(shortY.ptr(), uv.ptr(), &sd, dst.ptr(), &dd, yPitch, uvPitch, dstPitch, w,
-                                           h, VexotColorStandard_BT601, VexotColorRange_STUDIO, handle.get(), b),
-                  VEXO_SUCCESS);
+        if (b == VEXO_TAVU_BACKEND) {
+            EXPECT_NE(vexot_yuv_to_rgb_cubic_v(shortY.ptr(), uv.ptr(), &sd, dst.ptr(), &dd, yPitch, uvPitch, dstPitch,
+                                               w, h, VexotColorStandard_BT601, VexotColorRange_STUDIO, handle.get(), b),
+                      VEXO_SUCCESS);
+        }
         EXPECT_NE(vexot_yuv_to_rgb_linear_v(y.ptr(), uv.ptr(), &sd, dst.ptr(), &dd, yPitch, uvPitch, dstPitch, w - 1,
                                             h, VexotColorStandard_BT601, VexotColorRange_STUDIO, handle.get(), b),
                   VEXO_SUCCESS);
