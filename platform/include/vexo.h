@@ -254,6 +254,17 @@ typedef struct VexotChannelOffsets {
     VexotPoint2D b;
 } VexotChannelOffsets;
 
+/* Border rule of the operations that read outside an image or region; shared
+ * by several operation families. */
+#ifndef VEXOT_IMAGE_BORDER_TYPE_DEFINED
+#define VEXOT_IMAGE_BORDER_TYPE_DEFINED
+enum class VexotImageBorderType : unsigned int {
+    REPLICATE = 0,
+    CONSTANT = 1,
+    REFLECT_NO_EDGE = 2
+};
+#endif
+
 /* ---- operation entry points -------------------------------------------- */
 
 #include "vexot_tensor_arithmetic_operations.h"

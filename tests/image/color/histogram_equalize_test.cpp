@@ -1,0 +1,81 @@
+// Histogram equalisation of 8-bit images: per image, the region's histogram
+// (of the luma for three channels) equalised through its cumulative
+// distribution, checked on both backends within 1 of the reference.
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/histogram_equalize_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+// Every value within 1 of the reference (asked for U8 only).
+Bound histogram_equalize_tolerance(DType) { return Bound{1.0, 0.0}; }
+
+template <typename T>
+void run_histogram_equalize(const TestConfig& cfg) {
+    VexotDesc srcDesc = make_src_descriptor(cfg, true);
+    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
+    const std::size_t count = element_count(srcDesc);
+    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    const Vexo32u n = cfg.size.n;
+    PinnedArray<VexotROI> roi(cfg.backend, n);
+    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
+    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
+
+    std::vector<T> input(count), golden(count), actual(count);
+    fill_input<T>(input.data(), count, cfg.dtype, 0);
+    golden = input;
+    histogram_equalize_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, roiVec.data(), XYWH);
+    const VexotDesc goldenDesc = dstDesc;
+
+    DeviceTensor src(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    src.write(input.data(), bytes);
+    dst.write(input.data(), bytes);
+
+    VexoHandle handle(cfg.backend, n);
+    ASSERT_EQ(vexot_histogram_equalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
+                                       cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
+                               histogram_equalize_tolerance(cfg.dtype)));
+}
+
+std::vector<TestConfig> histogram_equalize_configs() {
+    using namespace presets;
+    return concat_configs({
+        make_configs({DType::U8}, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
+        make_configs({DType::U8}, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
+    });
+}
+
+class HistogramEqualizeTest : public SkipListTest<TestConfig> {};
+
+TEST_P(HistogramEqualizeTest, Correctness) {
+    const TestConfig cfg = GetParam();
+    ASSERT_EQ(cfg.dtype, DType::U8) << "histogram_equalize is U8 only";
+    run_histogram_equalize<unsigned char>(cfg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Color, HistogramEqualizeTest, testing::ValuesIn(histogram_equalize_configs()),
+                         config_param_name);
+
+}  // namespace

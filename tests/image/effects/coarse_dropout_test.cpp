@@ -1,0 +1,103 @@
+// Coarse dropout: three boxes against the corners of each image's region,
+// all three active except in the second image, blacked out in every channel,
+// checked exactly on both backends.
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dropout_config.hpp"
+#include "framework/dtype.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/coarse_dropout_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+constexpr Vexo32u maxBoxesPerImage = 3;
+
+// Top-left, top-right and bottom-left boxes of a fifth of the region's size
+// (at least one pixel), clamped to the region's last column and row.
+void build_boxes(const VexotROI& roi, VexotRoiLtrb* imgBoxes) {
+    const RoiBounds rb = roi_bounds(roi, XYWH);
+    const int x0 = static_cast<int>(rb.x0), y0 = static_cast<int>(rb.y0);
+    const int w = static_cast<int>(rb.w), h = static_cast<int>(rb.h);
+    const int xmax = x0 + w - 1, ymax = y0 + h - 1;
+    const int bw = std::max(w / 5, 1), bh = std::max(h / 5, 1);
+    const int lx = x0, rx = std::max(x0 + w - bw, x0 + bw);
+    const int ty = y0, by = std::max(y0 + h - bh, y0 + bh);
+    auto make_box = [&](int bx0, int by0) {
+        return VexotRoiLtrb{{std::min(bx0, xmax), std::min(by0, ymax)},
+                            {std::min(bx0 + bw - 1, xmax), std::min(by0 + bh - 1, ymax)}};
+    };
+    imgBoxes[0] = make_box(lx, ty);
+    imgBoxes[1] = make_box(rx, ty);
+    imgBoxes[2] = make_box(lx, by);
+}
+
+template <typename T>
+void run_coarse_dropout(const TestConfig& cfg) {
+    VexotDesc srcDesc = make_src_descriptor(cfg, true);
+    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
+    const std::size_t count = element_count(srcDesc);
+    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    const Vexo32u n = cfg.size.n;
+    PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n * maxBoxesPerImage);
+    PinnedArray<Vexo32u> numBoxes(cfg.backend, n);
+    PinnedArray<VexotROI> roi(cfg.backend, n);
+    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
+    std::vector<VexotRoiLtrb> boxVec(n * maxBoxesPerImage);
+    std::vector<Vexo32u> countVec(n);
+    for (Vexo32u i = 0; i < n; ++i) {
+        roi[i] = roiVec[i];
+        build_boxes(roiVec[i], boxVec.data() + i * maxBoxesPerImage);
+        countVec[i] = i == 1 ? 2 : 3;  // the second image leaves its third box out
+        numBoxes[i] = countVec[i];
+    }
+    for (std::size_t k = 0; k < boxVec.size(); ++k) boxes[k] = boxVec[k];
+
+    std::vector<T> input(count), golden(count), actual(count);
+    fill_input<T>(input.data(), count, cfg.dtype, 0);
+    golden = input;
+    coarse_dropout_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH,
+                                boxVec.data(), countVec.data(), maxBoxesPerImage);
+    const VexotDesc goldenDesc = dstDesc;
+
+    DeviceTensor src(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    src.write(input.data(), bytes);
+    dst.write(input.data(), bytes);
+
+    VexoHandle handle(cfg.backend, n);
+    ASSERT_EQ(vexot_coarse_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), numBoxes.data(),
+                                   maxBoxesPerImage, roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+}
+
+class CoarseDropoutTest : public SkipListTest<TestConfig> {};
+
+TEST_P(CoarseDropoutTest, Correctness) {
+    const TestConfig cfg = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_coarse_dropout<T>(cfg);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Effects, CoarseDropoutTest, testing::ValuesIn(dropout_configs()), config_param_name);
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Grid dropout: a 3 x 3 grid of holes over each image's region, each hole the
+// top-left quarter of its cell, blacked out in every channel, checked exactly
+// on both backends.
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dropout_config.hpp"
+#include "framework/dtype.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/grid_dropout_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+constexpr Vexo32u kGridW = 3;
+constexpr Vexo32u kGridH = 3;
+constexpr Vexo32u kBoxesInEachImage = 9;
+
+template <typename T>
+void run_grid_dropout(const TestConfig& cfg) {
+    VexotDesc srcDesc = make_src_descriptor(cfg, true);
+    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
+    const std::size_t count = element_count(srcDesc);
+    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    const Vexo32u n = cfg.size.n;
+    PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n * kBoxesInEachImage);
+    PinnedArray<VexotROI> roi(cfg.backend, n);
+    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
+    std::vector<VexotRoiLtrb> boxVec(n * kBoxesInEachImage);
+    Vexo32u maxHoleW = 0, maxHoleH = 0;
+    for (Vexo32u img = 0; img < n; ++img) {
+        roi[img] = roiVec[img];
+        const RoiBounds b = roi_bounds(roiVec[img], XYWH);
+        const Vexo32u cellW = std::max(b.w / kGridW, 1u), cellH = std::max(b.h / kGridH, 1u);
+        const Vexo32u holeW = std::max(cellW / 2, 1u), holeH = std::max(cellH / 2, 1u);
+        maxHoleW = std::max(maxHoleW, holeW);
+        maxHoleH = std::max(maxHoleH, holeH);
+        const int x0 = static_cast<int>(b.x0), y0 = static_cast<int>(b.y0);
+        const int w = static_cast<int>(b.w), h = static_cast<int>(b.h);
+        for (Vexo32u row = 0; row < kGridH; ++row)
+            for (Vexo32u col = 0; col < kGridW; ++col) {
+                const int x1 = x0 + static_cast<int>(col * cellW), y1 = y0 + static_cast<int>(row * cellH);
+                const int x2 = std::min(x1 + static_cast<int>(holeW) - 1, x0 + w - 1);
+                const int y2 = std::min(y1 + static_cast<int>(holeH) - 1, y0 + h - 1);
+                boxVec[img * kBoxesInEachImage + row * kGridW + col] = VexotRoiLtrb{{x1, y1}, {x2, y2}};
+            }
+    }
+    for (std::size_t k = 0; k < boxVec.size(); ++k) boxes[k] = boxVec[k];
+
+    std::vector<T> input(count), golden(count), actual(count);
+    fill_input<T>(input.data(), count, cfg.dtype, 0);
+    golden = input;
+    grid_dropout_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH,
+                              boxVec.data(), kBoxesInEachImage);
+    const VexotDesc goldenDesc = dstDesc;
+
+    DeviceTensor src(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    src.write(input.data(), bytes);
+    dst.write(input.data(), bytes);
+
+    VexoHandle handle(cfg.backend, n);
+    ASSERT_EQ(vexot_grid_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), kBoxesInEachImage, maxHoleW,
+                                 maxHoleH, roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+}
+
+class GridDropoutTest : public SkipListTest<TestConfig> {};
+
+TEST_P(GridDropoutTest, Correctness) {
+    const TestConfig cfg = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_grid_dropout<T>(cfg);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Effects, GridDropoutTest, testing::ValuesIn(dropout_configs()), config_param_name);
+
+}  // namespace
