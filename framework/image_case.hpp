@@ -1,0 +1,109 @@
+// The buffers of one image case of the effect and window-filter suites: the
+// source batch filled flat (row padding included) behind an optional byte
+// offset, the expected output and the uploaded destination started either as
+// a copy of the source images or from a separate salt-1 fill, the region
+// array in a pinned copy for the library and a host copy for the comparison,
+// the device operands and the handle.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/tensor_setup.hpp"
+
+namespace vexotest {
+
+// How the expected output and the destination operand start.
+enum class DstStart {
+    CopyOfSource,  // the source images themselves
+    Salt1,         // a separate flat fill with salt 1
+};
+
+// Steps of one case: the constructor builds the descriptors (the source one
+// with offsetInBytes = offsetBytes), the regions, the host buffers with their
+// fills, the golden start, the device operands (the whole source buffer,
+// leading and trailing elements included, and the destination start) and the
+// handle. The suite then runs its reference into golden, calls the library
+// and calls finish(), which waits for the handle's stream and reads the
+// destination back into actual. Every buffer is sized by the source
+// descriptor: the case lists pair only layouts of equal element counts.
+template <typename T>
+struct ImageCase {
+    ImageCase(const TestConfig& cfg, std::size_t offsetBytes, DstStart start)
+        : srcDesc(make_src_descriptor(cfg, true)),
+          dstDesc(make_dst_descriptor(cfg, true)),
+          offsetElems(offsetBytes / dtype_size(cfg.dtype)),
+          count(element_count(srcDesc)),
+          imageBytes(count * dtype_size(cfg.dtype)),
+          roi(cfg.backend, cfg.size.n),
+          roiVec(make_roi(srcDesc, cfg.roi)),
+          src(count + 2 * offsetElems),
+          dstInit(count),
+          actual(count),
+          srcDev(cfg.backend, src.size() * sizeof(T)),
+          dst(cfg.backend, imageBytes),
+          handle(cfg.backend, cfg.size.n),
+          goldenDesc(dstDesc) {
+        srcDesc.offsetInBytes = static_cast<Vexo32u>(offsetBytes);
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
+        fill_input<T>(src.data(), src.size(), cfg.dtype, 0);
+        image = src.data() + offsetElems;
+        if (start == DstStart::Salt1) {
+            fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
+        } else {
+            dstInit.assign(image, image + count);
+        }
+        golden = dstInit;
+        srcDev.write(src.data(), src.size() * sizeof(T));
+        dst.write(dstInit.data(), imageBytes);
+    }
+
+    // Waits for the library's work and reads the destination back.
+    void finish() {
+        handle.sync();
+        dst.read(actual.data(), imageBytes);
+    }
+
+    VexotDesc srcDesc;
+    VexotDesc dstDesc;
+    std::size_t offsetElems;
+    std::size_t count;
+    std::size_t imageBytes;
+    PinnedArray<VexotROI> roi;           // handed to the reference and the library
+    const std::vector<VexotROI> roiVec;  // the case's own regions, for the comparison
+    std::vector<T> src;                  // leading elements, the batch, trailing elements
+    const T* image = nullptr;            // first element of the batch inside src
+    std::vector<T> dstInit;
+    std::vector<T> golden;
+    std::vector<T> actual;
+    DeviceTensor srcDev;
+    DeviceTensor dst;
+    VexoHandle handle;
+    // The destination descriptor as the case built it: the library receives
+    // dstDesc through a pointer, the comparison reads this copy.
+    const VexotDesc goldenDesc;
+};
+
+// The usual case set of the effect and window-filter suites: every layout
+// pair on the tail width 2x36x55, then the plain layouts on 2x36x48 and
+// 1x45x13, each with the whole image and the centred half-size region.
+inline std::vector<TestConfig> standard_image_configs(const std::vector<DType>& dtypes) {
+    using namespace presets;
+    return concat_configs({
+        make_configs(dtypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
+        make_configs(dtypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
+    });
+}
+
+// The per-image parameter array of a case: value in every entry.
+template <typename V>
+void fill_per_image(PinnedArray<V>& a, Vexo32u n, V value) {
+    for (Vexo32u i = 0; i < n; ++i) a[i] = value;
+}
+
+}  // namespace vexotest

@@ -1,0 +1,300 @@
+// Tone and distortion effects: pixelate, posterize, solarize, vignette and
+// water.
+//
+// Each operation reads an image's region where it lies in the source and
+// writes the region-sized result at the top-left corner of the destination
+// image, in double precision, storing with the library's rules: integer
+// results rounded to nearest (ties to even) and saturated, F16 and F32
+// results clamped to [0, 1].
+
+#include "elementwise.hpp"
+#include "internal.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace vexo_impl;
+
+bool effect_type(VexotDataType t) {
+    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
+           t == VexotDataType::F32;
+}
+
+bool is_float(VexotDataType t) { return t == VexotDataType::F16 || t == VexotDataType::F32; }
+
+double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+
+// Stores a computed stored-unit value: floats clamped to [0, 1] first.
+void store_result(void* base, VexotDataType t, size_t index, double v) {
+    store_round_sat(base, t, index, is_float(t) ? clamp01(v) : v);
+}
+
+// The black level in stored units.
+double black_of(VexotDataType t) { return t == VexotDataType::I8 ? -128.0 : 0.0; }
+
+// Call-time checks of a one-source effect: handle, operands, region array,
+// element type.
+VexoStatus check_effect(vexoHandle_t handle, VexoBackend backend, const void* src, const VexotDesc* sd,
+                        const void* dst, const VexotDesc* dd, const VexotROI* rois, VexotRoiType type,
+                        Handle** out, Uses& uses) {
+    const void* srcs[1] = {src};
+    VexoStatus s = check_elementwise(handle, backend, srcs, 1, sd, dst, dd, rois, type, out, uses);
+    if (s != VEXO_SUCCESS) return s;
+    if (!effect_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    return VEXO_SUCCESS;
+}
+
+// One per-image parameter array of n entries, read on the host side.
+template <class T>
+VexoStatus check_params(const Handle& h, const T* p, const VexotDesc& sd, Uses& uses) {
+    return check_host_array(h, p, static_cast<size_t>(sd.n) * sizeof(T), uses);
+}
+
+// Queues an element-wise effect: make(n) runs when the work runs and returns
+// the image's kernel k(v) -> value in stored units.
+template <class Make>
+VexoStatus submit_effect(const char* call, const Handle& h, const Uses& uses, VexoPtr_t src,
+                         const VexotDesc* srcDesc, VexoPtr_t dst, const VexotDesc* dstDesc,
+                         const VexotROI* rois, VexotRoiType type, Make make) {
+    const VexotDesc sd = *srcDesc, dd = *dstDesc;
+    return submit(h, uses, [=] {
+        const unsigned char* in = image_base(src, sd);
+        unsigned char* out = image_base(dst, dd);
+        const VexotDataType t = sd.dataType;
+        for_each_region_element(call, rois, type, sd, dd, [&](size_t n) {
+            auto k = make(n);
+            return [&, k](size_t, size_t si, size_t di) { store_result(out, t, di, k(load(in, t, si))); };
+        });
+    });
+}
+
+// Largest of floor(w / 2) and floor(h / 2).
+long long vignette_radius(const Rect& r) { return std::max(r.w / 2, r.h / 2); }
+
+}  // namespace
+
+VexoStatus vexot_pixelate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                          VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                          VexoPtr_t scratchPtr, Vexo32f pixelationPercentage,
+                          VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                          vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_effect(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+                                roiType, &h, uses);
+    if (s == VEXO_SUCCESS) s = check_operand_memory(*h, scratchPtr, img_slots(*srcDescPtr) * 4, uses);
+    if (s != VEXO_SUCCESS) return s;
+    if (!(pixelationPercentage >= 0.0f && pixelationPercentage <= 100.0f)) return VEXO_ERROR_INVALID_ARGUMENTS;
+    const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
+    const double keep = (100.0 - static_cast<double>(pixelationPercentage)) / 100.0;
+    return submit(*h, uses, [=] {
+        const unsigned char* in = image_base(srcPtr, sd);
+        unsigned char* out = image_base(dstPtr, dd);
+        // The coarse grid is held in the working buffer, in the element type,
+        // laid out like the source.
+        void* grid = scratchPtr;
+        const VexotDataType t = sd.dataType;
+        for_each_region("vexot_pixelate", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
+            if (r.w == 0 || r.h == 0) return;
+            const long long gw = std::max(1LL, static_cast<long long>(static_cast<double>(r.w) * keep));
+            const long long gh = std::max(1LL, static_cast<long long>(static_cast<double>(r.h) * keep));
+            const double stepX = static_cast<double>(r.w) / static_cast<double>(gw);
+            const double stepY = static_cast<double>(r.h) / static_cast<double>(gh);
+            for (size_t c = 0; c < sd.c; ++c) {
+                // Texel of the region, black outside it.
+                auto texel = [&](long long x, long long y) {
+                    if (x < r.x || x >= r.x + r.w || y < r.y || y >= r.y + r.h) return black_of(t);
+                    return load(in, t, img_index(sd, n, c, static_cast<size_t>(y), static_cast<size_t>(x)));
+                };
+                // Shrink: one bilinear sample at the centre of each stretch.
+                for (long long gy = 0; gy < gh; ++gy) {
+                    const double y = std::min(std::max((gy + 0.5) * stepY + r.y - 0.5, double(r.y)),
+                                              double(r.y + r.h - 1));
+                    const long long ya = static_cast<long long>(std::floor(y));
+                    const double fy = y - ya;
+                    for (long long gx = 0; gx < gw; ++gx) {
+                        const double x = std::min(std::max((gx + 0.5) * stepX + r.x - 0.5, double(r.x)),
+                                                  double(r.x + r.w - 1));
+                        const long long xa = static_cast<long long>(std::floor(x));
+                        const double fx = x - xa;
+                        const double v = (1 - fy) * ((1 - fx) * texel(xa, ya) + fx * texel(xa + 1, ya)) +
+                                         fy * ((1 - fx) * texel(xa, ya + 1) + fx * texel(xa + 1, ya + 1));
+                        store_result(grid, t, img_index(sd, n, c, static_cast<size_t>(gy), static_cast<size_t>(gx)), v);
+                    }
+                }
+                // Enlarge: every output pixel copies the grid pixel nearest its centre.
+                for (long long j = 0; j < r.h; ++j) {
+                    const double y = std::min(std::max((j + 0.5) / stepY - 0.5, 0.0), double(gh - 1));
+                    const size_t gy = static_cast<size_t>(std::floor(y + 0.5));
+                    for (long long i = 0; i < r.w; ++i) {
+                        const double x = std::min(std::max((i + 0.5) / stepX - 0.5, 0.0), double(gw - 1));
+                        const size_t gx = static_cast<size_t>(std::floor(x + 0.5));
+                        store_raw(out, t, img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
+                                  load(grid, t, img_index(sd, n, c, gy, gx)));
+                    }
+                }
+            }
+        });
+    });
+}
+
+VexoStatus vexot_posterize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                           VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                           Vexo8u* levelBitsTensor,
+                           VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                           vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_effect(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+                                roiType, &h, uses);
+    if (s == VEXO_SUCCESS) s = check_params(*h, levelBitsTensor, *srcDescPtr, uses);
+    if (s != VEXO_SUCCESS) return s;
+    const VexotDataType t = srcDescPtr->dataType;
+    const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
+    return submit(*h, uses, [=] {
+        const unsigned char* in = image_base(srcPtr, sd);
+        unsigned char* out = image_base(dstPtr, dd);
+        for_each_region("vexot_posterize", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
+            const unsigned bits = levelBitsTensor[n];
+            if (bits > 8) {
+                diagnose("vexot_posterize", "level bit count above 8; image skipped");
+                return;
+            }
+            const long mask = (0xFFL << (8 - bits)) & 0xFF;
+            for (size_t c = 0; c < sd.c; ++c)
+                for (long long j = 0; j < r.h; ++j)
+                    for (long long i = 0; i < r.w; ++i) {
+                        const double v = load(in, t, img_index(sd, n, c, size_t(r.y + j), size_t(r.x + i)));
+                        double res;
+                        if (t == VexotDataType::U8) {
+                            res = static_cast<double>(std::lround(v) & mask);
+                        } else if (t == VexotDataType::I8) {
+                            res = static_cast<double>(((std::lround(v) + 128) & mask) - 128);
+                        } else {
+                            const long code = std::min(255L, std::max(0L, std::lround(v * 255.0)));
+                            res = static_cast<double>(code & mask) / 255.0;
+                        }
+                        store_result(out, t, img_index(dd, n, c, size_t(j), size_t(i)), res);
+                    }
+        });
+    });
+}
+
+VexoStatus vexot_solarize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                          VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                          Vexo32f* thresholdTensor,
+                          VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                          vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_effect(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+                                roiType, &h, uses);
+    if (s == VEXO_SUCCESS) s = check_params(*h, thresholdTensor, *srcDescPtr, uses);
+    if (s != VEXO_SUCCESS) return s;
+    const VexotDataType t = srcDescPtr->dataType;
+    return submit_effect("vexot_solarize", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+                         roiType, [=](size_t n) {
+                             const double threshold = thresholdTensor[n];
+                             // The 8-bit types compare codes with the rounded threshold code.
+                             const double code = std::round(255.0 * threshold);
+                             return [=](double v) {
+                                 if (t == VexotDataType::U8) return v >= code ? 255.0 - v : v;
+                                 if (t == VexotDataType::I8) return v + 128.0 >= code ? -1.0 - v : v;
+                                 return v >= threshold ? 1.0 - v : v;
+                             };
+                         });
+}
+
+VexoStatus vexot_vignette(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                          VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                          Vexo32f* intensityTensor,
+                          VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                          vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_effect(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+                                roiType, &h, uses);
+    if (s == VEXO_SUCCESS) s = check_params(*h, intensityTensor, *srcDescPtr, uses);
+    if (s != VEXO_SUCCESS) return s;
+    for (size_t n = 0; n < srcDescPtr->n; ++n) {
+        const Rect r = roi_rect(roiTensorPtrSrc[n], roiType);
+        if (r.w > 0 && r.h > 0 && vignette_radius(r) == 0) return VEXO_ERROR_ZERO_DIVISION;
+    }
+    const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
+    return submit(*h, uses, [=] {
+        const unsigned char* in = image_base(srcPtr, sd);
+        unsigned char* out = image_base(dstPtr, dd);
+        const VexotDataType t = sd.dataType;
+        for_each_region("vexot_vignette", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
+            if (r.w == 0 || r.h == 0) return;
+            const long long radius = vignette_radius(r);
+            if (radius == 0) {
+                diagnose("vexot_vignette", "region of one pixel has no radius; image skipped");
+                return;
+            }
+            const double falloff = -0.25 * static_cast<double>(intensityTensor[n]);
+            const double r2 = static_cast<double>(radius * radius);
+            for (long long j = 0; j < r.h; ++j)
+                for (long long i = 0; i < r.w; ++i) {
+                    const double dx = static_cast<double>(i - r.w / 2), dy = static_cast<double>(j - r.h / 2);
+                    const double weight = std::exp(falloff * (dx * dx + dy * dy) / r2);
+                    for (size_t c = 0; c < sd.c; ++c) {
+                        const double v = load(in, t, img_index(sd, n, c, size_t(r.y + j), size_t(r.x + i)));
+                        double res;
+                        if (t == VexotDataType::U8) {
+                            res = std::nearbyint(weight * (v / 255.0) * 255.0);
+                        } else if (t == VexotDataType::I8) {
+                            res = std::nearbyint(weight * ((v + 128.0) / 255.0) * 255.0) - 128.0;
+                        } else {
+                            res = weight * v;
+                        }
+                        store_result(out, t, img_index(dd, n, c, size_t(j), size_t(i)), res);
+                    }
+                }
+        });
+    });
+}
+
+VexoStatus vexot_water(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                       VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                       Vexo32f* amplitudeXTensor, Vexo32f* amplitudeYTensor,
+                       Vexo32f* frequencyXTensor, Vexo32f* frequencyYTensor,
+                       Vexo32f* phaseXTensor, Vexo32f* phaseYTensor,
+                       VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                       vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_effect(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+                                roiType, &h, uses);
+    for (const Vexo32f* p : {amplitudeXTensor, amplitudeYTensor, frequencyXTensor, frequencyYTensor,
+                             phaseXTensor, phaseYTensor})
+        if (s == VEXO_SUCCESS) s = check_params(*h, p, *srcDescPtr, uses);
+    if (s != VEXO_SUCCESS) return s;
+    const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
+    return submit(*h, uses, [=] {
+        const unsigned char* in = image_base(srcPtr, sd);
+        unsigned char* out = image_base(dstPtr, dd);
+        const VexotDataType t = sd.dataType;
+        for_each_region("vexot_water", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
+            const double ax = amplitudeXTensor[n], ay = amplitudeYTensor[n];
+            const double fx = frequencyXTensor[n], fy = frequencyYTensor[n];
+            const double px = phaseXTensor[n], py = phaseYTensor[n];
+            for (long long j = 0; j < r.h; ++j)
+                for (long long i = 0; i < r.w; ++i) {
+                    // The horizontal shift follows the row, the vertical one the column.
+                    const double x = std::fma(ax, std::sin(std::fma(fx, double(j), px)), double(r.x + i));
+                    const double y = std::fma(ay, std::cos(std::fma(fy, double(i), py)), double(r.y + j));
+                    const long long xi = static_cast<long long>(std::floor(x + 0.5));
+                    const long long yi = static_cast<long long>(std::floor(y + 0.5));
+                    const bool inside = xi >= r.x && xi < r.x + r.w && yi >= r.y && yi < r.y + r.h;
+                    for (size_t c = 0; c < sd.c; ++c) {
+                        const double v =
+                            inside ? load(in, t, img_index(sd, n, c, size_t(yi), size_t(xi))) : black_of(t);
+                        store_result(out, t, img_index(dd, n, c, size_t(j), size_t(i)), v);
+                    }
+                }
+        });
+    });
+}
