@@ -89,6 +89,35 @@ struct ImageCase {
     const VexotDesc goldenDesc;
 };
 
+// The buffers of a negative case: a U8 batch filled flat with salt 0,
+// uploaded as the source and as the destination start, whole-image or
+// partial regions in a pinned array, and the handle. Nothing is read back.
+struct NegativeImageCase {
+    explicit NegativeImageCase(const TestConfig& cfg)
+        : srcDesc(make_src_descriptor(cfg, true)),
+          dstDesc(srcDesc),
+          bytes(byte_size(srcDesc, cfg.dtype)),
+          roi(cfg.backend, cfg.size.n),
+          src(cfg.backend, bytes),
+          dst(cfg.backend, bytes),
+          handle(cfg.backend, cfg.size.n) {
+        const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
+        std::vector<unsigned char> input(element_count(srcDesc));
+        fill_input(input.data(), input.size(), cfg.dtype, 0);
+        src.write(input.data(), bytes);
+        dst.write(input.data(), bytes);
+    }
+
+    VexotDesc srcDesc;
+    VexotDesc dstDesc;  // the source descriptor unless the case replaces it
+    std::size_t bytes;
+    PinnedArray<VexotROI> roi;
+    DeviceTensor src;
+    DeviceTensor dst;
+    VexoHandle handle;
+};
+
 // The usual case set of the effect and window-filter suites: every layout
 // pair on the tail width 2x36x55, then the plain layouts on 2x36x48 and
 // 1x45x13, each with the whole image and the centred half-size region.

@@ -7,47 +7,37 @@
 // to nearest (ties to even) and saturated, F16 and F32 results clamped to
 // [0, 1] (the median stores the selected value as it is).
 
-#include "elementwise.hpp"
-#include "internal.hpp"
+#include "image_ops.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
 
 using namespace vexo_impl;
 
-bool filter_type(VexotDataType t) {
-    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
-           t == VexotDataType::F32;
-}
-
-bool is_float(VexotDataType t) { return t == VexotDataType::F16 || t == VexotDataType::F32; }
-
-double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
-
 bool window_size_ok(Vexo32u k) { return k == 3 || k == 5 || k == 7 || k == 9; }
 
 bool positive_finite(float v) { return v > 0.0f && std::isfinite(v); }
 
 // Call-time checks shared by the filters: handle, operands, element type,
-// region array and border type.
+// region array, border type and a kernel size of 3, 5, 7 or 9.
 VexoStatus check_filter(vexoHandle_t handle, VexoBackend backend, const void* src, const VexotDesc* sd,
                         const void* dst, const VexotDesc* dd, const VexotROI* rois, VexotRoiType type,
-                        VexotImageBorderType border, Handle** out, Uses& uses) {
-    const void* srcs[1] = {src};
-    VexoStatus s = check_elementwise(handle, backend, srcs, 1, sd, dst, dd, rois, type, out, uses);
+                        VexotImageBorderType border, Vexo32u kernelSize, Handle** out, Uses& uses) {
+    VexoStatus s = check_image_op(handle, backend, src, sd, dst, dd, rois, type, out, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!filter_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (border != VexotImageBorderType::REPLICATE) return VEXO_ERROR_NOT_IMPLEMENTED;
+    if (!window_size_ok(kernelSize)) return VEXO_ERROR_INVALID_ARGUMENTS;
     return VEXO_SUCCESS;
 }
 
 // A per-image float array of n entries, each positive and finite.
 VexoStatus check_sigmas(const Handle& h, const Vexo32f* p, const VexotDesc& sd, Uses& uses) {
-    VexoStatus s = check_host_array(h, p, static_cast<size_t>(sd.n) * sizeof(Vexo32f), uses);
+    VexoStatus s = check_per_image(h, p, sd, uses);
     if (s != VEXO_SUCCESS) return s;
     for (size_t n = 0; n < sd.n; ++n)
         if (!positive_finite(p[n])) return VEXO_ERROR_INVALID_ARGUMENTS;
@@ -93,7 +83,7 @@ void window_walk(const char* call, const void* src, const VexotDesc& sd, void* d
                     if (storeAsIs) {
                         store_raw(out, t, di, v);
                     } else {
-                        store_round_sat(out, t, di, is_float(t) ? clamp01(v) : v);
+                        store_clamped(out, t, di, v);
                     }
                 }
         }
@@ -177,13 +167,12 @@ VexoStatus vexot_bilateral_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
-                                borderType, &h, uses);
-    if (s == VEXO_SUCCESS && !window_size_ok(kernelSize)) s = VEXO_ERROR_INVALID_ARGUMENTS;
+                                borderType, kernelSize, &h, uses);
     if (s == VEXO_SUCCESS) s = check_sigmas(*h, stdDevSpaceTensor, *srcDescPtr, uses);
     if (s == VEXO_SUCCESS) s = check_sigmas(*h, stdDevRangeTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const int k = static_cast<int>(kernelSize);
-    const bool integral = !is_float(srcDescPtr->dataType);
+    const bool integral = !is_float_type(srcDescPtr->dataType);
     return submit_window("vexot_bilateral_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
                          roiTensorPtrSrc, roiType, k, false, [=](size_t n) -> Reduce {
                              const float ss = stdDevSpaceTensor[n], sr = stdDevRangeTensor[n];
@@ -226,8 +215,7 @@ VexoStatus vexot_box_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
-                                borderType, &h, uses);
-    if (s == VEXO_SUCCESS && !window_size_ok(kernelSize)) s = VEXO_ERROR_INVALID_ARGUMENTS;
+                                borderType, kernelSize, &h, uses);
     if (s != VEXO_SUCCESS) return s;
     return submit_window("vexot_box_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
                          roiType, static_cast<int>(kernelSize), false, [](size_t) -> Reduce {
@@ -248,8 +236,7 @@ VexoStatus vexot_gaussian_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
-                                borderType, &h, uses);
-    if (s == VEXO_SUCCESS && !window_size_ok(kernelSize)) s = VEXO_ERROR_INVALID_ARGUMENTS;
+                                borderType, kernelSize, &h, uses);
     if (s == VEXO_SUCCESS) s = check_sigmas(*h, stdDevTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const int k = static_cast<int>(kernelSize);
@@ -282,8 +269,7 @@ VexoStatus vexot_median_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
-                                borderType, &h, uses);
-    if (s == VEXO_SUCCESS && !window_size_ok(kernelSize)) s = VEXO_ERROR_INVALID_ARGUMENTS;
+                                borderType, kernelSize, &h, uses);
     if (s != VEXO_SUCCESS) return s;
     return submit_window("vexot_median_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
                          roiTensorPtrSrc, roiType, static_cast<int>(kernelSize), true, [](size_t) -> Reduce {
@@ -304,10 +290,9 @@ VexoStatus vexot_emboss(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
-                                borderType, &h, uses);
-    if (s == VEXO_SUCCESS && !window_size_ok(kernelSize)) s = VEXO_ERROR_INVALID_ARGUMENTS;
+                                borderType, kernelSize, &h, uses);
     if (s == VEXO_SUCCESS)
-        s = check_host_array(*h, strengthTensor, static_cast<size_t>(srcDescPtr->n) * sizeof(Vexo32f), uses);
+        s = check_per_image(*h, strengthTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const int k = static_cast<int>(kernelSize);
     const double shift = shift_of(srcDescPtr->dataType);
@@ -328,7 +313,7 @@ VexoStatus vexot_prewitt_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
-                                borderType, &h, uses);
+                                borderType, 3, &h, uses);
     if (s == VEXO_SUCCESS && prewittType > 2) s = VEXO_ERROR_INVALID_ARGUMENTS;
     if (s != VEXO_SUCCESS) return s;
     const double shift = shift_of(srcDescPtr->dataType);
@@ -345,7 +330,7 @@ VexoStatus vexot_sobel_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
-                                VexotImageBorderType::REPLICATE, &h, uses);
+                                VexotImageBorderType::REPLICATE, kernelSize, &h, uses);
     if (s == VEXO_SUCCESS && kernelSize != 3) s = VEXO_ERROR_INVALID_ARGUMENTS;
     if (s != VEXO_SUCCESS) return s;
     const double shift = shift_of(srcDescPtr->dataType);

@@ -7,53 +7,23 @@
 // results rounded to nearest (ties to even) and saturated, F16 and F32
 // results clamped to [0, 1].
 
-#include "elementwise.hpp"
-#include "internal.hpp"
+#include "image_ops.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
 using namespace vexo_impl;
 
-bool effect_type(VexotDataType t) {
-    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
-           t == VexotDataType::F32;
-}
+// The kernel of one image: k(v, x, y) -> value in stored units, for the
+// element v at column x, row y of the region; empty to skip the image.
+using Kernel = std::function<double(double, long long, long long)>;
 
-bool is_float(VexotDataType t) { return t == VexotDataType::F16 || t == VexotDataType::F32; }
-
-double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
-
-// Stores a computed stored-unit value: floats clamped to [0, 1] first.
-void store_result(void* base, VexotDataType t, size_t index, double v) {
-    store_round_sat(base, t, index, is_float(t) ? clamp01(v) : v);
-}
-
-// The black level in stored units.
-double black_of(VexotDataType t) { return t == VexotDataType::I8 ? -128.0 : 0.0; }
-
-// Call-time checks of a one-source effect: handle, operands, region array,
-// element type.
-VexoStatus check_effect(vexoHandle_t handle, VexoBackend backend, const void* src, const VexotDesc* sd,
-                        const void* dst, const VexotDesc* dd, const VexotROI* rois, VexotRoiType type,
-                        Handle** out, Uses& uses) {
-    const void* srcs[1] = {src};
-    VexoStatus s = check_elementwise(handle, backend, srcs, 1, sd, dst, dd, rois, type, out, uses);
-    if (s != VEXO_SUCCESS) return s;
-    if (!effect_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
-    return VEXO_SUCCESS;
-}
-
-// One per-image parameter array of n entries, read on the host side.
-template <class T>
-VexoStatus check_params(const Handle& h, const T* p, const VexotDesc& sd, Uses& uses) {
-    return check_host_array(h, p, static_cast<size_t>(sd.n) * sizeof(T), uses);
-}
-
-// Queues an element-wise effect: make(n) runs when the work runs and returns
-// the image's kernel k(v) -> value in stored units.
+// Queues an element-wise effect: make(n, region) runs when the work runs (so
+// it reads the parameter arrays then) and returns the image's kernel, called
+// for every channel and element of the region.
 template <class Make>
 VexoStatus submit_effect(const char* call, const Handle& h, const Uses& uses, VexoPtr_t src,
                          const VexotDesc* srcDesc, VexoPtr_t dst, const VexotDesc* dstDesc,
@@ -63,9 +33,15 @@ VexoStatus submit_effect(const char* call, const Handle& h, const Uses& uses, Ve
         const unsigned char* in = image_base(src, sd);
         unsigned char* out = image_base(dst, dd);
         const VexotDataType t = sd.dataType;
-        for_each_region_element(call, rois, type, sd, dd, [&](size_t n) {
-            auto k = make(n);
-            return [&, k](size_t, size_t si, size_t di) { store_result(out, t, di, k(load(in, t, si))); };
+        for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& r) {
+            const Kernel k = make(n, r);
+            if (!k) return;
+            for (size_t c = 0; c < sd.c; ++c)
+                for (long long j = 0; j < r.h; ++j)
+                    for (long long i = 0; i < r.w; ++i) {
+                        const double v = load(in, t, img_index(sd, n, c, size_t(r.y + j), size_t(r.x + i)));
+                        store_clamped(out, t, img_index(dd, n, c, size_t(j), size_t(i)), k(v, i, j));
+                    }
         });
     });
 }
@@ -82,7 +58,7 @@ VexoStatus vexot_pixelate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                           vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
     Uses uses;
-    VexoStatus s = check_effect(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+    VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
                                 roiType, &h, uses);
     if (s == VEXO_SUCCESS) s = check_operand_memory(*h, scratchPtr, img_slots(*srcDescPtr) * 4, uses);
     if (s != VEXO_SUCCESS) return s;
@@ -121,7 +97,7 @@ VexoStatus vexot_pixelate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                         const double fx = x - xa;
                         const double v = (1 - fy) * ((1 - fx) * texel(xa, ya) + fx * texel(xa + 1, ya)) +
                                          fy * ((1 - fx) * texel(xa, ya + 1) + fx * texel(xa + 1, ya + 1));
-                        store_result(grid, t, img_index(sd, n, c, static_cast<size_t>(gy), static_cast<size_t>(gx)), v);
+                        store_clamped(grid, t, img_index(sd, n, c, static_cast<size_t>(gy), static_cast<size_t>(gx)), v);
                     }
                 }
                 // Enlarge: every output pixel copies the grid pixel nearest its centre.
@@ -147,39 +123,27 @@ VexoStatus vexot_posterize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                            vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
     Uses uses;
-    VexoStatus s = check_effect(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+    VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
                                 roiType, &h, uses);
-    if (s == VEXO_SUCCESS) s = check_params(*h, levelBitsTensor, *srcDescPtr, uses);
+    if (s == VEXO_SUCCESS) s = check_per_image(*h, levelBitsTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const VexotDataType t = srcDescPtr->dataType;
-    const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
-    return submit(*h, uses, [=] {
-        const unsigned char* in = image_base(srcPtr, sd);
-        unsigned char* out = image_base(dstPtr, dd);
-        for_each_region("vexot_posterize", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
-            const unsigned bits = levelBitsTensor[n];
-            if (bits > 8) {
-                diagnose("vexot_posterize", "level bit count above 8; image skipped");
-                return;
-            }
-            const long mask = (0xFFL << (8 - bits)) & 0xFF;
-            for (size_t c = 0; c < sd.c; ++c)
-                for (long long j = 0; j < r.h; ++j)
-                    for (long long i = 0; i < r.w; ++i) {
-                        const double v = load(in, t, img_index(sd, n, c, size_t(r.y + j), size_t(r.x + i)));
-                        double res;
-                        if (t == VexotDataType::U8) {
-                            res = static_cast<double>(std::lround(v) & mask);
-                        } else if (t == VexotDataType::I8) {
-                            res = static_cast<double>(((std::lround(v) + 128) & mask) - 128);
-                        } else {
-                            const long code = std::min(255L, std::max(0L, std::lround(v * 255.0)));
-                            res = static_cast<double>(code & mask) / 255.0;
-                        }
-                        store_result(out, t, img_index(dd, n, c, size_t(j), size_t(i)), res);
-                    }
-        });
-    });
+    return submit_effect("vexot_posterize", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+                         roiType, [=](size_t n, const Rect&) -> Kernel {
+                             const unsigned bits = levelBitsTensor[n];
+                             if (bits > 8) {
+                                 diagnose("vexot_posterize", "level bit count above 8; image skipped");
+                                 return Kernel();
+                             }
+                             const long mask = (0xFFL << (8 - bits)) & 0xFF;
+                             return [=](double v, long long, long long) {
+                                 if (t == VexotDataType::U8) return static_cast<double>(std::lround(v) & mask);
+                                 if (t == VexotDataType::I8)
+                                     return static_cast<double>(((std::lround(v) + 128) & mask) - 128);
+                                 const long code = std::min(255L, std::max(0L, std::lround(v * 255.0)));
+                                 return static_cast<double>(code & mask) / 255.0;
+                             };
+                         });
 }
 
 VexoStatus vexot_solarize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
@@ -189,17 +153,17 @@ VexoStatus vexot_solarize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                           vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
     Uses uses;
-    VexoStatus s = check_effect(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+    VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
                                 roiType, &h, uses);
-    if (s == VEXO_SUCCESS) s = check_params(*h, thresholdTensor, *srcDescPtr, uses);
+    if (s == VEXO_SUCCESS) s = check_per_image(*h, thresholdTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const VexotDataType t = srcDescPtr->dataType;
     return submit_effect("vexot_solarize", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
-                         roiType, [=](size_t n) {
+                         roiType, [=](size_t n, const Rect&) -> Kernel {
                              const double threshold = thresholdTensor[n];
                              // The 8-bit types compare codes with the rounded threshold code.
                              const double code = std::round(255.0 * threshold);
-                             return [=](double v) {
+                             return [=](double v, long long, long long) {
                                  if (t == VexotDataType::U8) return v >= code ? 255.0 - v : v;
                                  if (t == VexotDataType::I8) return v + 128.0 >= code ? -1.0 - v : v;
                                  return v >= threshold ? 1.0 - v : v;
@@ -214,47 +178,34 @@ VexoStatus vexot_vignette(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                           vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
     Uses uses;
-    VexoStatus s = check_effect(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+    VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
                                 roiType, &h, uses);
-    if (s == VEXO_SUCCESS) s = check_params(*h, intensityTensor, *srcDescPtr, uses);
+    if (s == VEXO_SUCCESS) s = check_per_image(*h, intensityTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     for (size_t n = 0; n < srcDescPtr->n; ++n) {
         const Rect r = roi_rect(roiTensorPtrSrc[n], roiType);
         if (r.w > 0 && r.h > 0 && vignette_radius(r) == 0) return VEXO_ERROR_ZERO_DIVISION;
     }
-    const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
-    return submit(*h, uses, [=] {
-        const unsigned char* in = image_base(srcPtr, sd);
-        unsigned char* out = image_base(dstPtr, dd);
-        const VexotDataType t = sd.dataType;
-        for_each_region("vexot_vignette", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
-            if (r.w == 0 || r.h == 0) return;
-            const long long radius = vignette_radius(r);
-            if (radius == 0) {
-                diagnose("vexot_vignette", "region of one pixel has no radius; image skipped");
-                return;
-            }
-            const double falloff = -0.25 * static_cast<double>(intensityTensor[n]);
-            const double r2 = static_cast<double>(radius * radius);
-            for (long long j = 0; j < r.h; ++j)
-                for (long long i = 0; i < r.w; ++i) {
-                    const double dx = static_cast<double>(i - r.w / 2), dy = static_cast<double>(j - r.h / 2);
-                    const double weight = std::exp(falloff * (dx * dx + dy * dy) / r2);
-                    for (size_t c = 0; c < sd.c; ++c) {
-                        const double v = load(in, t, img_index(sd, n, c, size_t(r.y + j), size_t(r.x + i)));
-                        double res;
-                        if (t == VexotDataType::U8) {
-                            res = std::nearbyint(weight * (v / 255.0) * 255.0);
-                        } else if (t == VexotDataType::I8) {
-                            res = std::nearbyint(weight * ((v + 128.0) / 255.0) * 255.0) - 128.0;
-                        } else {
-                            res = weight * v;
-                        }
-                        store_result(out, t, img_index(dd, n, c, size_t(j), size_t(i)), res);
-                    }
-                }
-        });
-    });
+    const VexotDataType t = srcDescPtr->dataType;
+    return submit_effect("vexot_vignette", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+                         roiType, [=](size_t n, const Rect& r) -> Kernel {
+                             const long long radius = vignette_radius(r);
+                             if (radius == 0) {
+                                 diagnose("vexot_vignette", "region of one pixel has no radius; image skipped");
+                                 return Kernel();
+                             }
+                             const double falloff = -0.25 * static_cast<double>(intensityTensor[n]);
+                             const double r2 = static_cast<double>(radius * radius);
+                             const long long cx = r.w / 2, cy = r.h / 2;
+                             return [=](double v, long long i, long long j) {
+                                 const double dx = static_cast<double>(i - cx), dy = static_cast<double>(j - cy);
+                                 const double weight = std::exp(falloff * (dx * dx + dy * dy) / r2);
+                                 if (t == VexotDataType::U8) return std::nearbyint(weight * (v / 255.0) * 255.0);
+                                 if (t == VexotDataType::I8)
+                                     return std::nearbyint(weight * ((v + 128.0) / 255.0) * 255.0) - 128.0;
+                                 return weight * v;
+                             };
+                         });
 }
 
 VexoStatus vexot_water(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
@@ -266,11 +217,11 @@ VexoStatus vexot_water(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                        vexoHandle_t handle, VexoBackend backend) {
     Handle* h = nullptr;
     Uses uses;
-    VexoStatus s = check_effect(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+    VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
                                 roiType, &h, uses);
     for (const Vexo32f* p : {amplitudeXTensor, amplitudeYTensor, frequencyXTensor, frequencyYTensor,
                              phaseXTensor, phaseYTensor})
-        if (s == VEXO_SUCCESS) s = check_params(*h, p, *srcDescPtr, uses);
+        if (s == VEXO_SUCCESS) s = check_per_image(*h, p, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     return submit(*h, uses, [=] {
@@ -292,7 +243,7 @@ VexoStatus vexot_water(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                     for (size_t c = 0; c < sd.c; ++c) {
                         const double v =
                             inside ? load(in, t, img_index(sd, n, c, size_t(yi), size_t(xi))) : black_of(t);
-                        store_result(out, t, img_index(dd, n, c, size_t(j), size_t(i)), v);
+                        store_clamped(out, t, img_index(dd, n, c, size_t(j), size_t(i)), v);
                     }
                 }
         });

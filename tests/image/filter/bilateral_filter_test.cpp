@@ -123,32 +123,17 @@ struct BilateralFilterNegativeParams {
 };
 
 void run_bilateral_filter_negative(const TestConfig& cfg, const BilateralFilterNegativeParams& op) {
-    const VexotDesc desc = make_src_descriptor(cfg, true);
-    VexotDesc srcDesc = desc, dstDesc = desc;
-    const std::size_t count = element_count(desc);
-    const std::size_t bytes = byte_size(desc, cfg.dtype);
+    NegativeImageCase c(cfg);
     const Vexo32u n = cfg.size.n;
     PinnedArray<float> stdDevSpaceTensor(cfg.backend, n);
     PinnedArray<float> stdDevRangeTensor(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        stdDevSpaceTensor[i] = op.stdDevSpace;
-        stdDevRangeTensor[i] = range_in_dtype(op.rawStdDevRange, cfg.dtype);
-        roi[i] = roiVec[i];
-    }
-    std::vector<unsigned char> input(count);
-    fill_input(input.data(), count, cfg.dtype, 0);
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-    VexoHandle handle(cfg.backend, n);
-    const VexoStatus status = vexot_bilateral_filter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc,
+    fill_per_image(stdDevSpaceTensor, n, op.stdDevSpace);
+    fill_per_image(stdDevRangeTensor, n, range_in_dtype(op.rawStdDevRange, cfg.dtype));
+    const VexoStatus status = vexot_bilateral_filter(c.src.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
                                                      stdDevSpaceTensor.data(), stdDevRangeTensor.data(),
-                                                     op.kernelSize, op.borderType, roi.data(), XYWH, handle.get(),
-                                                     cfg.backend);
-    handle.sync();
+                                                     op.kernelSize, op.borderType, c.roi.data(), XYWH,
+                                                     c.handle.get(), cfg.backend);
+    c.handle.sync();
     EXPECT_NE(status, VEXO_SUCCESS) << "bilateral_filter accepted out-of-contract arguments (" << op.name() << ")";
 }
 

@@ -77,26 +77,13 @@ struct PrewittFilterNegativeParams {
 };
 
 void run_prewitt_filter_negative(const TestConfig& cfg, const PrewittFilterNegativeParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = srcDesc;
+    NegativeImageCase c(cfg);
     if (op.singleChannelDst) {
-        dstDesc = make_descriptor({cfg.size.n, 1, cfg.size.h, cfg.size.w}, cfg.dtype, Layout::PLN1, true);
+        c.dstDesc = make_descriptor({cfg.size.n, 1, cfg.size.h, cfg.size.w}, cfg.dtype, Layout::PLN1, true);
     }
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = count * dtype_size(cfg.dtype);
-    PinnedArray<VexotROI> roi(cfg.backend, cfg.size.n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
-    std::vector<unsigned char> input(count);
-    fill_input(input.data(), count, cfg.dtype, 0);
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
-    const VexoStatus status = vexot_prewitt_filter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.prewittType,
-                                                   op.borderType, roi.data(), XYWH, handle.get(), cfg.backend);
-    handle.sync();
+    const VexoStatus status = vexot_prewitt_filter(c.src.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.prewittType,
+                                                   op.borderType, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+    c.handle.sync();
     EXPECT_NE(status, VEXO_SUCCESS) << "prewitt_filter accepted out-of-contract arguments (" << op.name() << ")";
 }
 
