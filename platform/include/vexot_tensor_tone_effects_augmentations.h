@@ -20,7 +20,10 @@
  *     types that differ: VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
  *   source and destination channel counts that differ: VEXO_ERROR_INVALID_DST_CHANNELS;
  *   a region outside its source image: VEXO_ERROR_OUT_OF_BOUND_SRC_ROI;
- *   a scalar parameter outside its range: VEXO_ERROR_INVALID_ARGUMENTS. */
+ *   a scalar or per-image parameter outside its range: VEXO_ERROR_INVALID_ARGUMENTS.
+ * A per-image parameter found out of range when the work runs (the array
+ * changed after the call) skips its image, reported on the diagnostic
+ * channel. */
 
 /* Each region shrunk to an intermediate grid of max(1, trunc(extent * (100 -
  * pixelationPercentage) / 100)) along each axis by bilinear sampling at the
@@ -35,8 +38,7 @@ VexoStatus vexot_pixelate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                           vexoHandle_t handle, VexoBackend backend);
 
 /* The levelBitsTensor[n] (0..8) highest bits of every value's 8-bit code kept:
- * U8 directly, I8 offset by 128, F16 and F32 scaled by 255 and rounded. A
- * count above 8 found when the work runs skips the image (diagnosed). */
+ * U8 directly, I8 offset by 128, F16 and F32 scaled by 255 and rounded. */
 VexoStatus vexot_posterize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                            VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
                            Vexo8u* levelBitsTensor,

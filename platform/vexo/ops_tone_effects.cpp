@@ -127,6 +127,8 @@ VexoStatus vexot_posterize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 roiType, &h, uses);
     if (s == VEXO_SUCCESS) s = check_per_image(*h, levelBitsTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
+    for (size_t n = 0; n < srcDescPtr->n; ++n)
+        if (levelBitsTensor[n] > 8) return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDataType t = srcDescPtr->dataType;
     return submit_effect("vexot_posterize", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
                          roiType, [=](size_t n, const Rect&) -> Kernel {

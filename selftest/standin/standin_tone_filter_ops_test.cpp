@@ -126,6 +126,12 @@ TEST_P(StandinToneFilterOpsTest, RefusesOutOfContractArgumentsAtCallTime) {
              return vexot_pixelate(b.src.ptr(), &b.desc, b.dst.ptr(), &b.desc, nullptr, 50.0f, b.roi.data(), XYWH,
                                    b.handle.get(), b.backend);
          }},
+        {"posterize 9 level bits", VEXO_ERROR_INVALID_ARGUMENTS,
+         [](Batch& b) {
+             b.bits[1] = 9;
+             return vexot_posterize(b.src.ptr(), &b.desc, b.dst.ptr(), &b.desc, b.bits.data(), b.roi.data(), XYWH,
+                                    b.handle.get(), b.backend);
+         }},
         {"vignette one-pixel region", VEXO_ERROR_ZERO_DIVISION,
          [](Batch& b) {
              b.roi[1].xywhROI.roiWidth = 1;
