@@ -59,7 +59,7 @@ VexoStatus vexot_pixelate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
-                                roiType, &h, uses);
+                                   roiType, &h, uses);
     if (s == VEXO_SUCCESS) s = check_operand_memory(*h, scratchPtr, img_slots(*srcDescPtr) * 4, uses);
     if (s != VEXO_SUCCESS) return s;
     if (!(pixelationPercentage >= 0.0f && pixelationPercentage <= 100.0f)) return VEXO_ERROR_INVALID_ARGUMENTS;
@@ -124,7 +124,7 @@ VexoStatus vexot_posterize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
-                                roiType, &h, uses);
+                                   roiType, &h, uses);
     if (s == VEXO_SUCCESS) s = check_per_image(*h, levelBitsTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     for (size_t n = 0; n < srcDescPtr->n; ++n)
@@ -156,7 +156,7 @@ VexoStatus vexot_solarize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
-                                roiType, &h, uses);
+                                   roiType, &h, uses);
     if (s == VEXO_SUCCESS) s = check_per_image(*h, thresholdTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     const VexotDataType t = srcDescPtr->dataType;
@@ -181,7 +181,7 @@ VexoStatus vexot_vignette(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
-                                roiType, &h, uses);
+                                   roiType, &h, uses);
     if (s == VEXO_SUCCESS) s = check_per_image(*h, intensityTensor, *srcDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
     for (size_t n = 0; n < srcDescPtr->n; ++n) {
@@ -220,7 +220,7 @@ VexoStatus vexot_water(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
-                                roiType, &h, uses);
+                                   roiType, &h, uses);
     for (const Vexo32f* p : {amplitudeXTensor, amplitudeYTensor, frequencyXTensor, frequencyYTensor,
                              phaseXTensor, phaseYTensor})
         if (s == VEXO_SUCCESS) s = check_per_image(*h, p, *srcDescPtr, uses);

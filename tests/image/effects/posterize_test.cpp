@@ -59,7 +59,8 @@ TEST_P(PosterizeTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Effects, PosterizeTest,
-                         testing::ValuesIn(with_params(standard_image_configs({DType::U8, DType::F16, DType::F32, DType::I8}), std::vector<PosterizeParams>{{4}, {2}})),
+                         testing::ValuesIn(with_params(standard_image_configs({DType::U8, DType::F16, DType::F32, DType::I8}),
+                                                       std::vector<PosterizeParams>{{4}, {2}})),
                          op_config_name<PosterizeParams>);
 
 }  // namespace

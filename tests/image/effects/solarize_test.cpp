@@ -59,7 +59,8 @@ TEST_P(SolarizeTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Effects, SolarizeTest,
-                         testing::ValuesIn(with_params(standard_image_configs({DType::U8, DType::F16, DType::F32, DType::I8}), std::vector<SolarizeParams>{{0.5f}})),
+                         testing::ValuesIn(with_params(standard_image_configs({DType::U8, DType::F16, DType::F32, DType::I8}),
+                                                       std::vector<SolarizeParams>{{0.5f}})),
                          op_config_name<SolarizeParams>);
 
 }  // namespace
