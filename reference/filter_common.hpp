@@ -99,3 +99,25 @@ void convolve_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDe
 }
 
 }  // namespace vexotest
+
+namespace vexotest {
+
+// The largest window side whose tap count (kernelSize^2) fits an int, the
+// type the window drivers count taps in.
+inline constexpr Vexo32u kMaxWindowKernelSize = 46339;
+
+// Refuses, naming the caller and the argument, a kernel size the window
+// drivers cannot gather: an even one (its window holds more taps than
+// kernelSize^2) or one whose tap count overflows.
+inline void check_window_kernel(const char* who, Vexo32u kernelSize) {
+    if (kernelSize % 2 == 0) {
+        throw std::invalid_argument(std::string(who) + ": kernelSize " + std::to_string(kernelSize) +
+                                    " is even; the window needs an odd size");
+    }
+    if (kernelSize > kMaxWindowKernelSize) {
+        throw std::invalid_argument(std::string(who) + ": kernelSize " + std::to_string(kernelSize) +
+                                    " is too large; its tap count overflows");
+    }
+}
+
+}  // namespace vexotest

@@ -1,0 +1,159 @@
+// The buffers of one image case of the effect and window-filter suites: the
+// source batch filled flat (row padding included) behind an optional byte
+// offset, the expected output and the uploaded destination started either as
+// a copy of the source images or from a separate salt-1 fill, the region
+// array in a pinned copy for the library and a host copy for the comparison,
+// the device operands and the handle.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/tensor_setup.hpp"
+
+namespace vexotest {
+
+// How the expected output and the destination operand start.
+enum class DstStart {
+    CopyOfSource,  // the source images themselves
+    Salt1,         // a separate flat fill with salt 1
+};
+
+// Steps of one case: the constructor builds the descriptors (the source one
+// with offsetInBytes = offsetBytes), the regions, the host buffers with their
+// fills, the golden start, the device operands (the whole source buffer,
+// leading and trailing elements included, and the destination start) and the
+// handle. The suite then runs its reference into golden, calls the library
+// and calls finish(), which waits for the handle's stream and reads the
+// destination back into actual. Every buffer is sized by the source
+// descriptor: the case lists pair only layouts of equal element counts.
+template <typename T>
+struct ImageCase {
+    ImageCase(const TestConfig& cfg, std::size_t offsetBytes, DstStart start)
+        : srcDesc(make_src_descriptor(cfg, true)),
+          dstDesc(make_dst_descriptor(cfg, true)),
+          offsetElems(offsetBytes / dtype_size(cfg.dtype)),
+          count(element_count(srcDesc)),
+          imageBytes(count * dtype_size(cfg.dtype)),
+          roi(cfg.backend, cfg.size.n),
+          roiVec(make_roi(srcDesc, cfg.roi)),
+          src(count + 2 * offsetElems),
+          dstInit(count),
+          actual(count),
+          srcDev(cfg.backend, src.size() * sizeof(T)),
+          dst(cfg.backend, imageBytes),
+          handle(cfg.backend, cfg.size.n),
+          goldenDesc(dstDesc) {
+        srcDesc.offsetInBytes = static_cast<Vexo32u>(offsetBytes);
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
+        fill_input<T>(src.data(), src.size(), cfg.dtype, 0);
+        image = src.data() + offsetElems;
+        if (start == DstStart::Salt1) {
+            fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
+        } else {
+            dstInit.assign(image, image + count);
+        }
+        golden = dstInit;
+        srcDev.write(src.data(), src.size() * sizeof(T));
+        dst.write(dstInit.data(), imageBytes);
+    }
+
+    // Waits for the library's work and reads the destination back.
+    void finish() {
+        handle.sync();
+        dst.read(actual.data(), imageBytes);
+    }
+
+    VexotDesc srcDesc;
+    VexotDesc dstDesc;
+    std::size_t offsetElems;
+    std::size_t count;
+    std::size_t imageBytes;
+    PinnedArray<VexotROI> roi;           // handed to the reference and the library
+    const std::vector<VexotROI> roiVec;  // the case's own regions, for the comparison
+    std::vector<T> src;                  // leading elements, the batch, trailing elements
+    const T* image = nullptr;            // first element of the batch inside src
+    std::vector<T> dstInit;
+    std::vector<T> golden;
+    std::vector<T> actual;
+    DeviceTensor srcDev;
+    DeviceTensor dst;
+    VexoHandle handle;
+    // The destination descriptor as the case built it: the library receives
+    // dstDesc through a pointer, the comparison reads this copy.
+    const VexotDesc goldenDesc;
+};
+
+// The buffers of a negative case: a U8 batch filled flat with salt 0,
+// uploaded as the source and as the destination start, whole-image or
+// partial regions in a pinned array, and the handle. Nothing is read back.
+struct NegativeImageCase {
+    explicit NegativeImageCase(const TestConfig& cfg)
+        : srcDesc(make_src_descriptor(cfg, true)),
+          dstDesc(srcDesc),
+          bytes(byte_size(srcDesc, cfg.dtype)),
+          roi(cfg.backend, cfg.size.n),
+          src(cfg.backend, bytes),
+          dst(cfg.backend, bytes),
+          handle(cfg.backend, cfg.size.n) {
+        const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
+        std::vector<unsigned char> input(element_count(srcDesc));
+        fill_input(input.data(), input.size(), cfg.dtype, 0);
+        src.write(input.data(), bytes);
+        dst.write(input.data(), bytes);
+    }
+
+    VexotDesc srcDesc;
+    VexotDesc dstDesc;  // the source descriptor unless the case replaces it
+    std::size_t bytes;
+    PinnedArray<VexotROI> roi;
+    DeviceTensor src;
+    DeviceTensor dst;
+    VexoHandle handle;
+};
+
+// The usual case set of the effect and window-filter suites: every layout
+// pair on the tail width 2x36x55, then the plain layouts on 2x36x48 and
+// 1x45x13, each with the whole image and the centred half-size region.
+inline std::vector<TestConfig> standard_image_configs(const std::vector<DType>& dtypes) {
+    using namespace presets;
+    return concat_configs({
+        make_configs(dtypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
+        make_configs(dtypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
+    });
+}
+
+// The source byte offset of a window-filter case: 12 bytes per step of the
+// window's radius, so the library must apply offsetInBytes itself.
+inline std::size_t window_offset_bytes(Vexo32u kernelSize) { return 12 * static_cast<std::size_t>(kernelSize / 2); }
+
+// The narrow host-only window cases of the Gaussian and emboss suites: one
+// image of 11 rows, packed to planar, the whole image as the region.
+struct NarrowWindowCase {
+    Vexo32u width;
+    Vexo32u kernelSize;
+};
+inline const std::vector<NarrowWindowCase> kNarrowWindowCases{{13, 3}, {17, 7}, {22, 9}};
+
+// The host-backend configurations of one narrow case, in list order.
+inline std::vector<TestConfig> narrow_host_configs(Vexo32u width) {
+    std::vector<TestConfig> out;
+    for (const TestConfig& c : make_configs(presets::kDefaultDTypes, {LayoutConv{Layout::PKD3, Layout::PLN3}},
+                                            {Roi::Full}, {Size{1, 11, width}}))
+        if (c.backend == VEXO_HOST_BACKEND) out.push_back(c);
+    return out;
+}
+
+// The per-image parameter array of a case: value in every entry.
+template <typename V>
+void fill_per_image(PinnedArray<V>& a, Vexo32u n, V value) {
+    for (Vexo32u i = 0; i < n; ++i) a[i] = value;
+}
+
+}  // namespace vexotest

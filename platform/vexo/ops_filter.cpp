@@ -1,0 +1,339 @@
+// Smoothing and edge filters: bilateral, box, Gaussian, median, emboss,
+// Prewitt and Sobel.
+//
+// Every filter reduces the k x k window around each pixel of an image's
+// region, the window clamped into the region, to one value computed in double
+// precision, and stores it with the library's rules: integer results rounded
+// to nearest (ties to even) and saturated, F16 and F32 results clamped to
+// [0, 1] (the median stores the selected value as it is).
+
+#include "image_ops.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace vexo_impl;
+
+bool window_size_ok(Vexo32u k) { return k == 3 || k == 5 || k == 7 || k == 9; }
+
+bool positive_finite(float v) { return v > 0.0f && std::isfinite(v); }
+
+// Call-time checks shared by the filters: handle, operands, element type,
+// region array, border type and a kernel size of 3, 5, 7 or 9.
+VexoStatus check_filter(vexoHandle_t handle, VexoBackend backend, const void* src, const VexotDesc* sd,
+                        const void* dst, const VexotDesc* dd, const VexotROI* rois, VexotRoiType type,
+                        VexotImageBorderType border, Vexo32u kernelSize, Handle** out, Uses& uses) {
+    VexoStatus s = check_image_op(handle, backend, src, sd, dst, dd, rois, type, out, uses);
+    if (s != VEXO_SUCCESS) return s;
+    if (border != VexotImageBorderType::REPLICATE) return VEXO_ERROR_NOT_IMPLEMENTED;
+    if (!window_size_ok(kernelSize)) return VEXO_ERROR_INVALID_ARGUMENTS;
+    return VEXO_SUCCESS;
+}
+
+// A per-image float array of n entries, each positive and finite.
+VexoStatus check_sigmas(const Handle& h, const Vexo32f* p, const VexotDesc& sd, Uses& uses) {
+    VexoStatus s = check_per_image(h, p, sd, uses);
+    if (s != VEXO_SUCCESS) return s;
+    for (size_t n = 0; n < sd.n; ++n)
+        if (!positive_finite(p[n])) return VEXO_ERROR_INVALID_ARGUMENTS;
+    return VEXO_SUCCESS;
+}
+
+// The window walk, when the work runs: for every valid image region,
+// make(n) returns the image's reduce (or an empty one to skip the image),
+// called as reduce(window, taps) for every channel and pixel with the k x k
+// values around the pixel in row-major order, clamped into the region. Each
+// plane's region is loaded once.
+template <class Make>
+void window_walk(const char* call, const void* src, const VexotDesc& sd, void* dst, const VexotDesc& dd,
+                 const VexotROI* rois, VexotRoiType type, int k, bool storeAsIs, Make make) {
+    const unsigned char* in = image_base(src, sd);
+    unsigned char* out = image_base(dst, dd);
+    const VexotDataType t = sd.dataType;
+    const int r = k / 2;
+    std::vector<double> plane, window(static_cast<size_t>(k) * k);
+    for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& rc) {
+        if (rc.w == 0 || rc.h == 0) return;
+        auto reduce = make(n);
+        if (!reduce) return;
+        const long long w = rc.w, h = rc.h;
+        plane.resize(static_cast<size_t>(w * h));
+        for (size_t c = 0; c < sd.c; ++c) {
+            for (long long y = 0; y < h; ++y)
+                for (long long x = 0; x < w; ++x)
+                    plane[static_cast<size_t>(y * w + x)] =
+                        load(in, t, img_index(sd, n, c, static_cast<size_t>(rc.y + y), static_cast<size_t>(rc.x + x)));
+            for (long long j = 0; j < h; ++j)
+                for (long long i = 0; i < w; ++i) {
+                    size_t tap = 0;
+                    for (int dy = -r; dy <= r; ++dy) {
+                        const long long y = std::min(std::max(j + dy, 0LL), h - 1);
+                        for (int dx = -r; dx <= r; ++dx) {
+                            const long long x = std::min(std::max(i + dx, 0LL), w - 1);
+                            window[tap++] = plane[static_cast<size_t>(y * w + x)];
+                        }
+                    }
+                    const double v = reduce(window.data(), static_cast<int>(tap));
+                    const size_t di = img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i));
+                    if (storeAsIs) {
+                        store_raw(out, t, di, v);
+                    } else {
+                        store_clamped(out, t, di, v);
+                    }
+                }
+        }
+    });
+}
+
+// Queues a window filter. make(n) as for window_walk.
+template <class Make>
+VexoStatus submit_window(const char* call, const Handle& h, const Uses& uses, VexoPtr_t src,
+                         const VexotDesc* srcDesc, VexoPtr_t dst, const VexotDesc* dstDesc, const VexotROI* rois,
+                         VexotRoiType type, int k, bool storeAsIs, Make make) {
+    const VexotDesc sd = *srcDesc, dd = *dstDesc;
+    return submit(h, uses, [=] { window_walk(call, src, sd, dst, dd, rois, type, k, storeAsIs, make); });
+}
+
+using Reduce = std::function<double(const double*, int)>;
+
+// A weighted sum of the taps, one fused multiply-add per tap; shift is added
+// to every tap and taken off the result.
+Reduce weighted_sum(std::vector<double> weights, double shift) {
+    return [weights, shift](const double* w, int kk) {
+        double acc = 0.0;
+        for (int t = 0; t < kk; ++t) acc = std::fma(w[t] + shift, weights[static_cast<size_t>(t)], acc);
+        return acc - shift;
+    };
+}
+
+// Emboss taps of a k x k window, row-major: symmetric about the main
+// diagonal; off it (k - 1) - i - j; on it r + 1 - i above the centre, 1 at
+// the centre, -(i - r + 1) below it.
+std::vector<double> emboss_taps(int k) {
+    const int r = k / 2;
+    std::vector<double> taps(static_cast<size_t>(k) * k);
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            int v;
+            if (i != j) {
+                v = (k - 1) - i - j;
+            } else if (i < r) {
+                v = r + 1 - i;
+            } else if (i == r) {
+                v = 1;
+            } else {
+                v = -(i - r + 1);
+            }
+            taps[static_cast<size_t>(i * k + j)] = v;
+        }
+    return taps;
+}
+
+// The 3 x 3 gradient of a window: x (right minus left column) and y (lower
+// minus upper row), the middle row or column weighted `middle` (1 Prewitt, 2
+// Sobel); mode 0 x, 1 y, otherwise the magnitude.
+Reduce gradient(double middle, Vexo32u mode, double shift) {
+    return [=](const double* w, int) {
+        auto at = [&](int row, int col) { return w[row * 3 + col] + shift; };
+        double gx = 0.0, gy = 0.0;
+        for (int row = 0; row < 3; ++row) {
+            const double weight = row == 1 ? middle : 1.0;
+            gx += weight * (at(row, 2) - at(row, 0));
+        }
+        for (int col = 0; col < 3; ++col) {
+            const double weight = col == 1 ? middle : 1.0;
+            gy += weight * (at(2, col) - at(0, col));
+        }
+        const double g = mode == 0 ? gx : (mode == 1 ? gy : std::sqrt(gx * gx + gy * gy));
+        return g - shift;
+    };
+}
+
+double shift_of(VexotDataType t) { return t == VexotDataType::I8 ? 128.0 : 0.0; }
+
+}  // namespace
+
+VexoStatus vexot_bilateral_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                                  VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                                  Vexo32f* stdDevSpaceTensor, Vexo32f* stdDevRangeTensor,
+                                  Vexo32u kernelSize, VexotImageBorderType borderType,
+                                  VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                                  vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                                borderType, kernelSize, &h, uses);
+    if (s == VEXO_SUCCESS) s = check_sigmas(*h, stdDevSpaceTensor, *srcDescPtr, uses);
+    if (s == VEXO_SUCCESS) s = check_sigmas(*h, stdDevRangeTensor, *srcDescPtr, uses);
+    if (s != VEXO_SUCCESS) return s;
+    const int k = static_cast<int>(kernelSize);
+    const bool integral = !is_float_type(srcDescPtr->dataType);
+    return submit_window("vexot_bilateral_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
+                         roiTensorPtrSrc, roiType, k, false, [=](size_t n) -> Reduce {
+                             const float ss = stdDevSpaceTensor[n], sr = stdDevRangeTensor[n];
+                             if (!positive_finite(ss) || !positive_finite(sr)) {
+                                 diagnose("vexot_bilateral_filter", "standard deviation not positive; image skipped");
+                                 return Reduce();
+                             }
+                             const double spaceDen = 2.0 * double(ss) * double(ss);
+                             const double rangeDen = 2.0 * double(sr) * double(sr);
+                             const int r = k / 2;
+                             std::vector<double> space;
+                             for (int dy = -r; dy <= r; ++dy)
+                                 for (int dx = -r; dx <= r; ++dx)
+                                     space.push_back(std::exp(-double(dx * dx + dy * dy) / spaceDen));
+                             // 8-bit differences are whole numbers up to 255.
+                             std::vector<double> range8;
+                             if (integral)
+                                 for (int d = 0; d < 256; ++d) range8.push_back(std::exp(-double(d) * d / rangeDen));
+                             return [space, range8, rangeDen, integral](const double* w, int kk) {
+                                 const double centre = w[kk / 2];
+                                 double num = 0.0, den = 0.0;
+                                 for (int t = 0; t < kk; ++t) {
+                                     const double d = w[t] - centre;
+                                     const double range = integral ? range8[static_cast<size_t>(std::fabs(d))]
+                                                                   : std::exp(-d * d / rangeDen);
+                                     const double weight = space[static_cast<size_t>(t)] * range;
+                                     num = std::fma(weight, w[t], num);
+                                     den += weight;
+                                 }
+                                 return num / den;
+                             };
+                         });
+}
+
+VexoStatus vexot_box_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                            VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                            Vexo32u kernelSize, VexotImageBorderType borderType,
+                            VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                            vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                                borderType, kernelSize, &h, uses);
+    if (s != VEXO_SUCCESS) return s;
+    return submit_window("vexot_box_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+                         roiType, static_cast<int>(kernelSize), false, [](size_t) -> Reduce {
+                             return [](const double* w, int kk) {
+                                 double sum = 0.0;
+                                 for (int t = 0; t < kk; ++t) sum += w[t];
+                                 return sum / kk;
+                             };
+                         });
+}
+
+VexoStatus vexot_gaussian_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                                 VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                                 Vexo32f* stdDevTensor, Vexo32u kernelSize,
+                                 VexotImageBorderType borderType,
+                                 VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                                 vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                                borderType, kernelSize, &h, uses);
+    if (s == VEXO_SUCCESS) s = check_sigmas(*h, stdDevTensor, *srcDescPtr, uses);
+    if (s != VEXO_SUCCESS) return s;
+    const int k = static_cast<int>(kernelSize);
+    return submit_window("vexot_gaussian_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
+                         roiTensorPtrSrc, roiType, k, false, [=](size_t n) -> Reduce {
+                             const float sigma = stdDevTensor[n];
+                             if (!positive_finite(sigma)) {
+                                 diagnose("vexot_gaussian_filter", "standard deviation not positive; image skipped");
+                                 return Reduce();
+                             }
+                             const double den = 2.0 * double(sigma) * double(sigma);
+                             const int r = k / 2;
+                             std::vector<double> weights;
+                             double total = 0.0;
+                             for (int dy = -r; dy <= r; ++dy)
+                                 for (int dx = -r; dx <= r; ++dx) {
+                                     weights.push_back(std::exp(-double(dx * dx + dy * dy) / den));
+                                     total += weights.back();
+                                 }
+                             for (double& w : weights) w /= total;
+                             return weighted_sum(weights, 0.0);
+                         });
+}
+
+VexoStatus vexot_median_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                               VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                               Vexo32u kernelSize, VexotImageBorderType borderType,
+                               VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                               vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                                borderType, kernelSize, &h, uses);
+    if (s != VEXO_SUCCESS) return s;
+    return submit_window("vexot_median_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
+                         roiTensorPtrSrc, roiType, static_cast<int>(kernelSize), true, [](size_t) -> Reduce {
+                             return [](const double* w, int kk) {
+                                 std::vector<double> v(w, w + kk);
+                                 std::nth_element(v.begin(), v.begin() + kk / 2, v.end());
+                                 return v[static_cast<size_t>(kk / 2)];
+                             };
+                         });
+}
+
+VexoStatus vexot_emboss(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                        VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                        Vexo32f* strengthTensor, Vexo32u kernelSize,
+                        VexotImageBorderType borderType,
+                        VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                        vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                                borderType, kernelSize, &h, uses);
+    if (s == VEXO_SUCCESS)
+        s = check_per_image(*h, strengthTensor, *srcDescPtr, uses);
+    if (s != VEXO_SUCCESS) return s;
+    const int k = static_cast<int>(kernelSize);
+    const double shift = shift_of(srcDescPtr->dataType);
+    return submit_window("vexot_emboss", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+                         roiType, k, false, [=](size_t n) -> Reduce {
+                             const double scale = std::min(static_cast<double>(strengthTensor[n]), 2.0);
+                             std::vector<double> taps = emboss_taps(k);
+                             for (double& t : taps) t *= scale;
+                             return weighted_sum(taps, shift);
+                         });
+}
+
+VexoStatus vexot_prewitt_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                                VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                                Vexo32u prewittType, VexotImageBorderType borderType,
+                                VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                                vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                                borderType, 3, &h, uses);
+    if (s == VEXO_SUCCESS && prewittType > 2) s = VEXO_ERROR_INVALID_ARGUMENTS;
+    if (s != VEXO_SUCCESS) return s;
+    const double shift = shift_of(srcDescPtr->dataType);
+    return submit_window("vexot_prewitt_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
+                         roiTensorPtrSrc, roiType, 3, false,
+                         [=](size_t) -> Reduce { return gradient(1.0, prewittType, shift); });
+}
+
+VexoStatus vexot_sobel_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
+                              VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
+                              Vexo32u sobelType, Vexo32u kernelSize,
+                              VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
+                              vexoHandle_t handle, VexoBackend backend) {
+    Handle* h = nullptr;
+    Uses uses;
+    VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
+                                VexotImageBorderType::REPLICATE, kernelSize, &h, uses);
+    if (s == VEXO_SUCCESS && kernelSize != 3) s = VEXO_ERROR_INVALID_ARGUMENTS;
+    if (s != VEXO_SUCCESS) return s;
+    const double shift = shift_of(srcDescPtr->dataType);
+    return submit_window("vexot_sobel_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
+                         roiType, 3, false, [=](size_t) -> Reduce { return gradient(2.0, sobelType, shift); });
+}

@@ -1,0 +1,123 @@
+// Bilateral filter reference: every region pixel replaced by the mean of its
+// kernelSize x kernelSize window weighted by a space factor of the tap's
+// offset and a range factor of the tap's difference from the pixel's own
+// value, taps clamped into the region, in double precision.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <vexo.h>
+
+#include "framework/dtype.hpp"
+#include "framework/intensity.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/filter_common.hpp"
+
+namespace vexotest {
+
+namespace bilateral_detail {
+
+// A sigma divides squared distances: it must be non-zero and finite.
+inline void check_sigma(const char* what, Vexo32u n, float v) {
+    if (v == 0.0f || !std::isfinite(v)) {
+        throw std::invalid_argument(std::string("bilateral_filter_reference: ") + what + "[" +
+                                    std::to_string(n) + "] = " + std::to_string(v) +
+                                    " must be non-zero and finite");
+    }
+}
+
+}  // namespace bilateral_detail
+
+// Tap t = (dy + r) * (2r + 1) + (dx + r); w = spatial[t] * exp(-d * d /
+// (2 sigmaR^2)) with d the tap's difference from the centre; num accumulates
+// w * tap with one fused multiply-add per tap, den the weights; the result
+// num / den is quantised to dt. Only the squares of the sigmas enter.
+//
+// The weights are the same for every plane of an image, so they are formed
+// once per image; for U8 and I8 the differences are whole numbers of at most
+// 255, so the range factors are taken from a table of the 256 magnitudes,
+// each formed by the same expression as the per-tap one. Each plane's region
+// is converted to doubles once rather than once per window it appears in.
+// None of this changes a result bit.
+template <typename T>
+void bilateral_filter_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt,
+                                const VexotROI* roi, VexotRoiType type, Vexo32u kernelSize,
+                                const Vexo32f* stdDevSpaceTensor, const Vexo32f* stdDevRangeTensor) {
+    check_window_kernel("bilateral_filter_reference", kernelSize);
+    for (Vexo32u n = 0; n < sd.n; ++n) {
+        bilateral_detail::check_sigma("stdDevSpaceTensor", n, stdDevSpaceTensor[n]);
+        bilateral_detail::check_sigma("stdDevRangeTensor", n, stdDevRangeTensor[n]);
+    }
+    const int r = static_cast<int>(kernelSize / 2);
+    const int side = 2 * r + 1;
+    const int kk = side * side;
+    const bool integral = dt == DType::U8 || dt == DType::I8;
+    std::vector<double> window(static_cast<std::size_t>(kk), 0.0);
+    std::vector<double> spatial(static_cast<std::size_t>(kk), 0.0);
+    std::vector<double> rangeTable(256, 0.0);
+    std::vector<double> plane;
+    std::vector<int> rowAt, colAt;
+    double twoSigmaRSq = 0.0;
+    Vexo32u weightsOf = sd.n;  // the image whose weights are held
+    for_each_roi_plane(sd, dd, roi, type,
+                       [&](Vexo32u n, const RoiBounds& b, Vexo32u, std::size_t srcBase, std::size_t dstBase) {
+        const int h = static_cast<int>(b.h);
+        const int w = static_cast<int>(b.w);
+        if (h <= 0 || w <= 0) return;
+        if (weightsOf != n) {
+            const double sigmaS = stdDevSpaceTensor[n];
+            const double sigmaR = stdDevRangeTensor[n];
+            int t = 0;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                    spatial[static_cast<std::size_t>(t++)] =
+                        std::exp(-static_cast<double>(dx * dx + dy * dy) / (2.0 * sigmaS * sigmaS));
+            twoSigmaRSq = 2.0 * sigmaR * sigmaR;
+            if (integral)
+                for (int m = 0; m < 256; ++m) {
+                    const double d = m;
+                    rangeTable[static_cast<std::size_t>(m)] = std::exp((-d * d) / twoSigmaRSq);
+                }
+            weightsOf = n;
+        }
+        plane.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                plane[static_cast<std::size_t>(y) * w + x] =
+                    to_double<T>(src[plane_index(sd, srcBase, b.y0 + y, b.x0 + x)]);
+        // Region-relative row and column of every window offset, clamped.
+        rowAt.resize(static_cast<std::size_t>(h + 2 * r));
+        colAt.resize(static_cast<std::size_t>(w + 2 * r));
+        for (int y = -r; y < h + r; ++y) rowAt[static_cast<std::size_t>(y + r)] = std::min(std::max(y, 0), h - 1);
+        for (int x = -r; x < w + r; ++x) colAt[static_cast<std::size_t>(x + r)] = std::min(std::max(x, 0), w - 1);
+        for (int j = 0; j < h; ++j) {
+            for (int i = 0; i < w; ++i) {
+                int t = 0;
+                for (int dy = 0; dy < side; ++dy) {
+                    const double* row = plane.data() + static_cast<std::size_t>(rowAt[static_cast<std::size_t>(j + dy)]) * w;
+                    for (int dx = 0; dx < side; ++dx) window[static_cast<std::size_t>(t++)] = row[colAt[static_cast<std::size_t>(i + dx)]];
+                }
+                const double centre = window[static_cast<std::size_t>(kk / 2)];
+                double num = 0.0;
+                double den = 0.0;
+                for (int k = 0; k < kk; ++k) {
+                    const double v = window[static_cast<std::size_t>(k)];
+                    const double d = v - centre;
+                    const double range = integral ? rangeTable[static_cast<std::size_t>(std::fabs(d))]
+                                                  : std::exp((-d * d) / twoSigmaRSq);
+                    const double wt = spatial[static_cast<std::size_t>(k)] * range;
+                    num = std::fma(wt, v, num);
+                    den = den + wt;
+                }
+                dst[plane_index(dd, dstBase, j, i)] = from_double<T>(quantize_stored(num / den, dt));
+            }
+        }
+    });
+}
+
+}  // namespace vexotest

@@ -1,0 +1,223 @@
+// Tests of the smoothing and edge filter references (bilateral, box,
+// Gaussian, median, emboss, Prewitt, Sobel): hand-worked windows, the
+// bilateral reference's shortcuts against the plain per-tap form bit for
+// bit, and the arguments they refuse rather than reading outside their
+// tables and buffers or dividing by zero.
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <half.hpp>
+#include <vexo.h>
+
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/intensity.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/bilateral_filter_ref.hpp"
+#include "reference/box_filter_ref.hpp"
+#include "reference/emboss_ref.hpp"
+#include "reference/filter_common.hpp"
+#include "reference/gaussian_filter_ref.hpp"
+#include "reference/median_filter_ref.hpp"
+#include "reference/prewitt_filter_ref.hpp"
+#include "reference/sobel_filter_ref.hpp"
+#include "selftest/support.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+// One 3 x 3 plane holding 10 20 30 / 40 50 60 / 70 80 90 (minus `offset`).
+template <typename T>
+struct Plane3 {
+    VexotDesc d = make_descriptor({1, 1, 3, 3}, DType::U8, Layout::PLN1, false);
+    std::vector<T> src, dst;
+    VexotROI roi = selftest::xywh(0, 0, 3, 3);
+    explicit Plane3(int offset = 0) : dst(9) {
+        for (int v = 10; v <= 90; v += 10) src.push_back(static_cast<T>(v - offset));
+    }
+    std::vector<int> result() const { return std::vector<int>(dst.begin(), dst.end()); }
+};
+
+TEST(BilateralFilterReference, WorkedPlane) {
+    Plane3<unsigned char> p;
+    const float ss = 1, sr = 25;
+    bilateral_filter_reference(p.src.data(), p.d, p.dst.data(), p.d, DType::U8, &p.roi, XYWH, 3, &ss, &sr);
+    EXPECT_EQ(p.result(), (std::vector<int>{17, 24, 33, 41, 50, 59, 67, 76, 83}));
+}
+
+// The plain form of the Part: space factors per plane, a gathered window per
+// pixel, one exponential per tap.
+template <typename T>
+void plain_bilateral(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt, const VexotROI* roi,
+                     Vexo32u k, const float* ss, const float* sr) {
+    const int r = static_cast<int>(k / 2);
+    const int kk = static_cast<int>(k * k);
+    std::vector<double> window(kk), spatial(kk);
+    for_each_roi_plane(sd, dd, roi, XYWH, [&](Vexo32u n, const RoiBounds& b, Vexo32u, std::size_t sb, std::size_t db) {
+        const double sigmaS = ss[n], sigmaR = sr[n];
+        int t = 0;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) spatial[t++] = std::exp(-static_cast<double>(dx * dx + dy * dy) / (2 * sigmaS * sigmaS));
+        const double twoSigmaRSq = 2 * sigmaR * sigmaR;
+        for (int j = 0; j < static_cast<int>(b.h); ++j)
+            for (int i = 0; i < static_cast<int>(b.w); ++i) {
+                gather_roi_window(src, sd, b, sb, j, i, r, window.data());
+                const double centre = window[kk / 2];
+                double num = 0, den = 0;
+                for (int q = 0; q < kk; ++q) {
+                    const double d = window[q] - centre;
+                    const double w = spatial[q] * std::exp((-d * d) / twoSigmaRSq);
+                    num = std::fma(w, window[q], num);
+                    den = den + w;
+                }
+                dst[plane_index(dd, db, j, i)] = from_double<T>(quantize_stored(num / den, dt));
+            }
+    });
+}
+
+template <typename T>
+void expect_bilateral_matches_plain(DType dt) {
+    const VexotDesc d = make_descriptor({2, 3, 12, 13}, dt, Layout::PKD3, true);
+    std::vector<T> src(element_count(d));
+    fill_input(src.data(), src.size(), dt, 0);
+    const VexotROI rois[2] = {selftest::xywh(0, 0, 13, 12), selftest::xywh(3, 2, 6, 7)};
+    const float range = (dt == DType::F16 || dt == DType::F32) ? 1.0f / 255.0f : 1.0f;
+    const struct { Vexo32u k; float ss, sr; } params[] = {
+        {5, 1.0f, 25.0f}, {9, 5.0f, 0.1f}, {5, 1e-20f, 25.0f}, {5, 1.0f, 1e-20f}, {3, 1.0f, 10000.0f}};
+    for (const auto& p : params) {
+        const float ss[2] = {p.ss, p.ss * 1.5f};
+        const float sr[2] = {p.sr * range, p.sr * 1.5f * range};
+        std::vector<T> fast(src.size()), plain(src.size());
+        bilateral_filter_reference(src.data(), d, fast.data(), d, dt, rois, XYWH, p.k, ss, sr);
+        plain_bilateral(src.data(), d, plain.data(), d, dt, rois, p.k, ss, sr);
+        EXPECT_EQ(std::memcmp(fast.data(), plain.data(), src.size() * sizeof(T)), 0)
+            << dtype_name(dt) << " k" << p.k << " ss " << p.ss << " sr " << p.sr;
+    }
+}
+
+// The weights formed once per image, the 8-bit range table and the plane
+// converted once change no result bit.
+TEST(BilateralFilterReference, ShortcutsMatchPlainFormBitForBit) {
+    expect_bilateral_matches_plain<unsigned char>(DType::U8);
+    expect_bilateral_matches_plain<signed char>(DType::I8);
+    expect_bilateral_matches_plain<half_float::half>(DType::F16);
+    expect_bilateral_matches_plain<float>(DType::F32);
+}
+
+// An even or oversized kernel would overrun the window, a zero or infinite
+// sigma divide by zero: refused, naming the argument.
+TEST(BilateralFilterReference, RefusesKernelsAndSigmasOutsideContract) {
+    Plane3<unsigned char> p;
+    const float one = 1, zero = 0, inf = INFINITY;
+    auto message = [&](Vexo32u k, const float* ss, const float* sr) {
+        try {
+            bilateral_filter_reference(p.src.data(), p.d, p.dst.data(), p.d, DType::U8, &p.roi, XYWH, k, ss, sr);
+        } catch (const std::invalid_argument& e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_NE(message(4, &one, &one).find("kernelSize 4"), std::string::npos);
+    EXPECT_NE(message(kMaxWindowKernelSize + 2, &one, &one).find("kernelSize"), std::string::npos);
+    EXPECT_NE(message(3, &zero, &one).find("stdDevSpaceTensor[0]"), std::string::npos);
+    EXPECT_NE(message(3, &one, &inf).find("stdDevRangeTensor[0]"), std::string::npos);
+    EXPECT_EQ(p.result(), std::vector<int>(9, 0));  // nothing written
+}
+
+TEST(BoxFilterReference, WorkedPlane) {
+    Plane3<unsigned char> p;
+    box_filter_reference(p.src.data(), p.d, p.dst.data(), p.d, DType::U8, &p.roi, XYWH, 3);
+    EXPECT_EQ(p.result(), (std::vector<int>{23, 30, 37, 43, 50, 57, 63, 70, 77}));
+    EXPECT_THROW(box_filter_reference(p.src.data(), p.d, p.dst.data(), p.d, DType::U8, &p.roi, XYWH, 4),
+                 std::invalid_argument);
+}
+
+TEST(GaussianFilterReference, NearIdentityAndRefusals) {
+    Plane3<unsigned char> p;
+    gaussian_filter_reference(p.src.data(), p.d, p.dst.data(), p.d, DType::U8, &p.roi, XYWH, 5, 0.25);
+    EXPECT_EQ(p.result(), (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
+    for (double sd : {0.0, static_cast<double>(INFINITY)}) {
+        try {
+            gaussian_filter_reference(p.src.data(), p.d, p.dst.data(), p.d, DType::U8, &p.roi, XYWH, 3, sd);
+            ADD_FAILURE() << "accepted stdDev " << sd;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("stdDev"), std::string::npos);
+        }
+    }
+    EXPECT_THROW(gaussian_filter_reference(p.src.data(), p.d, p.dst.data(), p.d, DType::U8, &p.roi, XYWH, 6, 1.0),
+                 std::invalid_argument);
+}
+
+// Clamped taps count as often as they occur: the corner window of kernel 3
+// holds 10 four times, 20 and 40 twice, 50 once, so its fifth value is 20;
+// the top middle window's is 30. I8 values, 50 lower, order as signed.
+TEST(MedianFilterReference, WorkedPlane) {
+    Plane3<signed char> p(50);
+    median_filter_reference(p.src.data(), p.dst.data(), p.d, DType::I8, &p.roi, XYWH, 3);
+    EXPECT_EQ(p.result(), (std::vector<int>{-30, -20, -20, -10, 0, 10, 20, 20, 30}));
+}
+
+TEST(EmbossReference, KernelsAndRefusals) {
+    EXPECT_EQ(emboss_kernel(3, 2.0), (std::vector<double>{4, 2, 0, 2, 2, -2, 0, -2, -4}));
+    EXPECT_EQ(emboss_kernel(3, 5.0), emboss_kernel(3, 2.0));
+    for (Vexo32u k : {3u, 5u, 7u, 9u}) {
+        double sum = 0;
+        for (double t : emboss_kernel(k, 1.0)) sum += t;
+        EXPECT_EQ(sum, 1.0) << k;
+    }
+    for (Vexo32u k : {0u, 1u, 4u, 11u}) {
+        try {
+            emboss_kernel(k, 1.0);
+            ADD_FAILURE() << "accepted " << k;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "emboss_reference has no tap table for kernelSize " + std::to_string(k));
+        }
+    }
+    // A flat I8 region: its value at strength 1, 2v + 128 clamped at strength 2.
+    Plane3<signed char> p;
+    p.src.assign(9, -64);
+    emboss_reference(p.src.data(), p.d, p.dst.data(), p.d, DType::I8, &p.roi, XYWH, 2.0, 3);
+    EXPECT_EQ(p.result(), std::vector<int>(9, 0));
+}
+
+// The centre pixel of the worked window: x and y gradients and magnitude,
+// and the same window 128 lower in I8.
+TEST(GradientReferences, WorkedCentrePixel) {
+    const struct { const char* name; bool sobel; int u8[3]; int i8[3]; } rows[] = {
+        {"prewitt", false, {60, 180, 190}, {-68, 52, 62}}, {"sobel", true, {80, 240, 253}, {-48, 112, 125}}};
+    for (const auto& row : rows)
+        for (Vexo32u type = 0; type < 3; ++type) {
+            Plane3<unsigned char> u;
+            Plane3<signed char> s(128);
+            if (row.sobel) {
+                sobel_filter_reference(u.src.data(), u.dst.data(), u.d, DType::U8, &u.roi, XYWH, type, 3);
+                sobel_filter_reference(s.src.data(), s.dst.data(), s.d, DType::I8, &s.roi, XYWH, type, 3);
+            } else {
+                prewitt_filter_reference(u.src.data(), u.d, u.dst.data(), u.d, DType::U8, &u.roi, XYWH, type);
+                prewitt_filter_reference(s.src.data(), s.d, s.dst.data(), s.d, DType::I8, &s.roi, XYWH, type);
+            }
+            EXPECT_EQ(u.result()[4], row.u8[type]) << row.name << " type " << type;
+            EXPECT_EQ(s.result()[4], row.i8[type]) << row.name << " type " << type;
+        }
+}
+
+// Sobel taps exist for kernel 3 only: any other size would read past them.
+TEST(SobelFilterReference, RefusesKernelWithoutTaps) {
+    Plane3<unsigned char> p;
+    try {
+        sobel_filter_reference(p.src.data(), p.dst.data(), p.d, DType::U8, &p.roi, XYWH, 0, 5);
+        ADD_FAILURE() << "accepted kernelSize 5";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("kernelSize 5"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Tests of the tone and distortion effect references (pixelate, posterize,
+// solarize, vignette, water): hand-worked values, and the arguments they
+// refuse rather than reading outside their buffers or dividing by zero.
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/tensor_setup.hpp"
+#include "reference/pixelate_ref.hpp"
+#include "reference/posterize_ref.hpp"
+#include "reference/solarize_ref.hpp"
+#include "reference/vignette_ref.hpp"
+#include "reference/water_ref.hpp"
+#include "selftest/support.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+TEST(PixelateReference, IntermediateExtents) {
+    const struct { Vexo32u extent, at87p5, at50; } rows[] = {
+        {48, 6, 24}, {55, 6, 27}, {36, 4, 18}, {27, 3, 13}, {24, 3, 12}, {18, 2, 9}, {7, 1, 3}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(pixelate_intermediate_extent(r.extent, 87.5), r.at87p5) << r.extent;
+        EXPECT_EQ(pixelate_intermediate_extent(r.extent, 50.0), r.at50) << r.extent;
+    }
+    EXPECT_EQ(pixelate_intermediate_extent(48, 100.0), 1u);
+    EXPECT_EQ(pixelate_intermediate_extent(48, 0.0), 48u);
+}
+
+// A percentage outside [0, 100] would size the intermediate beyond the
+// planes it shares with the source (or wrap): refused, naming the argument.
+TEST(PixelateReference, RefusesPercentageOutsideRange) {
+    for (double p : {-1.0, 100.5, std::nan("")}) {
+        try {
+            pixelate_intermediate_extent(48, p);
+            ADD_FAILURE() << "accepted " << p;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("pixelationPercentage"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// The worked case of a U8 PLN1 2x36x48 batch filled flat: the top-left block
+// of image 0 at 87.5 is the mean of source columns 3 and 4 of row 4 (218 and
+// 255, rounded half to even), at 50 the mean of the first 2 x 2 block.
+TEST(PixelateReference, WorkedBlocks) {
+    const VexotDesc d = make_descriptor({2, 1, 36, 48}, DType::U8, Layout::PLN1, true);
+    std::vector<unsigned char> src(element_count(d)), dst(element_count(d));
+    fill_input(src.data(), src.size(), DType::U8, 0);
+    const std::vector<VexotROI> roi = make_roi(d, Roi::Full);
+    pixelate_reference(src.data(), dst.data(), d, DType::U8, roi.data(), XYWH, 87.5);
+    EXPECT_EQ(dst[0], 236);
+    EXPECT_EQ(dst[7], 236);                // the block is 8 columns wide
+    EXPECT_EQ(dst[8 * 56], 236);           // and 9 rows high
+    EXPECT_NE(dst[8], 236);
+    pixelate_reference(src.data(), dst.data(), d, DType::U8, roi.data(), XYWH, 50.0);
+    EXPECT_EQ(dst[0], 42);
+    EXPECT_EQ(dst[57], 42);
+
+    const VexotDesc di = make_descriptor({2, 1, 36, 48}, DType::I8, Layout::PLN1, true);
+    std::vector<signed char> srci(element_count(di)), dsti(element_count(di));
+    fill_input(srci.data(), srci.size(), DType::I8, 0);
+    pixelate_reference(srci.data(), dsti.data(), di, DType::I8, roi.data(), XYWH, 87.5);
+    EXPECT_EQ(dsti[0], 108);
+}
+
+TEST(PosterizeReference, WorkedValues) {
+    const struct { DType dt; double in, b4, b2; } rows[] = {
+        {DType::U8, 85, 80, 64},   {DType::U8, 196, 192, 192}, {DType::U8, 11, 0, 0},
+        {DType::I8, -43, -48, -64}, {DType::I8, -117, -128, -128}, {DType::I8, 105, 96, 64},
+        {DType::I8, -1, -16, -64}, {DType::F32, 85 / 255.0, 80 / 255.0, 64 / 255.0},
+        {DType::F32, -0.2, 0, 0},  {DType::F32, 1.5, 240 / 255.0, 192 / 255.0}, {DType::F32, 0.5, 128 / 255.0, 128 / 255.0}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(posterize_scalar(r.in, r.dt, 4), r.b4) << dtype_name(r.dt) << " " << r.in;
+        EXPECT_EQ(posterize_scalar(r.in, r.dt, 2), r.b2) << dtype_name(r.dt) << " " << r.in;
+    }
+    EXPECT_EQ(posterize_scalar(-128, DType::I8, 0), -128);
+    EXPECT_EQ(posterize_scalar(77, DType::U8, 8), 77);
+}
+
+// A bit count above 8 (or below 0) would shift the mask out of the 8-bit
+// code: refused, naming the argument.
+TEST(PosterizeReference, RefusesBitCountOutsideCode) {
+    for (int b : {-1, 9}) {
+        try {
+            posterize_mask(b);
+            ADD_FAILURE() << "accepted " << b;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("levelBits"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SolarizeReference, WorkedValues) {
+    const struct { DType dt; double in, out; } rows[] = {
+        {DType::U8, 0, 0},    {DType::U8, 127, 127}, {DType::U8, 128, 127},  {DType::U8, 200, 55},
+        {DType::U8, 255, 0},  {DType::I8, -128, -128}, {DType::I8, -1, -1},  {DType::I8, 0, -1},
+        {DType::I8, 100, -101}, {DType::I8, 127, -128}, {DType::F32, 0.5, 0.5}, {DType::F32, 1.0, 0.0},
+        {DType::F32, 0.25, 0.25}};
+    for (const auto& r : rows) EXPECT_EQ(solarize_scalar(r.in, r.dt, 0.5), r.out) << dtype_name(r.dt) << " " << r.in;
+}
+
+TEST(VignetteReference, WorkedWeights) {
+    EXPECT_NEAR(vignette_weight(0, 0, 48, 36, 6), 0.0959671, 1e-7);
+    EXPECT_NEAR(vignette_weight(47, 35, 48, 36, 6), 0.118813, 1e-6);
+    EXPECT_EQ(vignette_weight(24, 18, 48, 36, 6), 1.0);
+    EXPECT_NEAR(vignette_weight(0, 0, 13, 45, 6), 0.199574, 1e-6);
+    EXPECT_EQ(vignette_scalar(200, vignette_weight(0, 0, 48, 36, 6), DType::U8), 19);
+}
+
+// A one-pixel region has radius 0: the weight would be 0 / 0. Refused; a
+// region one pixel wide but taller has a radius and is fine.
+TEST(VignetteReference, RefusesRegionWithoutRadius) {
+    EXPECT_THROW(vignette_weight(0, 0, 1, 1, 6), std::invalid_argument);
+    EXPECT_NO_THROW(vignette_weight(0, 0, 1, 2, 6));
+    const VexotDesc d = make_descriptor({1, 1, 4, 4}, DType::U8, Layout::PLN1, false);
+    std::vector<unsigned char> src(element_count(d), 9), dst(element_count(d));
+    const VexotROI roi = selftest::xywh(1, 1, 1, 1);
+    const float intensity = 6;
+    EXPECT_THROW(vignette_reference(src.data(), d, dst.data(), d, DType::U8, &roi, XYWH, &intensity),
+                 std::invalid_argument);
+}
+
+// Amplitudes 2 and 5, frequencies 5.8 and 1.2, phases 10 and 15 as the suite
+// passes them, region at the origin.
+TEST(WaterReference, WorkedPositions) {
+    const double ax = 2.0f, ay = 5.0f, fx = 5.8f, fy = 1.2f, px = 10.0f, py = 15.0f;
+    const struct { double x, y; long sx, sy; } rows[] = {{0, 0, -1, -4}, {5, 3, 7, 0}, {10, 10, 8, 9}, {47, 35, 46, 32}};
+    for (const auto& r : rows) {
+        double sx = 0, sy = 0;
+        water_map(r.x, r.y, 0, 0, ax, ay, fx, fy, px, py, sx, sy);
+        EXPECT_EQ(static_cast<long>(std::floor(sx + 0.5)), r.sx) << r.x << "," << r.y;
+        EXPECT_EQ(static_cast<long>(std::floor(sy + 0.5)), r.sy) << r.x << "," << r.y;
+    }
+}
+
+}  // namespace

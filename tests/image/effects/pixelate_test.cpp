@@ -1,0 +1,78 @@
+// Pixelate: each image's region shrunk to a coarse grid by bilinear sampling
+// and enlarged back by nearest-neighbour sampling into a mosaic of flat
+// blocks, checked against the CPU reference on both backends. The library
+// also receives a working buffer, poisoned before the call and never read back.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/pixelate_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+// percentage: how much of each region extent the intermediate grid loses.
+struct PixelateParams {
+    float percentage;
+    std::string name() const { return "p" + num_token(percentage); }
+};
+
+constexpr Tolerance kPixelateTolerance{1, 1, 1, 0.005, 0.002};
+
+template <typename T>
+void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
+    // Source and destination share one layout, so the destination descriptor
+    // equals the source one; the case uses it for both.
+    ImageCase<T> c(cfg, 0, DstStart::Salt1);
+    VexotDesc& desc = c.srcDesc;
+    pixelate_reference<T>(c.image, c.golden.data(), desc, cfg.dtype, c.roi.data(), XYWH, op.percentage);
+
+    const std::size_t scratchBytes = c.count * sizeof(float);
+    DeviceTensor scratch(cfg.backend, scratchBytes);
+    const std::vector<std::uint8_t> scratchPoison(scratchBytes, 0xA5);
+    scratch.write(scratchPoison.data(), scratchBytes);
+
+    ASSERT_EQ(vexot_pixelate(c.srcDev.ptr(), &desc, c.dst.ptr(), &desc, scratch.ptr(), op.percentage, c.roi.data(),
+                             XYWH, c.handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kPixelateTolerance(cfg.dtype)));
+}
+
+std::vector<WithParams<PixelateParams>> pixelate_configs() {
+    using namespace presets;
+    const std::vector<DType> dtypes{DType::U8, DType::F16, DType::F32, DType::I8};
+    return with_params(make_configs(dtypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, kTailWidthSize}),
+                       std::vector<PixelateParams>{{87.5f}, {50.0f}});
+}
+
+class PixelateTest : public SkipListTest<WithParams<PixelateParams>> {};
+
+TEST_P(PixelateTest, Correctness) {
+    const WithParams<PixelateParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_pixelate<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Effects, PixelateTest, testing::ValuesIn(pixelate_configs()),
+                         op_config_name<PixelateParams>);
+
+}  // namespace

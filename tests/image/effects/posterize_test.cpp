@@ -1,0 +1,66 @@
+// Posterize: the top levelBits bits of every value's 8-bit intensity code
+// survive (I8 offset by 128, F16 and F32 scaled by 255 and rounded), checked
+// against the CPU reference on both backends.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/posterize_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+struct PosterizeParams {
+    int levelBits;
+    std::string name() const { return "b" + num_token(static_cast<float>(levelBits)); }
+};
+
+constexpr Tolerance kPosterizeTolerance{0, 0, 0, 0.004, 0.001};
+
+template <typename T>
+void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    PinnedArray<Vexo8u> levelBits(cfg.backend, cfg.size.n);
+    fill_per_image(levelBits, cfg.size.n, static_cast<Vexo8u>(op.levelBits));
+    posterize_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
+                           op.levelBits);
+
+    ASSERT_EQ(vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(), c.roi.data(),
+                              XYWH, c.handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.finish();
+    // The case's own regions, not the array the library was handed.
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kPosterizeTolerance(cfg.dtype)));
+}
+
+class PosterizeTest : public SkipListTest<WithParams<PosterizeParams>> {};
+
+TEST_P(PosterizeTest, Correctness) {
+    const WithParams<PosterizeParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_posterize<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Effects, PosterizeTest,
+                         testing::ValuesIn(with_params(standard_image_configs({DType::U8, DType::F16, DType::F32, DType::I8}),
+                                                       std::vector<PosterizeParams>{{4}, {2}})),
+                         op_config_name<PosterizeParams>);
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Water: each region resampled nearest-neighbour through a sinusoidal
+// displacement, black where the displaced position leaves the region,
+// compared exactly with the CPU reference on both backends. The flat surface
+// (both amplitudes 0) copies the region unchanged.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "reference/water_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+enum class WaterKind : int { Flat = 0, Wave = 1 };
+
+struct WaterParams {
+    WaterKind kind;
+    std::string name() const { return kind == WaterKind::Flat ? "Flat" : "Wave"; }
+    float amplitudeX() const { return kind == WaterKind::Wave ? 2.0f : 0.0f; }
+    float amplitudeY() const { return kind == WaterKind::Wave ? 5.0f : 0.0f; }
+};
+
+constexpr float kFreqX = 5.8f;
+constexpr float kFreqY = 1.2f;
+constexpr float kPhaseX = 10.0f;
+constexpr float kPhaseY = 15.0f;
+constexpr double kTol = 0.0;
+
+template <typename T>
+void run_water(const TestConfig& cfg, const WaterParams& op) {
+    ImageCase<T> c(cfg, 0, DstStart::Salt1);
+    const Vexo32u n = cfg.size.n;
+    PinnedArray<float> amplX(cfg.backend, n), amplY(cfg.backend, n), freqX(cfg.backend, n), freqY(cfg.backend, n),
+        phaseX(cfg.backend, n), phaseY(cfg.backend, n);
+    fill_per_image(amplX, n, op.amplitudeX());
+    fill_per_image(amplY, n, op.amplitudeY());
+    fill_per_image(freqX, n, kFreqX);
+    fill_per_image(freqY, n, kFreqY);
+    fill_per_image(phaseX, n, kPhaseX);
+    fill_per_image(phaseY, n, kPhaseY);
+    water_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH, amplX.data(),
+                       amplY.data(), freqX.data(), freqY.data(), phaseX.data(), phaseY.data());
+
+    ASSERT_EQ(vexot_water(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, amplX.data(), amplY.data(),
+                          freqX.data(), freqY.data(), phaseX.data(), phaseY.data(), c.roi.data(), XYWH,
+                          c.handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH, kTol));
+}
+
+class WaterTest : public SkipListTest<WithParams<WaterParams>> {};
+
+TEST_P(WaterTest, Correctness) {
+    const WithParams<WaterParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_water<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Effects, WaterTest,
+                         testing::ValuesIn(with_params(standard_image_configs({DType::U8, DType::F16, DType::F32}),
+                                                       std::vector<WaterParams>{{WaterKind::Flat}, {WaterKind::Wave}})),
+                         op_config_name<WaterParams>);
+
+}  // namespace

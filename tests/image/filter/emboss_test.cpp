@@ -1,0 +1,73 @@
+// Emboss: every region pixel replaced by its k x k window weighted by the
+// emboss taps of that size scaled by the strength, the window clamped into
+// the region, I8 filtered in the unsigned domain, checked against the CPU
+// reference on both backends with the source images behind a byte offset.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/emboss_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+struct EmbossParams {
+    float strength;
+    Vexo32u kernelSize;
+    std::string name() const { return "k" + std::to_string(kernelSize) + "_s" + num_token(strength); }
+};
+
+constexpr Tolerance kEmbossTolerance{1, 1, 1, 0.005, 0.001};
+
+template <typename T>
+void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
+    ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
+    PinnedArray<float> strength(cfg.backend, cfg.size.n);
+    fill_per_image(strength, cfg.size.n, op.strength);
+    emboss_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH, op.strength,
+                        op.kernelSize);
+    ASSERT_EQ(vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
+                           VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kEmbossTolerance(cfg.dtype)));
+}
+
+std::vector<WithParams<EmbossParams>> emboss_configs() {
+    std::vector<WithParams<EmbossParams>> out =
+        with_params(standard_image_configs(presets::kDefaultDTypes),
+                    std::vector<EmbossParams>{{1, 3}, {1, 5}, {1, 7}, {1, 9}, {2, 3}, {2, 5}, {2, 7}, {2, 9}});
+    for (const NarrowWindowCase& nc : kNarrowWindowCases)
+        for (const TestConfig& cfg : narrow_host_configs(nc.width))
+            out.push_back({cfg, EmbossParams{1.0f, nc.kernelSize}});
+    return out;
+}
+
+class EmbossTest : public SkipListTest<WithParams<EmbossParams>> {};
+
+TEST_P(EmbossTest, Correctness) {
+    const WithParams<EmbossParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_emboss<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Filter, EmbossTest, testing::ValuesIn(emboss_configs()), op_config_name<EmbossParams>);
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Gaussian filter: every region pixel replaced by its k x k window weighted
+// by a normalised Gaussian of one standard deviation, the window clamped
+// into the region, checked against the CPU reference on both backends with
+// the source images behind a byte offset.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/gaussian_filter_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+struct GaussianFilterParams {
+    Vexo32u kernelSize;
+    float stdDev;
+    std::string name() const { return "k" + std::to_string(kernelSize) + "_sd" + num_token(stdDev); }
+};
+
+constexpr Tolerance kGaussianFilterTolerance{1, 1, 1, 0.01, 0.001};
+
+template <typename T>
+void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) {
+    ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
+    PinnedArray<float> stdDev(cfg.backend, cfg.size.n);
+    fill_per_image(stdDev, cfg.size.n, op.stdDev);
+    gaussian_filter_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
+                                 op.kernelSize, op.stdDev);
+    ASSERT_EQ(vexot_gaussian_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDev.data(),
+                                    op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(), XYWH,
+                                    c.handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.finish();
+    // The case's own regions, not the array the library was handed.
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kGaussianFilterTolerance(cfg.dtype)));
+}
+
+std::vector<WithParams<GaussianFilterParams>> gaussian_filter_configs() {
+    std::vector<WithParams<GaussianFilterParams>> out =
+        with_params(standard_image_configs(presets::kDefaultDTypes),
+                    std::vector<GaussianFilterParams>{
+                        {3, 1.0f}, {5, 1.0f}, {7, 1.0f}, {9, 1.0f}, {5, 0.25f}, {5, 5.0f}});
+    for (const NarrowWindowCase& nc : kNarrowWindowCases)
+        for (const TestConfig& cfg : narrow_host_configs(nc.width))
+            out.push_back({cfg, GaussianFilterParams{nc.kernelSize, 1.0f}});
+    return out;
+}
+
+class GaussianFilterTest : public SkipListTest<WithParams<GaussianFilterParams>> {};
+
+TEST_P(GaussianFilterTest, Correctness) {
+    const WithParams<GaussianFilterParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_gaussian_filter<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Filter, GaussianFilterTest, testing::ValuesIn(gaussian_filter_configs()),
+                         op_config_name<GaussianFilterParams>);
+
+}  // namespace

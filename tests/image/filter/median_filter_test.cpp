@@ -1,0 +1,66 @@
+// Median filter: every region pixel replaced by the middle value of its
+// k x k window, the window clamped into the region, compared exactly with
+// the CPU reference on both backends with the source images behind a byte
+// offset.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
+#include "framework/tolerance.hpp"
+#include "reference/median_filter_ref.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+struct MedianFilterParams {
+    Vexo32u kernelSize;
+    std::string name() const { return "k" + std::to_string(kernelSize); }
+};
+
+template <typename T>
+void run_median_filter(const TestConfig& cfg, const MedianFilterParams& op) {
+    // Input and output layouts agree: the destination descriptor is the
+    // source one without its offset.
+    ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
+    median_filter_reference<T>(c.image, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH, op.kernelSize);
+    const VexoStatus status = vexot_median_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
+                                                  op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(),
+                                                  XYWH, c.handle.get(), cfg.backend);
+    ASSERT_EQ(status, VEXO_SUCCESS);
+    c.finish();
+    // The case's own regions, not the array the library was handed.
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH, 0.0));
+}
+
+class MedianFilterTest : public SkipListTest<WithParams<MedianFilterParams>> {};
+
+TEST_P(MedianFilterTest, Correctness) {
+    const WithParams<MedianFilterParams>& p = GetParam();
+    dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        run_median_filter<T>(p.cfg, p.op);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Image_Filter, MedianFilterTest,
+    testing::ValuesIn(with_params(make_configs(presets::kDefaultDTypes, presets::kLayoutsFull,
+                                               {Roi::Full, Roi::Partial},
+                                               {presets::kDefaultSize, presets::kTailWidthSize, Size{1, 45, 13}}),
+                                  std::vector<MedianFilterParams>{{3}, {5}, {7}, {9}})),
+    op_config_name<MedianFilterParams>);
+
+}  // namespace
