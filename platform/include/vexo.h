@@ -256,14 +256,12 @@ typedef struct VexotChannelOffsets {
 
 /* Border rule of the operations that read outside an image or region; shared
  * by several operation families. */
-#ifndef VEXOT_IMAGE_BORDER_TYPE_DEFINED
-#define VEXOT_IMAGE_BORDER_TYPE_DEFINED
+/* How a window operation treats the window beyond the region's edge. */
 enum class VexotImageBorderType : unsigned int {
-    REPLICATE = 0,
-    CONSTANT = 1,
-    REFLECT_NO_EDGE = 2
+    REPLICATE = 0,       /* the edge pixels repeated */
+    CONSTANT = 1,        /* a constant value */
+    REFLECT_NO_EDGE = 2  /* mirrored without repeating the edge */
 };
-#endif
 
 /* ---- operation entry points -------------------------------------------- */
 

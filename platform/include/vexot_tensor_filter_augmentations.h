@@ -32,12 +32,7 @@
  * changed after the call) skips its image, reported on the diagnostic
  * channel. */
 
-/* How a filter treats the window beyond the region's edge. */
-enum class VexotImageBorderType : unsigned int {
-    REPLICATE = 0,        /* the edge pixels repeated */
-    CONSTANT = 1,         /* a constant value */
-    REFLECT_NO_EDGE = 2   /* mirrored without repeating the edge */
-};
+/* VexotImageBorderType (vexo.h): how a filter treats the window beyond the region's edge. */
 
 /* Weighted mean of the window: tap weight exp(-(dx^2 + dy^2) / (2 sigmaS^2)) *
  * exp(-d^2 / (2 sigmaR^2)), d the tap's difference from the pixel's own
