@@ -5,20 +5,16 @@
 
 #include "elementwise.hpp"
 #include "internal.hpp"
+#include "units.hpp"
 
 namespace vexo_impl {
-
-inline bool is_float_type(VexotDataType t) { return t == VexotDataType::F16 || t == VexotDataType::F32; }
 
 // Stores a computed stored-unit value: floats clamped to [0, 1], integers
 // rounded and saturated.
 inline void store_clamped(void* base, VexotDataType t, size_t index, double v) {
-    if (is_float_type(t)) v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+    if (is_float_type(t)) v = clamp_unit(v);
     store_round_sat(base, t, index, v);
 }
-
-// The black level in stored units.
-inline double black_of(VexotDataType t) { return t == VexotDataType::I8 ? -128.0 : 0.0; }
 
 // Call-time checks of a one-source image operation: handle, operands,
 // region array, and an element type among U8, I8, F16 and F32.

@@ -110,7 +110,7 @@ VexoStatus check_colour(vexoHandle_t handle, VexoBackend backend, const void* sr
     const void* srcs[1] = {src};
     VexoStatus s = check_elementwise(handle, backend, srcs, 1, sd, dst, dd, rois, type, out, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!colour_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!image_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (sd->c != 3 && (threeOnly || sd->c != 1)) return VEXO_ERROR_INVALID_CHANNELS;
     for (const Vexo32f* a : arrays) {
         s = check_host_array(**out, a, static_cast<size_t>(sd->n) * sizeof(Vexo32f), uses);

@@ -300,7 +300,7 @@ VexoStatus vexot_color_to_greyscale(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, V
     Uses uses;
     VexoStatus s = check_whole_images(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, &h, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!colour_type(srcDescPtr->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!image_type(srcDescPtr->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (srcDescPtr->c != 3) return VEXO_ERROR_INVALID_SRC_CHANNELS;
     if (dstDescPtr->c != 1) return VEXO_ERROR_INVALID_DST_CHANNELS;
     if (srcSubpixelLayout != VexotSubpixelLayout::RGBtype && srcSubpixelLayout != VexotSubpixelLayout::BGRtype)
@@ -340,7 +340,7 @@ VexoStatus vexot_bayer_to_rgb(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr
     if (s != VEXO_SUCCESS) return s;
     if (srcDescPtr->c != 1) return VEXO_ERROR_INVALID_SRC_CHANNELS;
     if (dstDescPtr->c != 3) return VEXO_ERROR_INVALID_DST_CHANNELS;
-    if (srcDescPtr->dataType != dstDescPtr->dataType || !colour_type(srcDescPtr->dataType))
+    if (srcDescPtr->dataType != dstDescPtr->dataType || !image_type(srcDescPtr->dataType))
         return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (dstDescPtr->n < srcDescPtr->n) return VEXO_ERROR_INVALID_DST_DIMS;
     s = check_host_array(*h, roiTensorPtrSrc, static_cast<size_t>(srcDescPtr->n) * sizeof(VexotROI), uses);

@@ -23,7 +23,7 @@ VexoStatus check_dropout(vexoHandle_t handle, VexoBackend backend, const void* s
     const void* srcs[1] = {src};
     VexoStatus s = check_elementwise(handle, backend, srcs, 1, sd, dst, dd, rois, type, out, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!colour_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!image_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     return VEXO_SUCCESS;
 }
 

@@ -120,7 +120,7 @@ VexoStatus vexot_ricap(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     if (s == VEXO_SUCCESS) s = check_image(*h, srcPtr, srcDescPtr, uses);
     if (s == VEXO_SUCCESS) s = check_image(*h, dstPtr, dstDescPtr, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (srcDescPtr->dataType != dstDescPtr->dataType || !effect_type(srcDescPtr->dataType))
+    if (srcDescPtr->dataType != dstDescPtr->dataType || !image_type(srcDescPtr->dataType))
         return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (srcDescPtr->c != dstDescPtr->c) return VEXO_ERROR_INVALID_DST_CHANNELS;
     if (dstDescPtr->n < srcDescPtr->n) return VEXO_ERROR_INVALID_DST_DIMS;

@@ -1,12 +1,12 @@
 // Machinery shared by the erase and mixing, noise and weather operations: the
-// element types they handle, the unit intensity scale, element copies,
-// parameter-array checks, their element walk and the seeded generator of the
-// random effects.
+// store from the unit intensity scale, element copies, parameter-array
+// checks, their element walk and the seeded generator of the random effects.
 #ifndef VEXO_OPS_MIXING_NOISE_WEATHER_HPP
 #define VEXO_OPS_MIXING_NOISE_WEATHER_HPP
 
 #include "elementwise.hpp"
 #include "internal.hpp"
+#include "units.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -14,28 +14,9 @@
 
 namespace vexo_impl {
 
-// U8, F16, F32 and I8.
-inline bool effect_type(VexotDataType t) {
-    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
-           t == VexotDataType::F32;
-}
-
-inline bool is_float_type(VexotDataType t) {
-    return t == VexotDataType::F16 || t == VexotDataType::F32;
-}
-
-inline double clamp_unit(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
-
-// Stored value to the unit scale: U8 v / 255, I8 (v + 128) / 255, floats as stored.
-inline double unit_of(double v, VexotDataType t) {
-    if (t == VexotDataType::U8) return v / 255.0;
-    if (t == VexotDataType::I8) return (v + 128.0) / 255.0;
-    return v;
-}
-
 // Unit value back to stored units, clamped to [0, 1] first; the store rounds
 // the 8-bit types.
-inline double stored_of(double x, VexotDataType t) {
+inline double unit_to_stored(double x, VexotDataType t) {
     x = clamp_unit(x);
     if (t == VexotDataType::U8) return x * 255.0;
     if (t == VexotDataType::I8) return x * 255.0 - 128.0;
@@ -43,7 +24,7 @@ inline double stored_of(double x, VexotDataType t) {
 }
 
 inline void store_unit(void* base, VexotDataType t, size_t index, double x) {
-    store_round_sat(base, t, index, stored_of(x, t));
+    store_round_sat(base, t, index, unit_to_stored(x, t));
 }
 
 // A stored element copied as it is.
@@ -64,7 +45,7 @@ inline VexoStatus check_effect(vexoHandle_t handle, VexoBackend backend, const v
                                const VexotROI* rois, VexotRoiType type, Handle** out, Uses& uses) {
     VexoStatus s = check_elementwise(handle, backend, srcs, nsrc, sd, dst, dd, rois, type, out, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!effect_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!image_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     return VEXO_SUCCESS;
 }
 

@@ -4,26 +4,12 @@
 #define VEXO_UNIT_SCALE_HPP
 
 #include "internal.hpp"
+#include "units.hpp"
 
 #include <cmath>
 #include <cstddef>
 
 namespace vexo_impl {
-
-// The four element types of the colour and effect operations.
-inline bool colour_type(VexotDataType t) {
-    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
-           t == VexotDataType::F32;
-}
-
-inline double clamp_to(double v, double lo, double hi) { return v < lo ? lo : (hi < v ? hi : v); }
-
-// Stored value to the unit scale: U8 v/255, I8 (v+128)/255, floats as stored.
-inline double unit_of(double v, VexotDataType t) {
-    if (t == VexotDataType::U8) return v / 255.0;
-    if (t == VexotDataType::I8) return (v + 128.0) / 255.0;
-    return v;
-}
 
 // Unit scale back to a stored value: 8-bit types rounded to nearest (ties to
 // even) and saturated, floats clamped to [0, 1].
@@ -40,8 +26,6 @@ inline double quantise(double v, VexotDataType t) {
     if (t == VexotDataType::I8) return clamp_to(std::nearbyint(v), -128.0, 127.0);
     return clamp_to(v, 0.0, 1.0);
 }
-
-inline double black_of(VexotDataType t) { return t == VexotDataType::I8 ? -128.0 : 0.0; }
 
 // Call-time checks of an operation on whole images: handle, both operands,
 // equal element types, a destination at least as large as the source.
