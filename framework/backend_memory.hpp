@@ -125,7 +125,17 @@ public:
             data_ = std::malloc(bytes);
             // Never hand the library a null buffer for a failed allocation.
             if (data_ == nullptr && bytes != 0) throw std::bad_alloc();
+            // Fresh host memory is often the previous case's freed buffer,
+            // which may hold this case's expected values: an element the
+            // library leaves unwritten must not pass on what it held.
+            unsigned char* p = static_cast<unsigned char*>(data_);
+            for (std::size_t i = 0; i < bytes; ++i) p[i] = host_fill_byte(i);
         }
+    }
+
+    // The byte a fresh host-backend buffer holds at byte offset i.
+    static unsigned char host_fill_byte(std::size_t i) {
+        return static_cast<unsigned char>(0xA5u ^ ((i * 0x3Bu) & 0xFFu));
     }
 
     DeviceTensor(const DeviceTensor&) = delete;

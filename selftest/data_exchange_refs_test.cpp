@@ -83,8 +83,9 @@ TEST(DataExchangeReferences, YuvChromaRows) {
         // Both columns of a row share one chroma pair.
         for (int c = 0; c < 3; ++c) EXPECT_EQ(nearest[6 * row + c], nearest[6 * row + 3 + c]);
         // Odd rows and row 0 of the linear mode equal the nearest mode.
-        if (row % 2 == 1 || row == 0)
+        if (row % 2 == 1 || row == 0) {
             for (int c = 0; c < 6; ++c) EXPECT_EQ(linear[6 * row + c], nearest[6 * row + c]) << "row " << row;
+        }
     }
     // Row 2 of the linear mode averages chroma rows 0 and 1: U 120, V 120.
     double rgb[3];
