@@ -53,7 +53,7 @@ TEST(BilateralFilterReference, WorkedPlane) {
     EXPECT_EQ(p.result(), (std::vector<int>{17, 24, 33, 41, 50, 59, 67, 76, 83}));
 }
 
-// The plain form of the Part: space factors per plane, a gathered window per
+// The plain form of the filter: space factors per plane, a gathered window per
 // pixel, one exponential per tap.
 template <typename T>
 void plain_bilateral(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt, const VexotROI* roi,
