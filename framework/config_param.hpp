@@ -122,6 +122,9 @@ inline const std::vector<Layout> kLayouts3Ch{Layout::PKD3, Layout::PLN3};
 // Not in enumeration order; list order is case order.
 inline const std::vector<DType> kDefaultDTypes{DType::U8, DType::I8, DType::F16, DType::F32};
 
+// The order most effect and geometry suites list their element types in.
+inline const std::vector<DType> kImageDTypes{DType::U8, DType::F16, DType::F32, DType::I8};
+
 }  // namespace presets
 
 // ---- case lists ------------------------------------------------------------
@@ -163,6 +166,17 @@ inline std::vector<TestConfig> concat_configs(std::initializer_list<std::vector<
     out.reserve(total);
     for (const auto& s : sets) out.insert(out.end(), s.begin(), s.end());
     return out;
+}
+
+// The layout sweep many suites run: every layout pair at the tail width
+// 2x36x55, then the plain layouts at 2x36x48 and 1x45x13, each with the whole
+// image and the centred half-size region (176 configurations for four types).
+inline std::vector<TestConfig> layout_sweep_configs(const std::vector<DType>& dtypes) {
+    using namespace presets;
+    return concat_configs({
+        make_configs(dtypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
+        make_configs(dtypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
+    });
 }
 
 // Every configuration with every parameter record, configurations outer.

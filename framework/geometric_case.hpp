@@ -26,17 +26,6 @@ inline double interp_tolerance(DType dt, VexotInterpolationType interp) {
     return interp == VexotInterpolationType::NEAREST_NEIGHBOR ? 0.0 : kRoundingTolerance(dt);
 }
 
-// The case list of the region-copying and window suites (crop, flip,
-// crop-mirror-normalize, dilate, erode): every layout pair at the tail width
-// 2x36x55, then the plain layouts at 2x36x48 and 1x45x13, both region modes.
-inline std::vector<TestConfig> layout_sweep_configs(const std::vector<DType>& dtypes) {
-    using namespace presets;
-    return concat_configs({
-        make_configs(dtypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(dtypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    });
-}
-
 // The configurations of the resampling suites (resize, resize-crop-mirror,
 // resize-mirror-normalize, affine warp, remap): every layout pair, both region
 // modes, 2x36x48 and 2x36x55.

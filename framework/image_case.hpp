@@ -118,17 +118,6 @@ struct NegativeImageCase {
     VexoHandle handle;
 };
 
-// The usual case set of the effect and window-filter suites: every layout
-// pair on the tail width 2x36x55, then the plain layouts on 2x36x48 and
-// 1x45x13, each with the whole image and the centred half-size region.
-inline std::vector<TestConfig> standard_image_configs(const std::vector<DType>& dtypes) {
-    using namespace presets;
-    return concat_configs({
-        make_configs(dtypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(dtypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    });
-}
-
 // The source byte offset of a window-filter case: 12 bytes per step of the
 // window's radius, so the library must apply offsetInBytes itself.
 inline std::size_t window_offset_bytes(Vexo32u kernelSize) { return 12 * static_cast<std::size_t>(kernelSize / 2); }

@@ -25,12 +25,10 @@ bool region_of(const VexotROI* rois, VexotRoiType type, size_t n, const VexotDes
     return true;
 }
 
-// Call-time checks of an operation reading nsrc images that share srcDesc and
-// writing dst: handle, operands, matching types and channels, region array.
-VexoStatus check_elementwise(vexoHandle_t handle, VexoBackend backend, const void* const* srcs,
-                             int nsrc, const VexotDesc* srcDesc, const void* dst,
-                             const VexotDesc* dstDesc, const VexotROI* rois, VexotRoiType type,
-                             Handle** out, Uses& uses) {
+VexoStatus check_image_operands(vexoHandle_t handle, VexoBackend backend, const void* const* srcs,
+                                int nsrc, const VexotDesc* srcDesc, const void* dst,
+                                const VexotDesc* dstDesc, const VexotROI* rois, VexotRoiType type,
+                                Handle** out, Uses& uses) {
     Handle* h = nullptr;
     VexoStatus s = check_handle(handle, backend, &h);
     if (s != VEXO_SUCCESS) return s;
@@ -47,12 +45,23 @@ VexoStatus check_elementwise(vexoHandle_t handle, VexoBackend backend, const voi
     if (s != VEXO_SUCCESS) return s;
     s = check_rois(rois, type, *srcDesc);
     if (s != VEXO_SUCCESS) return s;
+    *out = h;
+    return VEXO_SUCCESS;
+}
+
+VexoStatus check_elementwise(vexoHandle_t handle, VexoBackend backend, const void* const* srcs,
+                             int nsrc, const VexotDesc* srcDesc, const void* dst,
+                             const VexotDesc* dstDesc, const VexotROI* rois, VexotRoiType type,
+                             Handle** out, Uses& uses) {
+    VexoStatus s = check_image_operands(handle, backend, srcs, nsrc, srcDesc, dst, dstDesc, rois, type, out, uses);
+    if (s != VEXO_SUCCESS) return s;
     for (size_t n = 0; n < srcDesc->n; ++n) {
         Rect r = roi_rect(rois[n], type);
-        if (r.w > static_cast<long long>(dstDesc->w) || r.h > static_cast<long long>(dstDesc->h))
+        if (r.w > static_cast<long long>(dstDesc->w) || r.h > static_cast<long long>(dstDesc->h)) {
+            *out = nullptr;
             return VEXO_ERROR_INSUFFICIENT_DST_BUFFER_LENGTH;
+        }
     }
-    *out = h;
     return VEXO_SUCCESS;
 }
 

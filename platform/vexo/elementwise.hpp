@@ -20,6 +20,13 @@ bool region_of(const VexotROI* rois, VexotRoiType type, size_t n, const VexotDes
 // Call-time checks of an operation reading nsrc images that share srcDesc and
 // writing dst: handle, operands, matching types and channels, region array.
 // The memory named goes to `uses`.
+VexoStatus check_image_operands(vexoHandle_t handle, VexoBackend backend, const void* const* srcs,
+                                int nsrc, const VexotDesc* srcDesc, const void* dst,
+                                const VexotDesc* dstDesc, const VexotROI* rois, VexotRoiType type,
+                                Handle** out, Uses& uses);
+
+// The same for an operation that writes each region-sized result at the
+// destination's corner: every region must also fit the destination image.
 VexoStatus check_elementwise(vexoHandle_t handle, VexoBackend backend, const void* const* srcs,
                              int nsrc, const VexotDesc* srcDesc, const void* dst,
                              const VexotDesc* dstDesc, const VexotROI* rois, VexotRoiType type,

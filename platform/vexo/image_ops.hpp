@@ -9,13 +9,6 @@
 
 namespace vexo_impl {
 
-// Stores a computed stored-unit value: floats clamped to [0, 1], integers
-// rounded and saturated.
-inline void store_clamped(void* base, VexotDataType t, size_t index, double v) {
-    if (is_float_type(t)) v = clamp_unit(v);
-    store_round_sat(base, t, index, v);
-}
-
 // Call-time checks of a one-source image operation: handle, operands,
 // region array, and an element type among U8, I8, F16 and F32.
 inline VexoStatus check_image_op(vexoHandle_t handle, VexoBackend backend, const void* src, const VexotDesc* sd,

@@ -84,6 +84,11 @@ VexoStatus check_image(const Handle& h, const void* ptr, const VexotDesc* d, Use
 // Per-image parameter / region arrays the library reads from the host side:
 // non-null, host-accessible (pinned or heap, never device memory), `bytes` long.
 VexoStatus check_host_array(const Handle& h, const void* p, size_t bytes, Uses& uses);
+// The same for an array of `count` records of T.
+template <class T>
+VexoStatus check_array(const Handle& h, const T* p, size_t count, Uses& uses) {
+    return check_host_array(h, p, count * sizeof(T), uses);
+}
 // Every image's region (read through the given view) non-negative and inside the image.
 VexoStatus check_rois(const VexotROI* rois, VexotRoiType type, const VexotDesc& src);
 // Generic descriptor checks for N-d / voxel operands.

@@ -2,6 +2,7 @@
 
 #include "elementwise.hpp"
 #include "internal.hpp"
+#include "units.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +28,6 @@ double magnitude_value(double a, double b, VexotDataType t) {
     }
 }
 
-bool magnitude_type(VexotDataType t) {
-    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
-           t == VexotDataType::F32;
-}
-
 }  // namespace
 
 VexoStatus vexot_magnitude(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr srcDescPtr,
@@ -44,7 +40,7 @@ VexoStatus vexot_magnitude(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr sr
     VexoStatus s = check_elementwise(handle, backend, srcs, 2, srcDescPtr, dstPtr, dstDescPtr,
                                      roiTensorPtrSrc, roiType, &h, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!magnitude_type(srcDescPtr->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!image_type(srcDescPtr->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
 
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
     const VexotROI* rois = roiTensorPtrSrc;

@@ -10,6 +10,7 @@
 
 #include "elementwise.hpp"
 #include "internal.hpp"
+#include "units.hpp"
 
 #include <array>
 #include <cmath>
@@ -28,13 +29,6 @@ Kind kind_of(VexotDataType t) {
     return Kind::Float;
 }
 
-bool point_type(VexotDataType t) {
-    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
-           t == VexotDataType::F32;
-}
-
-double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
-
 // An I8 value computed on the 0..255 scale, rounded and moved back.
 double from_shifted(double u) { return std::nearbyint(u) - 128.0; }
 
@@ -50,7 +44,7 @@ VexoStatus check_point(vexoHandle_t handle, VexoBackend backend, const void* con
                        const VexotROI* rois, VexotRoiType type, Handle** out, Uses& uses) {
     VexoStatus s = check_elementwise(handle, backend, srcs, nsrc, sd, dst, dd, rois, type, out, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!point_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!image_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     return VEXO_SUCCESS;
 }
 
@@ -104,7 +98,7 @@ VexoStatus vexot_brightness(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 case Kind::I8: return from_shifted(std::fma(alpha, v + 128.0, beta));
                                 case Kind::Float: break;
                                 }
-                                return clamp01(std::fma(alpha, v, beta / 255.0));
+                                return clamp_unit(std::fma(alpha, v, beta / 255.0));
                             };
                         });
 }
@@ -135,7 +129,7 @@ VexoStatus vexot_contrast(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 case Kind::Float: break;
                                 }
                                 const double cu = center / 255.0;
-                                return clamp01(std::fma(v - cu, factor, cu));
+                                return clamp_unit(std::fma(v - cu, factor, cu));
                             };
                         });
 }
@@ -164,7 +158,7 @@ VexoStatus vexot_exposure(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 case Kind::I8: return from_shifted((v + 128.0) * mult);
                                 case Kind::Float: break;
                                 }
-                                return clamp01(v * mult);
+                                return clamp_unit(v * mult);
                             };
                         });
 }
@@ -196,7 +190,7 @@ VexoStatus vexot_gamma_correction(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 case Kind::I8: return table[static_cast<int>(v) + 128] - 128.0;
                                 case Kind::Float: break;
                                 }
-                                return clamp01(std::pow(v, gamma));
+                                return clamp_unit(std::pow(v, gamma));
                             };
                         });
 }
@@ -221,7 +215,7 @@ VexoStatus vexot_blend(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr srcDes
                             // scale, so I8 needs no shift.
                             return [=](double a, double b, size_t) {
                                 const double v = std::fma(a - b, alpha, b);
-                                return kind == Kind::Float ? clamp01(v) : v;
+                                return kind == Kind::Float ? clamp_unit(v) : v;
                             };
                         });
 }
@@ -255,7 +249,7 @@ VexoStatus vexot_color_cast(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 case Kind::Float: break;
                                 }
                                 const double kn = k / 255.0;
-                                return clamp01(std::fma(v - kn, alpha, kn));
+                                return clamp_unit(std::fma(v - kn, alpha, kn));
                             };
                         });
 }
@@ -280,7 +274,7 @@ VexoStatus vexot_color_temperature(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                             // Warmer: red up, blue down by the same number of steps.
                             return [=](double v, double, size_t c) {
                                 const double delta = c == 0 ? adj : (c == 2 ? -adj : 0.0);
-                                if (kind == Kind::Float) return clamp01(v + delta / 255.0);
+                                if (kind == Kind::Float) return clamp_unit(v + delta / 255.0);
                                 return v + delta;
                             };
                         });

@@ -10,6 +10,7 @@
 
 #include "elementwise.hpp"
 #include "internal.hpp"
+#include "units.hpp"
 
 #include <algorithm>
 #include <array>
@@ -22,28 +23,13 @@ namespace {
 
 using namespace vexo_impl;
 
-bool distortion_type(VexotDataType t) {
-    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
-           t == VexotDataType::F32;
-}
-
-bool is_float(VexotDataType t) { return t == VexotDataType::F16 || t == VexotDataType::F32; }
-
-double black_of(VexotDataType t) { return t == VexotDataType::I8 ? -128.0 : 0.0; }
-
-// Stores a computed value: integers rounded and saturated, floats clamped to [0, 1].
-void store_result(void* out, VexotDataType t, size_t index, double v) {
-    if (is_float(t)) v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-    store_round_sat(out, t, index, v);
-}
-
 // Call-time checks of a distortion with nsrc sources sharing srcDesc.
 VexoStatus check_distortion(vexoHandle_t handle, VexoBackend backend, const void* const* srcs, int nsrc,
                             const VexotDesc* sd, const void* dst, const VexotDesc* dd, const VexotROI* rois,
                             VexotRoiType type, Handle** out, Uses& uses) {
     VexoStatus s = check_elementwise(handle, backend, srcs, nsrc, sd, dst, dd, rois, type, out, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!distortion_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!image_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     return VEXO_SUCCESS;
 }
 
@@ -98,7 +84,7 @@ VexoStatus submit_resample(const char* call, const Handle& h, const Uses& uses, 
                     double sx = 0.0, sy = 0.0;
                     map(i, j, sx, sy);
                     for (size_t c = 0; c < sd.c; ++c)
-                        store_result(out, sd.dataType, img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
+                        store_clamped(out, sd.dataType, img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
                                      win.sample(c, sx, sy, bilinear));
                 }
         });
@@ -359,7 +345,7 @@ VexoStatus vexot_jpeg_compression_distortion(VexoPtr_t srcPtr, VexotDescPtr srcD
                                         const double v = load(in, t, img_index(sd, n, c, static_cast<size_t>(r.y + y),
                                                                                static_cast<size_t>(r.x + x)));
                                         p[c][static_cast<size_t>(y) * w + x] =
-                                            is_float(t) ? v * 255.0 : (t == VexotDataType::I8 ? v + 128.0 : v);
+                                            is_float_type(t) ? v * 255.0 : (t == VexotDataType::I8 ? v + 128.0 : v);
                                     }
                             if (rgb) {
                                 for (size_t k = 0; k < plane; ++k) {
@@ -385,10 +371,10 @@ VexoStatus vexot_jpeg_compression_distortion(VexoPtr_t srcPtr, VexotDescPtr srcD
                                 for (int y = 0; y < hgt; ++y)
                                     for (int x = 0; x < w; ++x) {
                                         const double v = p[c][static_cast<size_t>(y) * w + x];
-                                        const double stored = is_float(t) ? v / 255.0 : (t == VexotDataType::I8
+                                        const double stored = is_float_type(t) ? v / 255.0 : (t == VexotDataType::I8
                                                                                              ? std::nearbyint(v) - 128.0
                                                                                              : v);
-                                        store_result(out, t, img_index(dd, n, c, static_cast<size_t>(y),
+                                        store_clamped(out, t, img_index(dd, n, c, static_cast<size_t>(y),
                                                                        static_cast<size_t>(x)),
                                                      stored);
                                     }
@@ -412,14 +398,14 @@ VexoStatus vexot_phase(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr srcDes
         unsigned char* out = image_base(dstPtr, dd);
         const VexotDataType t = sd.dataType;
         // The angle's quarter turn onto the full range of the type.
-        const double range = is_float(t) ? 1.0 : 255.0;
+        const double range = is_float_type(t) ? 1.0 : 255.0;
         const double shift = t == VexotDataType::I8 ? 128.0 : 0.0;
         for_each_region_element("vexot_phase", roiTensorPtrSrc, roiType, sd, dd, [&](size_t) {
             return [&](size_t, size_t si, size_t di) {
                 const double angle = std::atan2(load(a, t, si) + shift, load(b, t, si) + shift);
                 double v = angle / (3.141592653589793 / 2.0) * range;
-                if (!is_float(t)) v = std::max(0.0, std::min(255.0, std::nearbyint(v))) - shift;
-                store_result(out, t, di, v);
+                if (!is_float_type(t)) v = std::max(0.0, std::min(255.0, std::nearbyint(v))) - shift;
+                store_clamped(out, t, di, v);
             };
         });
     });

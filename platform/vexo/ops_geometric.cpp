@@ -10,6 +10,7 @@
 
 #include "elementwise.hpp"
 #include "internal.hpp"
+#include "units.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -21,26 +22,6 @@ using namespace vexo_impl;
 constexpr double kPi = 3.141592653589793;
 
 // ---- element types ----
-
-bool sampling_type(VexotDataType t) {
-    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
-           t == VexotDataType::F32;
-}
-
-double black_of(VexotDataType t) { return t == VexotDataType::I8 ? -128.0 : 0.0; }
-
-double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
-
-// Results of the resampling operations: integers rounded and saturated,
-// floats clamped to the unit range.
-void store_clamped(void* out, VexotDataType t, size_t index, double v) {
-    if (t == VexotDataType::F16 || t == VexotDataType::F32) store_raw(out, t, index, clamp01(v));
-    else store_round_sat(out, t, index, v);
-}
-
-void copy_element(unsigned char* out, size_t di, const unsigned char* in, size_t si, size_t bytes) {
-    std::memcpy(out + di * bytes, in + si * bytes, bytes);
-}
 
 bool known_interp(VexotInterpolationType i) {
     return i == VexotInterpolationType::NEAREST_NEIGHBOR || i == VexotInterpolationType::BILINEAR;
@@ -86,39 +67,10 @@ Sampler sampler_for(const unsigned char* in, const VexotDesc& sd, size_t n, size
 
 // ---- call-time checks ----
 
-// Handle, operands (same type and channels, destination batch large enough),
-// region array inside the source images. The result block is not checked.
-VexoStatus check_operands(vexoHandle_t handle, VexoBackend backend, const void* const* srcs, int nsrc,
-                          const VexotDesc* sd, const void* dst, const VexotDesc* dd,
-                          const VexotROI* rois, VexotRoiType type, Handle** out, Uses& uses) {
-    Handle* h = nullptr;
-    VexoStatus s = check_handle(handle, backend, &h);
-    if (s != VEXO_SUCCESS) return s;
-    for (int i = 0; i < nsrc; ++i) {
-        s = check_image(*h, srcs[i], sd, uses);
-        if (s != VEXO_SUCCESS) return s;
-    }
-    s = check_image(*h, dst, dd, uses);
-    if (s != VEXO_SUCCESS) return s;
-    if (sd->dataType != dd->dataType) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
-    if (sd->c != dd->c) return VEXO_ERROR_INVALID_DST_CHANNELS;
-    if (dd->n < sd->n) return VEXO_ERROR_INVALID_DST_DIMS;
-    s = check_host_array(*h, rois, static_cast<size_t>(sd->n) * sizeof(VexotROI), uses);
-    if (s != VEXO_SUCCESS) return s;
-    s = check_rois(rois, type, *sd);
-    if (s != VEXO_SUCCESS) return s;
-    *out = h;
-    return VEXO_SUCCESS;
-}
-
-template <class T>
-VexoStatus check_array(const Handle& h, const T* p, size_t count, Uses& uses) {
-    return check_host_array(h, p, count * sizeof(T), uses);
-}
 
 // What every sampling operation takes: its element types and interpolations.
 VexoStatus check_sampled(const VexotDesc& sd, VexotInterpolationType interp) {
-    if (!sampling_type(sd.dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!image_type(sd.dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (!known_interp(interp)) return VEXO_ERROR_NOT_IMPLEMENTED;
     return VEXO_SUCCESS;
 }
@@ -173,7 +125,7 @@ VexoStatus check_resize(vexoHandle_t handle, VexoBackend backend, const void* sr
                         VexotInterpolationType interp, const VexotROI* rois, VexotRoiType type,
                         Handle** out, Uses& uses) {
     const void* srcs[1] = {src};
-    VexoStatus s = check_operands(handle, backend, srcs, 1, sd, dst, dd, rois, type, out, uses);
+    VexoStatus s = check_image_operands(handle, backend, srcs, 1, sd, dst, dd, rois, type, out, uses);
     if (s == VEXO_SUCCESS) s = check_sampled(*sd, interp);
     if (s != VEXO_SUCCESS) return s;
     s = check_array(**out, sizes, sd->n, uses);
@@ -256,7 +208,7 @@ VexoStatus vexot_crop_and_patch(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescP
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[2] = {srcPtr1, srcPtr2};
-    VexoStatus s = check_operands(handle, backend, srcs, 2, srcDescPtr, dstPtr, dstDescPtr, dstRoiTensor,
+    VexoStatus s = check_image_operands(handle, backend, srcs, 2, srcDescPtr, dstPtr, dstDescPtr, dstRoiTensor,
                                   roiType, &h, uses);
     if (s != VEXO_SUCCESS) return s;
     const size_t n = srcDescPtr->n;
@@ -346,7 +298,7 @@ VexoStatus vexot_crop_mirror_normalize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr
     VexoStatus s = check_elementwise(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
                                      roiTensorPtrSrc, roiType, &h, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!sampling_type(srcDescPtr->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!image_type(srcDescPtr->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     const size_t planes = static_cast<size_t>(srcDescPtr->n) * srcDescPtr->c;
     s = check_array(*h, offsetTensor, planes, uses);
     if (s == VEXO_SUCCESS) s = check_array(*h, multiplierTensor, planes, uses);

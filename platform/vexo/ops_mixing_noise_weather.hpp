@@ -1,6 +1,6 @@
 // Machinery shared by the erase and mixing, noise and weather operations: the
-// store from the unit intensity scale, element copies, parameter-array
-// checks, their element walk and the seeded generator of the random effects.
+// store from the unit intensity scale, their call-time checks and element
+// walk, and the seeded generator of the random effects.
 #ifndef VEXO_OPS_MIXING_NOISE_WEATHER_HPP
 #define VEXO_OPS_MIXING_NOISE_WEATHER_HPP
 
@@ -25,18 +25,6 @@ inline double unit_to_stored(double x, VexotDataType t) {
 
 inline void store_unit(void* base, VexotDataType t, size_t index, double x) {
     store_round_sat(base, t, index, unit_to_stored(x, t));
-}
-
-// A stored element copied as it is.
-inline void copy_element(unsigned char* dst, size_t di, const unsigned char* src, size_t si,
-                         size_t elemBytes) {
-    std::memcpy(dst + di * elemBytes, src + si * elemBytes, elemBytes);
-}
-
-// One host array of `count` records of T.
-template <class T>
-VexoStatus check_array(const Handle& h, const T* p, size_t count, Uses& uses) {
-    return check_host_array(h, p, count * sizeof(T), uses);
 }
 
 // Call-time checks of a one-source region effect on the four element types.

@@ -7,6 +7,7 @@
 
 #include "generic.hpp"
 #include "internal.hpp"
+#include "units.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -32,10 +33,6 @@ size_t sample_index(const VexotGenericDesc& d, size_t n, const std::uint32_t* c)
     size_t off = n * static_cast<size_t>(d.strides[0]);
     for (size_t a = 0; a + 1 < d.numDims; ++a) off += static_cast<size_t>(c[a]) * d.strides[a + 1];
     return off;
-}
-
-void copy_element(unsigned char* dst, size_t di, const unsigned char* src, size_t si, size_t bytes) {
-    std::memcpy(dst + di * bytes, src + si * bytes, bytes);
 }
 
 // Region of sample n from a region tensor; false when it leaves the sample of d.

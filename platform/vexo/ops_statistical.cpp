@@ -7,6 +7,7 @@
 
 #include "elementwise.hpp"
 #include "internal.hpp"
+#include "units.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -16,11 +17,6 @@
 namespace {
 
 using namespace vexo_impl;
-
-bool stat_type(VexotDataType t) {
-    return t == VexotDataType::U8 || t == VexotDataType::I8 || t == VexotDataType::F16 ||
-           t == VexotDataType::F32;
-}
 
 size_t slots_per_image(const VexotDesc& d) { return d.c == 1 ? 1 : 4; }
 
@@ -63,7 +59,7 @@ VexoStatus check_stat(vexoHandle_t handle, VexoBackend backend, const void* src,
     if (s != VEXO_SUCCESS) return s;
     s = check_image(*h, src, sd, uses);
     if (s != VEXO_SUCCESS) return s;
-    if (!stat_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (!image_type(sd->dataType)) return VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (sd->c != 1 && sd->c != 3) return VEXO_ERROR_INVALID_SRC_CHANNELS;
     const size_t needed = static_cast<size_t>(sd->n) * slots_per_image(*sd);
     if (outLength < needed) return VEXO_ERROR_INSUFFICIENT_DST_BUFFER_LENGTH;
@@ -213,7 +209,7 @@ VexoStatus vexot_threshold(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t 
     const void* srcs[1] = {srcPtr};
     VexoStatus s = check_elementwise(handle, backend, srcs, 1, srcDescPtr, dstPtr, dstDescPtr,
                                      roiTensorPtrSrc, roiType, &h, uses);
-    if (s == VEXO_SUCCESS && !stat_type(srcDescPtr->dataType)) s = VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
+    if (s == VEXO_SUCCESS && !image_type(srcDescPtr->dataType)) s = VEXO_ERROR_INVALID_SRC_OR_DST_DATATYPE;
     if (s == VEXO_SUCCESS && srcDescPtr->c != 1 && srcDescPtr->c != 3) s = VEXO_ERROR_INVALID_SRC_CHANNELS;
     const size_t bounds = s == VEXO_SUCCESS ? static_cast<size_t>(srcDescPtr->n) * srcDescPtr->c : 0;
     if (s == VEXO_SUCCESS) s = check_host_array(*h, minTensor, bounds * sizeof(float), uses);

@@ -5,6 +5,8 @@
 
 #include "internal.hpp"
 
+#include <cstring>
+
 namespace vexo_impl {
 
 // U8, I8, F16 and F32.
@@ -28,6 +30,18 @@ inline double unit_of(double v, VexotDataType t) {
 
 // The stored value of black: -128 for I8, 0 otherwise.
 inline double black_of(VexotDataType t) { return t == VexotDataType::I8 ? -128.0 : 0.0; }
+
+// Stores a computed stored-unit value: floats clamped to [0, 1], integers
+// rounded and saturated.
+inline void store_clamped(void* base, VexotDataType t, size_t index, double v) {
+    if (is_float_type(t)) v = clamp_unit(v);
+    store_round_sat(base, t, index, v);
+}
+
+// A stored element of `bytes` bytes copied as it is.
+inline void copy_element(unsigned char* dst, size_t di, const unsigned char* src, size_t si, size_t bytes) {
+    std::memcpy(dst + di * bytes, src + si * bytes, bytes);
+}
 
 }  // namespace vexo_impl
 

@@ -11,7 +11,6 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
-#include "framework/dropout_config.hpp"
 #include "framework/dtype.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -87,7 +86,7 @@ TEST_P(ChannelDropoutTest, Correctness) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Image_Effects, ChannelDropoutTest, testing::ValuesIn(with_params(dropout_configs(), kMasks)),
+INSTANTIATE_TEST_SUITE_P(Image_Effects, ChannelDropoutTest, testing::ValuesIn(with_params(layout_sweep_configs(presets::kImageDTypes), kMasks)),
                          op_config_name<ChannelDropoutParams>);
 
 }  // namespace

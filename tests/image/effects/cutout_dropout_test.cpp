@@ -10,7 +10,6 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
-#include "framework/dropout_config.hpp"
 #include "framework/dtype.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
@@ -90,7 +89,7 @@ void run_cutout_dropout(const TestConfig& cfg) {
 
 std::vector<TestConfig> cutout_dropout_configs() {
     using namespace presets;
-    return make_configs(kDropoutDTypes, kLayoutsFull, {Roi::Full, Roi::Partial},
+    return make_configs(presets::kImageDTypes, kLayoutsFull, {Roi::Full, Roi::Partial},
                         {kDefaultSize, kTailWidthSize, Size{1, 45, 13}});
 }
 

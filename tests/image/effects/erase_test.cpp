@@ -12,7 +12,6 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_case_grid.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -102,7 +101,7 @@ TEST_P(EraseTest, Correctness) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Image_Effects, EraseTest, testing::ValuesIn(effect_case_grid(effect_case_dtypes())),
+INSTANTIATE_TEST_SUITE_P(Image_Effects, EraseTest, testing::ValuesIn(layout_sweep_configs(presets::kImageDTypes)),
                          config_param_name);
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "framework/backend_memory.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_case_grid.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -117,7 +116,7 @@ TEST_P(FogGreyTest, Correctness) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Image_Effects, FogTest, testing::ValuesIn(effect_case_grid(effect_case_dtypes())),
+INSTANTIATE_TEST_SUITE_P(Image_Effects, FogTest, testing::ValuesIn(layout_sweep_configs(presets::kImageDTypes)),
                          config_param_name);
 INSTANTIATE_TEST_SUITE_P(Image_Effects, FogGreyTest,
                          testing::ValuesIn(make_configs(presets::kDefaultDTypes, presets::kLayouts3ChConv,
@@ -142,7 +141,7 @@ const Size kC1Size{1, 5, 55};
 
 std::vector<FogC1Params> make_fog_c1_params() {
     std::vector<FogC1Params> out;
-    for (DType dt : effect_case_dtypes()) {
+    for (DType dt : presets::kImageDTypes) {
         out.push_back({dt, VexotLayout::NHWC, VexotLayout::NHWC});
         out.push_back({dt, VexotLayout::NHWC, VexotLayout::NCHW});
         out.push_back({dt, VexotLayout::NCHW, VexotLayout::NHWC});

@@ -13,7 +13,6 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_case_grid.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -72,7 +71,7 @@ TEST_P(GaussianNoiseTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Effects, GaussianNoiseTest,
-                         testing::ValuesIn(make_configs(effect_case_dtypes(), presets::kLayoutsFull,
+                         testing::ValuesIn(make_configs(presets::kImageDTypes, presets::kLayoutsFull,
                                                         {Roi::Full, Roi::Partial},
                                                         {presets::kDefaultSize, presets::kTailWidthSize,
                                                          Size{1, 45, 13}})),

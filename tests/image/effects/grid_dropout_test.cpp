@@ -11,7 +11,6 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
-#include "framework/dropout_config.hpp"
 #include "framework/dtype.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -91,6 +90,6 @@ TEST_P(GridDropoutTest, Correctness) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Image_Effects, GridDropoutTest, testing::ValuesIn(dropout_configs()), config_param_name);
+INSTANTIATE_TEST_SUITE_P(Image_Effects, GridDropoutTest, testing::ValuesIn(layout_sweep_configs(presets::kImageDTypes)), config_param_name);
 
 }  // namespace

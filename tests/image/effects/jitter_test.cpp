@@ -13,7 +13,6 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_case_grid.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -174,7 +173,7 @@ void run_jitter_seed_invariant(const TestConfig& cfg, const JitterParams& op) {
 
 std::vector<WithParams<JitterParams>> jitter_configs() {
     std::vector<WithParams<JitterParams>> out =
-        with_params(effect_case_grid(effect_case_dtypes()), std::vector<JitterParams>{{1, Check::Identity}});
+        with_params(layout_sweep_configs(presets::kImageDTypes), std::vector<JitterParams>{{1, Check::Identity}});
     const auto window =
         with_params(make_configs({DType::U8, DType::F32}, {Layout::PKD3, Layout::PLN1}, {Roi::Full, Roi::Partial},
                                  {presets::kDefaultSize}),

@@ -14,7 +14,6 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_case_grid.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -158,7 +157,7 @@ void run_noise_shot_seed_invariant(const TestConfig& cfg) {
 }
 
 std::vector<WithParams<NoiseShotParams>> noise_shot_configs() {
-    auto out = with_params(effect_case_grid(effect_case_dtypes()), std::vector<NoiseShotParams>{{Check::Identity}});
+    auto out = with_params(layout_sweep_configs(presets::kImageDTypes), std::vector<NoiseShotParams>{{Check::Identity}});
     const auto range = with_params(make_configs({DType::U8, DType::F32}, {Layout::PKD3, Layout::PLN1},
                                                 {Roi::Full, Roi::Partial}, {presets::kDefaultSize}),
                                    std::vector<NoiseShotParams>{{Check::ValidRange}});

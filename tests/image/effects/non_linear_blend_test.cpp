@@ -13,7 +13,6 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_case_grid.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -80,7 +79,7 @@ TEST_P(NonLinearBlendTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Effects, NonLinearBlendTest,
-                         testing::ValuesIn(with_params(effect_case_grid(effect_case_dtypes()),
+                         testing::ValuesIn(with_params(layout_sweep_configs(presets::kImageDTypes),
                                                        std::vector<NonLinearBlendParams>{{15.0f}, {50.0f}})),
                          op_config_name<NonLinearBlendParams>);
 

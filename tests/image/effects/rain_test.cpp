@@ -12,7 +12,6 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_case_grid.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -80,7 +79,7 @@ TEST_P(RainTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Effects, RainTest,
-                         testing::ValuesIn(with_params(effect_case_grid({DType::U8, DType::F16, DType::F32}),
+                         testing::ValuesIn(with_params(layout_sweep_configs({DType::U8, DType::F16, DType::F32}),
                                                        std::vector<RainParams>{{0.4f}})),
                          op_config_name<RainParams>);
 

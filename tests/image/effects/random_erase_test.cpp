@@ -12,7 +12,6 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_case_grid.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -86,7 +85,7 @@ TEST_P(RandomEraseTest, Correctness) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Image_Effects, RandomEraseTest, testing::ValuesIn(effect_case_grid(effect_case_dtypes())),
+INSTANTIATE_TEST_SUITE_P(Image_Effects, RandomEraseTest, testing::ValuesIn(layout_sweep_configs(presets::kImageDTypes)),
                          config_param_name);
 
 }  // namespace

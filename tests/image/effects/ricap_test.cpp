@@ -13,7 +13,6 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_case_grid.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -93,7 +92,7 @@ std::vector<WithParams<RicapParams>> ricap_configs() {
         {24, 16, {2, 10, 6, 14}, {3, 5, 12, 8}, true, "quad8"},
         {20, 16, {0, 0, 0, 0}, {0, 0, 0, 0}, false, "bound"},
     };
-    return with_params(make_configs(effect_case_dtypes(), layouts, {Roi::Full}, {Size{4, 36, 48}}), params);
+    return with_params(make_configs(presets::kImageDTypes, layouts, {Roi::Full}, {Size{4, 36, 48}}), params);
 }
 
 class RicapTest : public SkipListTest<WithParams<RicapParams>> {};

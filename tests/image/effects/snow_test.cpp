@@ -12,7 +12,6 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_case_grid.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -85,7 +84,7 @@ TEST_P(SnowTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Effects, SnowTest,
-                         testing::ValuesIn(with_params(effect_case_grid(effect_case_dtypes()),
+                         testing::ValuesIn(with_params(layout_sweep_configs(presets::kImageDTypes),
                                                        std::vector<SnowParams>{{2.5f, 0.5f, 0}, {2.5f, 0.5f, 1}})),
                          op_config_name<SnowParams>);
 

@@ -59,7 +59,7 @@ TEST_P(SolarizeTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Effects, SolarizeTest,
-                         testing::ValuesIn(with_params(standard_image_configs({DType::U8, DType::F16, DType::F32, DType::I8}),
+                         testing::ValuesIn(with_params(layout_sweep_configs(presets::kImageDTypes),
                                                        std::vector<SolarizeParams>{{0.5f}})),
                          op_config_name<SolarizeParams>);
 

@@ -14,7 +14,6 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effect_case_grid.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -151,7 +150,7 @@ void run_spatter_channel_band(const TestConfig& cfg) {
 }
 
 std::vector<WithParams<SpatterParams>> spatter_configs() {
-    return with_params(effect_case_grid(effect_case_dtypes()),
+    return with_params(layout_sweep_configs(presets::kImageDTypes),
                        std::vector<SpatterParams>{{Check::Identity}, {Check::ChannelBand}});
 }
 

@@ -58,7 +58,7 @@ TEST_P(VignetteTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Effects, VignetteTest,
-                         testing::ValuesIn(with_params(standard_image_configs({DType::U8, DType::F16, DType::F32}),
+                         testing::ValuesIn(with_params(layout_sweep_configs({DType::U8, DType::F16, DType::F32}),
                                                        std::vector<VignetteParams>{{6.0f}, {1.0f}})),
                          op_config_name<VignetteParams>);
 

@@ -73,7 +73,7 @@ TEST_P(WaterTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Effects, WaterTest,
-                         testing::ValuesIn(with_params(standard_image_configs({DType::U8, DType::F16, DType::F32}),
+                         testing::ValuesIn(with_params(layout_sweep_configs({DType::U8, DType::F16, DType::F32}),
                                                        std::vector<WaterParams>{{WaterKind::Flat}, {WaterKind::Wave}})),
                          op_config_name<WaterParams>);
 

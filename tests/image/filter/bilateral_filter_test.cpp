@@ -91,7 +91,7 @@ std::vector<WithParams<BilateralFilterParams>> bilateral_filter_configs() {
     const std::vector<BilateralFilterParams> params{
         {3, 1.0f, 25.0f},   {5, 1.0f, 25.0f},   {7, 1.0f, 25.0f},     {9, 1.0f, 25.0f},   {5, 0.25f, 25.0f},
         {5, 5.0f, 25.0f},   {5, 1.0f, 0.1f},    {5, 1.0f, 10000.0f},  {5, 1e-20f, 25.0f}, {5, 1.0f, 1e-20f}};
-    return with_params(concat_configs({standard_image_configs(kDefaultDTypes),
+    return with_params(concat_configs({layout_sweep_configs(kDefaultDTypes),
                                        make_configs(kDefaultDTypes, kLayoutsFullConv, {Roi::Full}, kSmallRoiSizes)}),
                        params);
 }

@@ -56,7 +56,7 @@ TEST_P(BoxFilterTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Filter, BoxFilterTest,
-                         testing::ValuesIn(with_params(standard_image_configs(presets::kDefaultDTypes),
+                         testing::ValuesIn(with_params(layout_sweep_configs(presets::kDefaultDTypes),
                                                        std::vector<BoxFilterParams>{{3}, {5}, {7}, {9}})),
                          op_config_name<BoxFilterParams>);
 

@@ -50,7 +50,7 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
 
 std::vector<WithParams<EmbossParams>> emboss_configs() {
     std::vector<WithParams<EmbossParams>> out =
-        with_params(standard_image_configs(presets::kDefaultDTypes),
+        with_params(layout_sweep_configs(presets::kDefaultDTypes),
                     std::vector<EmbossParams>{{1, 3}, {1, 5}, {1, 7}, {1, 9}, {2, 3}, {2, 5}, {2, 7}, {2, 9}});
     for (const NarrowWindowCase& nc : kNarrowWindowCases)
         for (const TestConfig& cfg : narrow_host_configs(nc.width))

@@ -52,7 +52,7 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
 
 std::vector<WithParams<GaussianFilterParams>> gaussian_filter_configs() {
     std::vector<WithParams<GaussianFilterParams>> out =
-        with_params(standard_image_configs(presets::kDefaultDTypes),
+        with_params(layout_sweep_configs(presets::kDefaultDTypes),
                     std::vector<GaussianFilterParams>{
                         {3, 1.0f}, {5, 1.0f}, {7, 1.0f}, {9, 1.0f}, {5, 0.25f}, {5, 5.0f}});
     for (const NarrowWindowCase& nc : kNarrowWindowCases)

@@ -60,7 +60,7 @@ TEST_P(PrewittFilterTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Filter, PrewittFilterTest,
-                         testing::ValuesIn(with_params(standard_image_configs(presets::kDefaultDTypes),
+                         testing::ValuesIn(with_params(layout_sweep_configs(presets::kDefaultDTypes),
                                                        std::vector<PrewittFilterParams>{{0}, {1}, {2}})),
                          op_config_name<PrewittFilterParams>);
 

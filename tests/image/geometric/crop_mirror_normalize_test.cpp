@@ -89,7 +89,7 @@ TEST_P(CropMirrorNormalizeTest, Correctness) {
 
 INSTANTIATE_TEST_SUITE_P(
     Image_Geometric, CropMirrorNormalizeTest,
-    testing::ValuesIn(with_params(layout_sweep_configs({DType::U8, DType::F16, DType::F32, DType::I8}),
+    testing::ValuesIn(with_params(layout_sweep_configs(presets::kImageDTypes),
                                   std::vector<CmnParams>{{{0, 0, 0}, 1, 0, "Identity"},
                                                          {{0, 0, 0}, 1, 1, "MirrorOnly"},
                                                          {{0, 0, 0}, 2, 0, "Scale"},

@@ -49,7 +49,7 @@ TEST_P(CropTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Geometric, CropTest,
-                         testing::ValuesIn(layout_sweep_configs({DType::U8, DType::F16, DType::F32, DType::I8})),
+                         testing::ValuesIn(layout_sweep_configs(presets::kImageDTypes)),
                          config_param_name);
 
 }  // namespace

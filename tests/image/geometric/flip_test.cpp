@@ -63,7 +63,7 @@ TEST_P(FlipTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Geometric, FlipTest,
-                         testing::ValuesIn(with_params(layout_sweep_configs({DType::U8, DType::F16, DType::F32, DType::I8}),
+                         testing::ValuesIn(with_params(layout_sweep_configs(presets::kImageDTypes),
                                                        std::vector<FlipParams>{{0, 0}, {1, 0}, {0, 1}, {1, 1}})),
                          op_config_name<FlipParams>);
 
