@@ -18,12 +18,11 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
 #include "framework/tolerance.hpp"
 #include "framework/tensor_setup.hpp"
 
 namespace vexotest {
-
-enum class DstStart { SecondFill, SourceCopy };
 
 template <typename T>
 struct RegionCase {
@@ -52,7 +51,7 @@ struct RegionCase {
           dst(cfg.backend, bytes) {
         for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
         fill_input<T>(input.data(), count, cfg.dtype, 0);
-        if (start == DstStart::SecondFill) fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
+        if (start == DstStart::Salt1) fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
         else dstInit = input;
         golden = dstInit;
         goldenDesc_ = dstDesc;

@@ -48,7 +48,7 @@ template <typename T>
 void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
     const Vexo32u c = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
     const Vexo32u n = cfg.size.n;
-    RegionCase<T> k(cfg, DstStart::SecondFill);
+    RegionCase<T> k(cfg, DstStart::Salt1);
     PinnedArray<float> offset(cfg.backend, static_cast<std::size_t>(n) * c);
     PinnedArray<float> multiplier(cfg.backend, static_cast<std::size_t>(n) * c);
     PinnedArray<Vexo32u> mirror(cfg.backend, n);

@@ -26,7 +26,7 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
 template <typename T>
 void run_crop(const TestConfig& cfg) {
-    RegionCase<T> k(cfg, DstStart::SecondFill);
+    RegionCase<T> k(cfg, DstStart::Salt1);
     crop_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, k.roiVec.data(), XYWH);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);

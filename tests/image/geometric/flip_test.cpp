@@ -33,7 +33,7 @@ struct FlipParams {
 
 template <typename T>
 void run_flip(const TestConfig& cfg, const FlipParams& op) {
-    RegionCase<T> k(cfg, DstStart::SecondFill);
+    RegionCase<T> k(cfg, DstStart::Salt1);
     PinnedArray<Vexo32u> horizontal(cfg.backend, cfg.size.n);
     PinnedArray<Vexo32u> vertical(cfg.backend, cfg.size.n);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) {

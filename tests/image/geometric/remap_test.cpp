@@ -59,7 +59,7 @@ VexotDesc table_descriptor(const Size& s) {
 template <typename T>
 void run_remap(const TestConfig& cfg, const RemapParams& op) {
     const Vexo32u N = cfg.size.n, imgH = cfg.size.h, imgW = cfg.size.w;
-    RegionCase<T> k(cfg, DstStart::SourceCopy);
+    RegionCase<T> k(cfg, DstStart::CopyOfSource);
     VexotDesc td = table_descriptor(cfg.size);
 
     // Entries outside each image's region-sized block stay 0.

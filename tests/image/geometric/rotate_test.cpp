@@ -38,7 +38,7 @@ double rotate_tolerance(DType dt, VexotInterpolationType interp) { return interp
 // and destination.
 template <typename T>
 void run_rotate(const TestConfig& cfg, const RotateParams& op) {
-    RegionCase<T> k(cfg, DstStart::SourceCopy);
+    RegionCase<T> k(cfg, DstStart::CopyOfSource);
     const VexotDesc& desc = k.srcDesc;
     PinnedArray<float> angle(cfg.backend, cfg.size.n);
     const std::vector<float> angleVec(cfg.size.n, op.angle);

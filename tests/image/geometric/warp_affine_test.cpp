@@ -41,7 +41,7 @@ double warp_affine_tolerance(DType dt, VexotInterpolationType interp) { return i
 template <typename T>
 void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
     const Vexo32u n = cfg.size.n;
-    RegionCase<T> k(cfg, DstStart::SourceCopy);
+    RegionCase<T> k(cfg, DstStart::CopyOfSource);
     PinnedArray<float> affine(cfg.backend, 6 * static_cast<std::size_t>(n));
     std::vector<float> affineVec(6 * static_cast<std::size_t>(n));
     for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e] = op.m[e % 6];
