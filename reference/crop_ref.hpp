@@ -2,21 +2,16 @@
 // top-left corner of the destination image.
 #pragma once
 
-#include <cstddef>
-
 #include <vexo.h>
 
-#include "framework/tensor_setup.hpp"
+#include "reference/region_copy.hpp"
 
 namespace vexotest {
 
 template <typename T>
 void crop_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, const VexotROI* roi,
                     VexotRoiType roiType) {
-    for_each_roi_io(sd, dd, roi, roiType,
-                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t srcIdx, std::size_t dstIdx) {
-                        dst[dstIdx] = src[srcIdx];
-                    });
+    region_copy_reference(src, sd, dst, dd, roi, roiType);
 }
 
 }  // namespace vexotest

@@ -1,6 +1,7 @@
 // The region copy: every image's region, read where it lies in the source,
 // copied as stored into the region-sized block at the top-left corner of the
-// destination image. The expected output of an effect at its identity setting.
+// destination image: the crop and copy references, and the expected output of
+// an effect at its identity setting.
 #pragma once
 
 #include <cstddef>
