@@ -80,6 +80,13 @@ public:
         std::fflush(stdout);
     }
 
+    // A shuffled run names its seed, so that the order can be repeated.
+    void OnTestIterationStart(const testing::UnitTest& unitTest, int /*iteration*/) override {
+        if (!::testing::FLAGS_gtest_shuffle) return;
+        std::printf("%s\n", dim("Shuffled with --gtest_random_seed=" + std::to_string(unitTest.random_seed())).c_str());
+        std::fflush(stdout);
+    }
+
     void OnTestSuiteStart(const testing::TestSuite& /*suite*/) override {
         suitePassed_ = 0;
         suiteFailed_ = 0;

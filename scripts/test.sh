@@ -13,15 +13,21 @@ cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
 cmake --build "$root/build" -j "$jobs"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
-# Installed mode: the stand-ins laid out as an installed library and runtime
-# (public headers and the two shared libraries only), and a fresh build of the
-# suite and of the self-tests that need nothing else, run against them.
+# Installed mode: the stand-ins laid out as a runtime-style install (public
+# headers in include/, only the versioned shared objects in lib64/, no
+# development links), and a fresh build of the suite and of the self-tests that
+# need nothing else, run against them.
 prefix="$root/build-prefix"
 rm -rf "$prefix" "$root/build-installed"
 cmake --install "$root/build" --prefix "$prefix" >/dev/null
+mv "$prefix/lib" "$prefix/lib64"
+find "$prefix/lib64" -name '*.so' -delete
 cmake -S "$root" -B "$root/build-installed" -G Ninja -DVEXOTEST_USE_INSTALLED_LIBRARY=ON \
-      -DVEXO_ROOT="$prefix" -DTAVU_ROOT="$prefix" >/dev/null
+      -DVEXO_ROOT="$prefix" -DTAVU_ROOT="$prefix" | grep -E '^-- (Vexo library|Tavu runtime):'
 cmake --build "$root/build-installed" -j "$jobs"
+bash "$root/scripts/check_imports.sh" "$prefix/lib64" \
+     "$root/build-installed/vexotest" "$root/build-installed/vexotest_selftest" \
+     "$root"/build-installed/programs/*
 (cd "$root/build-installed" && ctest --output-on-failure -j "$jobs")
 
 if [ "${VEXOTEST_SKIP_SANITIZERS:-}" = "" ]; then

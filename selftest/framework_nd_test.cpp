@@ -97,11 +97,6 @@ TEST(FrameworkGenericDescriptor, OwnedRecordOnBothBackends) {
         ASSERT_NE(desc.get(), nullptr);
         EXPECT_EQ(&*desc, desc.get());
         EXPECT_TRUE(same_record(*desc, expected));
-        // The library reads the record from pinned host memory on the Tavu
-        // backend, from ordinary memory on the host backend.
-        tavuPointerAttributes attr{};
-        ASSERT_EQ(tavuPointerGetAttributes(&attr, desc.get()), tavuSuccess);
-        EXPECT_EQ(attr.type, b == VEXO_TAVU_BACKEND ? tavuMemoryTypeHost : tavuMemoryTypeUnregistered);
     }
 }
 

@@ -10,6 +10,7 @@
 // "(<digits> ms" becomes "(# ms" (normalize_times in run_program.hpp).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ using vexotest_selftest::run_program_on_terminal;
 
 const std::string kDemo = std::string(VEXOTEST_PROGRAM_DIR) + "/reporter_demo";
 const std::string kNoCases = std::string(VEXOTEST_PROGRAM_DIR) + "/no_cases";
+const std::string kCrash = std::string(VEXOTEST_PROGRAM_DIR) + "/crash_demo";
 const std::string kSuite = VEXOTEST_BINARY;
 
 struct Scenario {
@@ -479,6 +481,69 @@ TEST(ProgramEntry, FilterSelectingNothingIsAnError) {
     // only; the header leaves it out.
     check_scenario(kNoCases, {{}, std::string("Running 0 tests from 0 suites\n") + kEmptyReportTail, 1,
                               "error: --gtest_filter=* selected no tests\n"});
+}
+
+// --help is GoogleTest's help and a success; a --gtest_ flag GoogleTest does not know gets
+// its help too, and fails, also beside a valid filter. Neither runs a case.
+TEST(ProgramEntry, HelpAndUnknownFlags) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"--help"}, 0},
+        {{"--gtest_fliter=Basic.Pass"}, 1},
+        {{"--gtest_filter=Basic.Pass", "-gtest_colour=no"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.args.back());
+        const ProgramRun run = run_program(kDemo, c.args);
+        EXPECT_NE(run.out.find("This program contains tests written using Google Test."), std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find("Running"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
+// A shuffled run names its seed on the line after the header, in every repetition; the seed
+// given back repeats the order.
+TEST(ProgramEntry, ShuffledRunNamesItsSeed) {
+    const std::vector<std::string> args{"--gtest_filter=Basic.Pass:Basic.Skip", "--gtest_color=no", "--gtest_shuffle",
+                                        "--gtest_random_seed=4242"};
+    const ProgramRun run = run_program(kDemo, args);
+    const std::string header = "Running 2 tests from 1 suite  (--gtest_filter=Basic.Pass:Basic.Skip)\n";
+    EXPECT_EQ(run.out.rfind(header + "Shuffled with --gtest_random_seed=4242\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.status, 0);
+    const ProgramRun plain = run_program(kDemo, {"--gtest_filter=Basic.Pass:Basic.Skip", "--gtest_color=no"});
+    EXPECT_EQ(plain.out.find("Shuffled"), std::string::npos) << plain.out;
+}
+
+// A case that ends the process with a fatal signal is named on standard error, and the
+// process still ends with that signal (a sanitizer's own handler may take it over).
+TEST(ProgramEntry, FatalSignalNamesTheRunningCase) {
+    const struct {
+        const char* filter;
+        const char* line;
+        int signal;
+    } cases[] = {
+        {"Crash.Segfault", "\nfatal SIGSEGV while running Crash.Segfault\n", SIGSEGV},
+        {"Crash.Abort", "\nfatal SIGABRT while running Crash.Abort\n", SIGABRT},
+        {"Image_Demo/CrashParam.Sent/0", "\nfatal SIGBUS while running Image_Demo/CrashParam.Sent/0\n", SIGBUS},
+    };
+    for (const auto& c : cases) {
+        for (const char* plainOutput : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+            SCOPED_TRACE(testing::Message() << c.filter << (plainOutput ? " plain output" : ""));
+            EnvChanges env;
+            if (plainOutput) env["VEXO_TEST_PLAIN_OUTPUT"] = std::string(plainOutput);
+            const ProgramRun run = run_program(kCrash, {std::string("--gtest_filter=Crash.Pass:") + c.filter}, env);
+            EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("Crash.Pass"), std::string::npos) << run.err;
+#if !defined(__SANITIZE_ADDRESS__)
+            EXPECT_EQ(run.signal, c.signal);
+#endif
+            EXPECT_NE(run.status, 0);
+        }
+    }
 }
 
 // VEXO_TEST_PLAIN_OUTPUT, set to any value and also to the empty string, keeps

@@ -28,6 +28,7 @@ struct ProgramRun {
     std::string out;   // standard output
     std::string err;   // standard error
     int status = -1;   // exit status; -1 when the child did not exit normally
+    int signal = 0;    // the signal that ended the child, 0 when it exited
 };
 
 // Environment changes for a child: a value sets the variable, std::nullopt removes it.
@@ -118,6 +119,7 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
     run.status = decode_status(wstatus);
+    run.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     return run;
 }
 

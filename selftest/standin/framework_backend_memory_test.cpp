@@ -226,6 +226,16 @@ TEST(FrameworkDeviceTensor, FailedAllocationsThrow) {
 
 // ---- GenericDescriptor ownership ----------------------------------------------
 
+// The library reads the record from pinned host memory on the Tavu backend,
+// from ordinary memory on the host backend.
+TEST(FrameworkGenericDescriptorOwner, RecordMemoryKindPerBackend) {
+    for (VexoBackend b : kBackends) {
+        SCOPED_TRACE(backend_name(b));
+        GenericDescriptor d(b, {2, 5, 12, 19}, DType::I8, VexotLayout::NHWC, 3);
+        EXPECT_EQ(memory_type(d.get()), b == VEXO_TAVU_BACKEND ? tavuMemoryTypeHost : tavuMemoryTypeUnregistered);
+    }
+}
+
 TEST(FrameworkGenericDescriptorOwner, ReleasesItsPinnedRecord) {
     const void* released = nullptr;
     {

@@ -1,0 +1,31 @@
+// Cases that end the process with a fatal signal, for the self-tests of the crash notice:
+// the suite's own entry point (included below) over a passing case and two that crash.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "main.cpp"
+
+namespace {
+
+TEST(Crash, Pass) {}
+
+// A fault the way a library call makes one: the signal comes from the faulting access.
+// (Not instrumented for null stores, so that a sanitizer build faults as well.)
+__attribute__((no_sanitize_undefined)) void store_through_null() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
+TEST(Crash, Segfault) { store_through_null(); }
+
+TEST(Crash, Abort) { std::abort(); }
+
+class CrashParam : public testing::TestWithParam<int> {};
+
+TEST_P(CrashParam, Sent) { std::raise(SIGBUS); }
+
+INSTANTIATE_TEST_SUITE_P(Image_Demo, CrashParam, testing::Values(7));
+
+}  // namespace
