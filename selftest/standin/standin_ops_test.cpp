@@ -412,13 +412,22 @@ TEST_P(StandinOpsTest, QueuedWorkHoldsEveryOperandUntilSynchronised) {
         ASSERT_EQ(e.call(args()), VEXO_SUCCESS);
         EXPECT_EQ(tavuMemcpy(scratch.data(), dst_.ptr(), bytes_, tavuMemcpyDeviceToHost), tavuErrorPendingWork);
         EXPECT_EQ(tavuMemcpy(src1_.ptr(), in1_.data(), bytes_, tavuMemcpyHostToDevice), tavuErrorPendingWork);
-        if (e.uses & kSrc2)
+        if (e.uses & kSrc2) {
             EXPECT_EQ(tavuMemcpy(src2_.ptr(), in2_.data(), bytes_, tavuMemcpyHostToDevice), tavuErrorPendingWork);
+        }
         EXPECT_EQ(rewrite(roi_.data(), kN * sizeof(VexotROI)), tavuErrorPendingWork);
-        if (e.uses & kF1) EXPECT_EQ(rewrite(f1_.data(), kN * sizeof(Vexo32f)), tavuErrorPendingWork);
-        if (e.uses & kF2) EXPECT_EQ(rewrite(f2_.data(), kN * sizeof(Vexo32f)), tavuErrorPendingWork);
-        if (e.uses & kRgb) EXPECT_EQ(rewrite(rgb_.data(), kN * sizeof(VexotRGB)), tavuErrorPendingWork);
-        if (e.uses & kAdj) EXPECT_EQ(rewrite(adj_.data(), kN * sizeof(Vexo32s)), tavuErrorPendingWork);
+        if (e.uses & kF1) {
+            EXPECT_EQ(rewrite(f1_.data(), kN * sizeof(Vexo32f)), tavuErrorPendingWork);
+        }
+        if (e.uses & kF2) {
+            EXPECT_EQ(rewrite(f2_.data(), kN * sizeof(Vexo32f)), tavuErrorPendingWork);
+        }
+        if (e.uses & kRgb) {
+            EXPECT_EQ(rewrite(rgb_.data(), kN * sizeof(VexotRGB)), tavuErrorPendingWork);
+        }
+        if (e.uses & kAdj) {
+            EXPECT_EQ(rewrite(adj_.data(), kN * sizeof(Vexo32s)), tavuErrorPendingWork);
+        }
         handle_.sync();
         EXPECT_EQ(tavuMemcpy(scratch.data(), dst_.ptr(), bytes_, tavuMemcpyDeviceToHost), tavuSuccess);
         EXPECT_EQ(rewrite(roi_.data(), kN * sizeof(VexotROI)), tavuSuccess);
