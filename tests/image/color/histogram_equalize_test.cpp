@@ -38,7 +38,8 @@ void fill_flat(T* buf, std::size_t count, const VexotDesc&, DType dt) {
 // the pattern squeezed to 0..63, raised by 128 in the rows above the partial
 // region and by 64 in the columns left of it, so the region's histogram is
 // neither flat nor the image's; image 1 holds one grey value, every pixel in
-// one bin, whose map is the identity.
+// one bin, where the map must be the identity and nothing is divided by the
+// zero count above the lowest bin.
 template <typename T>
 void fill_shaped(T* buf, std::size_t count, const VexotDesc& d, DType dt) {
     fill_input<T>(buf, count, dt, 0);
