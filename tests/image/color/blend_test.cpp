@@ -100,6 +100,10 @@ TEST_P(BlendTest, Correctness) {
     dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
         using T = typename decltype(tag)::type;
         run_blend<T>(p.cfg, p.op);
+        // A weight inside [0, 1] never leaves the type's range: a second call
+        // with a weight beyond it reaches both ends, so a library that wraps
+        // or leaves the result unclamped fails.
+        if (!HasFatalFailure()) run_blend<T>(p.cfg, BlendParams{1.5f});
     });
 }
 

@@ -106,6 +106,10 @@ TEST_P(ColorCastTest, Correctness) {
     dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
         using T = typename decltype(tag)::type;
         run_color_cast<T>(p.cfg, p.op);
+        // A factor inside [0, 1] never leaves the type's range: a second call
+        // with a factor beyond it reaches both ends, so a library that wraps
+        // or leaves the result unclamped fails.
+        if (!HasFatalFailure()) run_color_cast<T>(p.cfg, ColorCastParams{1.6f, p.op.r, p.op.g, p.op.b});
     });
 }
 

@@ -4,6 +4,7 @@
 // integer types.
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,24 @@ const std::vector<ColorJitterParams> kColorJitterParams{
     {0.0f, 0.25f, 0.0f, 1.0f}, {0.25f, 0.0f, 0.0f, 1.0f},
 };
 
+// Each set moves one parameter alone, so how a parameter acts together with
+// another goes unseen. The sets that the skip list leaves to the float types
+// get a second call with one more parameter moved: the hue term scales with
+// the saturation, the gain scales the whole matrix (not just its diagonal),
+// and the brightness offset is added after the gain, unscaled. The identity
+// and grey sets, which the 8-bit types also run, keep their one call.
+std::optional<ColorJitterParams> second_call_params(const ColorJitterParams& op) {
+    ColorJitterParams more = op;
+    if (op.brightness != 0.0f) {
+        more.contrast = 0.25f;
+    } else if (op.hue != 0.0f || op.contrast != 0.0f) {
+        more.saturation = 0.5f;
+    } else {
+        return std::nullopt;
+    }
+    return more;
+}
+
 class ColorJitterTest : public SkipListTest<WithParams<ColorJitterParams>> {};
 
 TEST_P(ColorJitterTest, Correctness) {
@@ -115,6 +134,8 @@ TEST_P(ColorJitterTest, Correctness) {
     dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
         using T = typename decltype(tag)::type;
         run_color_jitter<T>(p.cfg, p.op);
+        const std::optional<ColorJitterParams> more = second_call_params(p.op);
+        if (more && !HasFatalFailure()) run_color_jitter<T>(p.cfg, *more);
     });
 }
 

@@ -98,6 +98,9 @@ TEST_P(ContrastTest, Correctness) {
     dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
         using T = typename decltype(tag)::type;
         run_contrast<T>(p.cfg, p.op);
+        // 128 is the usual default pivot: a second call with another pivot and
+        // gain fails a library that never reads the centre array.
+        if (!HasFatalFailure()) run_contrast<T>(p.cfg, ContrastParams{0.6f, 60.0f});
     });
 }
 

@@ -96,6 +96,9 @@ TEST_P(GammaCorrectionTest, Correctness) {
     dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
         using T = typename decltype(tag)::type;
         run_gamma_correction<T>(p.cfg, p.op);
+        // 2.2 is the usual default exponent: a second call with an exponent
+        // below 1 fails a library that never reads the gamma array.
+        if (!HasFatalFailure()) run_gamma_correction<T>(p.cfg, GammaCorrectionParams{0.45f});
     });
 }
 

@@ -26,8 +26,34 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 // Every value within 1 of the reference (asked for U8 only).
 Bound histogram_equalize_tolerance(DType) { return Bound{1.0, 0.0}; }
 
+// The flat pattern over the whole buffer, row slack included.
 template <typename T>
-void run_histogram_equalize(const TestConfig& cfg) {
+void fill_flat(T* buf, std::size_t count, const VexotDesc&, DType dt) {
+    fill_input<T>(buf, count, dt, 0);
+}
+
+// The flat pattern holds every value about equally often, so its map is close
+// to the identity and a library that equalises nothing, or counts the wrong
+// pixels, can stay within 1 of it. This input is far from that: image 0 holds
+// the pattern squeezed to 0..63, raised by 128 in the rows above the partial
+// region and by 64 in the columns left of it, so the region's histogram is
+// neither flat nor the image's; image 1 holds one grey value, every pixel in
+// one bin, where the map must be the identity and nothing is divided by the
+// zero count above the lowest bin.
+template <typename T>
+void fill_shaped(T* buf, std::size_t count, const VexotDesc& d, DType dt) {
+    fill_input<T>(buf, count, dt, 0);
+    const std::vector<VexotROI> whole = make_roi(d, Roi::Full);
+    for_each_roi_io(d, whole.data(), XYWH, [&](Vexo32u k, Vexo32u, Vexo32u y, Vexo32u x, std::size_t s, std::size_t) {
+        const int v = k == 1 ? 100
+                             : (static_cast<int>(buf[s]) >> 2) + (y < d.h / 4 ? 128 : 0) + (x < d.w / 4 ? 64 : 0);
+        buf[s] = static_cast<T>(v);
+    });
+}
+
+template <typename T>
+void run_histogram_equalize(const TestConfig& cfg,
+                            void (*fill)(T*, std::size_t, const VexotDesc&, DType) = fill_flat<T>) {
     VexotDesc srcDesc = make_src_descriptor(cfg, true);
     VexotDesc dstDesc = make_dst_descriptor(cfg, true);
     const std::size_t count = element_count(srcDesc);
@@ -38,7 +64,7 @@ void run_histogram_equalize(const TestConfig& cfg) {
     for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
 
     std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
+    fill(input.data(), count, srcDesc, cfg.dtype);
     golden = input;
     histogram_equalize_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, roiVec.data(), XYWH);
     const VexotDesc goldenDesc = dstDesc;
@@ -73,6 +99,7 @@ TEST_P(HistogramEqualizeTest, Correctness) {
     const TestConfig cfg = GetParam();
     ASSERT_EQ(cfg.dtype, DType::U8) << "histogram_equalize is U8 only";
     run_histogram_equalize<unsigned char>(cfg);
+    if (!HasFatalFailure()) run_histogram_equalize<unsigned char>(cfg, fill_shaped<unsigned char>);
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, HistogramEqualizeTest, testing::ValuesIn(histogram_equalize_configs()),

@@ -34,15 +34,28 @@ void fill_lut(T* lut, DType dt) {
     }
 }
 
+// The 256 selectable entries in a scrambled order (167 j + 89 mod 256, a
+// permutation) that meets neither the complement nor the identity at any
+// index, so a library that computes ~v or copies v without reading the table
+// fails; 0 above them, I8 entries 128 lower as in the ramp.
 template <typename T>
-void run_lut(const TestConfig& cfg) {
+void fill_scrambled_lut(T* lut, DType dt) {
+    for (std::size_t j = 0; j < kLutEntries; ++j) {
+        int v = j < 256 ? static_cast<int>((167 * j + 89) % 256) : 0;
+        if (dt == DType::I8) v -= 128;
+        lut[j] = static_cast<T>(v);
+    }
+}
+
+template <typename T>
+void run_lut(const TestConfig& cfg, void (*fill)(T*, DType) = fill_lut<T>) {
     VexotDesc srcDesc = make_src_descriptor(cfg, true);
     VexotDesc dstDesc = make_dst_descriptor(cfg, true);
     const std::size_t count = element_count(srcDesc);
     const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
     const Vexo32u n = cfg.size.n;
     PinnedArray<T> lut(cfg.backend, kLutEntries);
-    fill_lut<T>(lut.data(), cfg.dtype);
+    fill(lut.data(), cfg.dtype);
     // The reference reads the case's own table, never one the library was given.
     std::vector<T> lutCopy(lut.data(), lut.data() + kLutEntries);
     PinnedArray<VexotROI> roi(cfg.backend, n);
@@ -86,6 +99,9 @@ TEST_P(LutTest, Correctness) {
     dispatch_dtype<DType::U8, DType::I8>(cfg.dtype, [&](auto tag) {
         using T = typename decltype(tag)::type;
         run_lut<T>(cfg);
+        // The ramp's entries are the complement of their index: a second call
+        // with a table that is not tells a table that is read from one that is not.
+        if (!HasFatalFailure()) run_lut<T>(cfg, fill_scrambled_lut<T>);
     });
 }
 
