@@ -62,13 +62,15 @@ void fill_distortion(Vexo32f* d, LensKind kind) {
 }
 
 // Both lens kinds leave k4 to k6 at zero, p2 too small to matter and fx and
-// fy alike. A second call with this rational model (every coefficient
-// distinct and large enough to move the source point by a good part of a
-// pixel) and a camera with clearly different focal lengths and principal
-// point coordinates tells apart a library that drops the denominator, mixes
-// up the tangential terms or swaps the axes of the camera. The denominator
-// stays above 0.9 over the whole image.
-constexpr Vexo32f kRational[8] = {-0.25f, 0.08f, 0.02f, -0.03f, 0.03f, 0.12f, -0.04f, 0.015f};
+// fy alike, and both pull every source point inwards. A second call with
+// this rational model (every coefficient distinct and large enough to move
+// the source point by a good part of a pixel, pushing it outwards past the
+// right and bottom edges of a whole-image region) and a camera with clearly
+// different focal lengths and principal point coordinates tells apart a
+// library that drops the denominator, mixes up the tangential terms, swaps
+// the axes of the camera or samples past the region's far edges. Numerator
+// and denominator stay above 0.9 over the whole image.
+constexpr Vexo32f kRational[8] = {0.22f, -0.06f, 0.02f, -0.03f, 0.03f, 0.12f, -0.04f, 0.015f};
 
 void fill_rational_camera(Vexo32f* m, Vexo32u w, Vexo32u h) {
     const double v[9] = {0.7 * w, 0.0, 0.45 * w, 0.0, 1.2 * h, 0.55 * h, 0.0, 0.0, 1.0};
