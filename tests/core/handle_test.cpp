@@ -30,6 +30,12 @@ TEST_P(HandleTest, BatchSizeRoundTrip) {
     batchSize = 0;
     EXPECT_EQ(vexoGetBatchSize(handle, &batchSize), vexoStatusSuccess);
     EXPECT_EQ(batchSize, 16u);
+    // Below the size given at creation too: a handle that only ever grows
+    // its batch size would still report 16.
+    EXPECT_EQ(vexoSetBatchSize(handle, 2), vexoStatusSuccess);
+    batchSize = 0;
+    EXPECT_EQ(vexoGetBatchSize(handle, &batchSize), vexoStatusSuccess);
+    EXPECT_EQ(batchSize, 2u);
     EXPECT_EQ(vexoDestroy(handle, GetParam()), vexoStatusSuccess);
 }
 

@@ -61,6 +61,22 @@ void fill_distortion(Vexo32f* d, LensKind kind) {
     for (int i = 0; i < 8; ++i) d[i] = kind == LensKind::Barrel ? kBarrel[i] : 0.0f;
 }
 
+// Both lens kinds leave k4 to k6 at zero, p2 too small to matter and fx and
+// fy alike, and both pull every source point inwards. A second call with
+// this rational model (every coefficient distinct and large enough to move
+// the source point by a good part of a pixel, pushing it outwards past the
+// right and bottom edges of a whole-image region) and a camera with clearly
+// different focal lengths and principal point coordinates tells apart a
+// library that drops the denominator, mixes up the tangential terms, swaps
+// the axes of the camera or samples past the region's far edges. Numerator
+// and denominator stay above 0.9 over the whole image.
+constexpr Vexo32f kRational[8] = {0.22f, -0.06f, 0.02f, -0.03f, 0.03f, 0.12f, -0.04f, 0.015f};
+
+void fill_rational_camera(Vexo32f* m, Vexo32u w, Vexo32u h) {
+    const double v[9] = {0.7 * w, 0.0, 0.45 * w, 0.0, 1.2 * h, 0.55 * h, 0.0, 0.0, 1.0};
+    for (int i = 0; i < 9; ++i) m[i] = static_cast<Vexo32f>(v[i]);
+}
+
 template <typename T>
 void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     const Vexo32u c = channels_of(cfg.layoutIn);
@@ -104,9 +120,6 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     std::vector<T> input(count), dstInit(count), golden(count), actual(count);
     fill_input<T>(input.data(), count, cfg.dtype, 0);
     fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
-    golden = dstInit;
-    lens_correction_reference<T>(input.data(), golden.data(), desc, cfg.dtype, roi.data(), XYWH,
-                                 cameraMatrix.data(), distortion.data(), VexotInterpolationType::BILINEAR);
     // The comparison reads the case's own descriptor and regions, never what
     // the call was handed.
     const VexotDesc goldenDesc = desc;
@@ -114,16 +127,31 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
     src.write(input.data(), bytes);
-    dst.write(dstInit.data(), bytes);
     VexoHandle handle(cfg.backend, N);
-    ASSERT_EQ(vexot_lens_correction(src.ptr(), &desc, dst.ptr(), &desc, rowT.data(), colT.data(), &td,
-                                    cameraMatrix.data(), distortion.data(), roi.data(), XYWH, handle.get(),
-                                    cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kLensCorrectionTolerance(cfg.dtype)));
+    // One correction with the camera and coefficients now in the arrays,
+    // compared with the reference.
+    auto correct_and_compare = [&]() {
+        golden = dstInit;
+        lens_correction_reference<T>(input.data(), golden.data(), desc, cfg.dtype, roi.data(), XYWH,
+                                     cameraMatrix.data(), distortion.data(), VexotInterpolationType::BILINEAR);
+        dst.write(dstInit.data(), bytes);
+        ASSERT_EQ(vexot_lens_correction(src.ptr(), &desc, dst.ptr(), &desc, rowT.data(), colT.data(), &td,
+                                        cameraMatrix.data(), distortion.data(), roi.data(), XYWH, handle.get(),
+                                        cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        dst.read(actual.data(), bytes);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
+                                   kLensCorrectionTolerance(cfg.dtype)));
+    };
+    correct_and_compare();
+    if (testing::Test::HasFatalFailure()) return;
+    for (Vexo32u i = 0; i < N; ++i) {
+        fill_rational_camera(cameraMatrix.data() + 9 * i, imgW, imgH);
+        for (int k = 0; k < 8; ++k) distortion[8 * i + k] = kRational[k];
+    }
+    SCOPED_TRACE("rational lens model");
+    correct_and_compare();
 }
 
 class LensCorrectionTest : public SkipListTest<WithParams<LensParams>> {};

@@ -40,6 +40,17 @@ double warp_perspective_tolerance(DType dt, VexotInterpolationType interp) {
     return interp == VexotInterpolationType::NEAREST_NEIGHBOR ? 0.0 : kRoundingTolerance(dt);
 }
 
+// Every listed matrix is a translation with the third row (0, 0, 1). A
+// second call with this general projective matrix, all four linear
+// coefficients distinct and a third row that varies over the block, tells
+// apart a library that drops the third row, swaps or transposes coefficients
+// of the linear part, or turns about another centre than the region's.
+// Its entries are binary fractions, so a source point is a ratio of small
+// exact numbers, never within rounding of a half texel unless exactly on it:
+// single and double precision pick the same nearest texel.
+constexpr std::array<float, 9> kProjective{0.875f, 0.25f, 1.5f, -0.125f, 1.0625f, -0.75f,
+                                           0.00390625f, -0.0078125f, 1.125f};
+
 template <typename T>
 void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op) {
     VexotDesc srcDesc = make_src_descriptor(cfg, true);
@@ -59,9 +70,6 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
 
     std::vector<T> input(count), golden(count), actual(count);
     fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    warp_perspective_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roi.data(), XYWH,
-                                  persp.data(), op.interp);
     // The comparison reads the case's own descriptor and regions, never what
     // the call was handed.
     const VexotDesc goldenDesc = dstDesc;
@@ -69,15 +77,27 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
     src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
     VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_warp_perspective(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, persp.data(), op.interp,
-                                     roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               warp_perspective_tolerance(cfg.dtype, op.interp)));
+    // One warp with the matrices now in persp, compared with the reference.
+    auto warp_and_compare = [&]() {
+        golden = input;
+        warp_perspective_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roi.data(), XYWH,
+                                      persp.data(), op.interp);
+        dst.write(input.data(), bytes);
+        ASSERT_EQ(vexot_warp_perspective(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, persp.data(), op.interp,
+                                         roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        dst.read(actual.data(), bytes);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
+                                   warp_perspective_tolerance(cfg.dtype, op.interp)));
+    };
+    warp_and_compare();
+    if (testing::Test::HasFatalFailure()) return;
+    for (Vexo32u i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < 9; ++k) persp[i * 9 + k] = kProjective[k];
+    SCOPED_TRACE("projective matrix");
+    warp_and_compare();
 }
 
 const std::vector<WarpPerspectiveParams>& warp_perspective_params() {
