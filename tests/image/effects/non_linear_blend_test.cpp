@@ -33,7 +33,7 @@ struct NonLinearBlendParams {
 // The regions of the second call: the top-left quarter of every image, whose
 // centre lies away from the image's centre. The case's own regions are the
 // whole image or centred in it, so a weight centred on the image rather than
-// on the region passes them.
+// on the region passes nearly all of them.
 std::vector<VexotROI> top_left_quarter(const VexotDesc& d) {
     std::vector<VexotROI> rois(d.n);
     for (VexotROI& r : rois) r.xywhROI = {{0, 0}, static_cast<int>(d.w / 2), static_cast<int>(d.h / 2)};
