@@ -32,6 +32,11 @@ struct ChannelPermuteParams {
     }
 };
 
+// A second order after the case's own: it keeps channel 0, swaps the other
+// two and is no rotation, so a library that applies one fixed order, or
+// rotates by order[0] alone, fails one of the two calls.
+constexpr std::array<Vexo32u, 3> kSecondOrder{0, 2, 1};
+
 template <typename T>
 void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) {
     VexotDesc srcDesc = make_src_descriptor(cfg, true);
@@ -42,32 +47,36 @@ void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) 
     PinnedArray<Vexo32u> perm(cfg.backend, 3 * static_cast<std::size_t>(n));
     PinnedArray<VexotROI> roi(cfg.backend, n);
     const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    std::vector<Vexo32u> permVec(3 * static_cast<std::size_t>(n));
-    for (Vexo32u i = 0; i < n; ++i) {
-        for (std::size_t k = 0; k < 3; ++k) perm[3 * i + k] = permVec[3 * i + k] = op.order[k];
-        roi[i] = roiVec[i];
-    }
+    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
 
     std::vector<T> input(count), golden(count), actual(count);
     fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    channel_permute_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, permVec.data(), roiVec.data(), XYWH);
-    const VexotDesc goldenDesc = dstDesc;
-
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
     src.write(input.data(), bytes);
     std::vector<T> dstInit(count);
     fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
-    dst.write(dstInit.data(), bytes);
-
     VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_channel_permute(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, perm.data(), handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
 
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0));
+    for (const std::array<Vexo32u, 3>& order : {op.order, kSecondOrder}) {
+        std::vector<Vexo32u> permVec(3 * static_cast<std::size_t>(n));
+        for (Vexo32u i = 0; i < n; ++i)
+            for (std::size_t k = 0; k < 3; ++k) perm[3 * i + k] = permVec[3 * i + k] = order[k];
+        golden = input;
+        channel_permute_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, permVec.data(), roiVec.data(),
+                                     XYWH);
+        const VexotDesc goldenDesc = dstDesc;
+        dst.write(dstInit.data(), bytes);
+
+        ASSERT_EQ(vexot_channel_permute(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, perm.data(), handle.get(),
+                                        cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        dst.read(actual.data(), bytes);
+
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0))
+            << "order " << order[0] << order[1] << order[2];
+    }
 }
 
 std::vector<TestConfig> channel_permute_configs() {

@@ -30,6 +30,16 @@ struct NonLinearBlendParams {
     std::string name() const { return "s" + num_token(stdDev); }
 };
 
+// The regions of the second call: the top-left quarter of every image, whose
+// centre lies away from the image's centre. The case's own regions are the
+// whole image or centred in it, so a weight centred on the image rather than
+// on the region passes nearly all of them.
+std::vector<VexotROI> top_left_quarter(const VexotDesc& d) {
+    std::vector<VexotROI> rois(d.n);
+    for (VexotROI& r : rois) r.xywhROI = {{0, 0}, static_cast<int>(d.w / 2), static_cast<int>(d.h / 2)};
+    return rois;
+}
+
 template <typename T>
 void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op) {
     VexotDesc srcDesc = make_src_descriptor(cfg, true);
@@ -39,33 +49,35 @@ void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op)
     const Vexo32u n = cfg.size.n;
     PinnedArray<float> stdDev(cfg.backend, n);
     PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        stdDev[i] = op.stdDev;
-        roi[i] = roiVec[i];
-    }
+    for (Vexo32u i = 0; i < n; ++i) stdDev[i] = op.stdDev;
     std::vector<T> input1(count), input2(count), golden(count), actual(count);
     fill_input<T>(input1.data(), count, cfg.dtype, 0);
     fill_input<T>(input2.data(), count, cfg.dtype, 1);
-    golden = input1;
-    non_linear_blend_reference<T>(input1.data(), input2.data(), srcDesc, golden.data(), dstDesc, cfg.dtype,
-                                  roiVec.data(), XYWH, op.stdDev);
-    const VexotDesc goldenDesc = dstDesc;
 
     DeviceTensor src1(cfg.backend, bytes);
     DeviceTensor src2(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
     src1.write(input1.data(), bytes);
     src2.write(input2.data(), bytes);
-    dst.write(input1.data(), bytes);
     VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_non_linear_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(), roi.data(),
-                                     XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kRoundingTolerance(cfg.dtype)));
+
+    for (const std::vector<VexotROI>& roiVec : {make_roi(srcDesc, cfg.roi), top_left_quarter(srcDesc)}) {
+        for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
+        golden = input1;
+        non_linear_blend_reference<T>(input1.data(), input2.data(), srcDesc, golden.data(), dstDesc, cfg.dtype,
+                                      roiVec.data(), XYWH, op.stdDev);
+        const VexotDesc goldenDesc = dstDesc;
+        dst.write(input1.data(), bytes);
+        ASSERT_EQ(vexot_non_linear_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(),
+                                         roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        dst.read(actual.data(), bytes);
+        const RoiBounds b = roi_bounds(roiVec[0], XYWH);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
+                                   kRoundingTolerance(cfg.dtype)))
+            << "regions {" << b.x0 << ", " << b.y0 << ", " << b.w << ", " << b.h << "}";
+    }
 }
 
 class NonLinearBlendTest : public SkipListTest<WithParams<NonLinearBlendParams>> {};

@@ -2,6 +2,7 @@
 // k taken from the image the permutation table names and placed in quadrant k.
 // The destination is never uploaded and whole images are compared exactly, so
 // the library must write every element it owns.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -59,27 +60,37 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
         ASSERT_LE(op.cropY[k] + regionH[k], srcDesc.h) << "crop " << k << " overruns image height";
     }
     PinnedArray<Vexo32u> permutation(cfg.backend, static_cast<std::size_t>(N) * 4);
-    std::vector<Vexo32u> permVec(static_cast<std::size_t>(N) * 4);
-    for (Vexo32u n = 0; n < N; ++n)
-        for (Vexo32u k = 0; k < 4; ++k) permutation[n * 4 + k] = permVec[n * 4 + k] = op.distinctSources ? (n + k) % N : 0;
-
     std::vector<T> in(count), golden(count), actual(count);
     fill_input<T>(in.data(), count, cfg.dtype, 0);
-    ricap_reference(in.data(), srcDesc, golden.data(), dstDesc, permVec.data(), cropVec.data(), XYWH);
-    const VexotDesc goldenDesc = dstDesc;
-
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
     src.write(in.data(), bytes);
     VexoHandle handle(cfg.backend, N);
-    ASSERT_EQ(vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(), cropRegion.data(), XYWH,
-                          handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
 
-    const std::vector<VexotROI> fullVec = make_roi(goldenDesc, Roi::Full);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, fullVec.data(), XYWH, 0.0));
+    // The case's own table, then a second one over the same crops: (n + k) mod N
+    // is the same read by image or by patch, so the second, (n + 2k + 1) mod N,
+    // differs from its transpose in every entry off the diagonal, and from a
+    // table read as image n's own patches.
+    for (int call = 0; call < 2; ++call) {
+        std::vector<Vexo32u> permVec(static_cast<std::size_t>(N) * 4);
+        for (Vexo32u n = 0; n < N; ++n)
+            for (Vexo32u k = 0; k < 4; ++k)
+                permutation[n * 4 + k] = permVec[n * 4 + k] =
+                    call == 1 ? (n + 2 * k + 1) % N : (op.distinctSources ? (n + k) % N : 0);
+        std::fill(golden.begin(), golden.end(), T{});
+        ricap_reference(in.data(), srcDesc, golden.data(), dstDesc, permVec.data(), cropVec.data(), XYWH);
+        const VexotDesc goldenDesc = dstDesc;
+
+        ASSERT_EQ(vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(), cropRegion.data(), XYWH,
+                              handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        dst.read(actual.data(), bytes);
+
+        const std::vector<VexotROI> fullVec = make_roi(goldenDesc, Roi::Full);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, fullVec.data(), XYWH, 0.0))
+            << (call == 1 ? "second permutation table" : "the case's permutation table");
+    }
 }
 
 std::vector<WithParams<RicapParams>> ricap_configs() {
