@@ -54,7 +54,7 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     std::vector<T> stretched(c.image, c.image + c.count);
     for (T& v : stretched) v = from_double<T>(2.0 * to_double(v) - 0.5);
     c.srcDev.write(stretched.data(), c.imageBytes);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) c.roi[i] = c.roiVec[i];
+    c.restore_roi();
     posterize_reference<T>(stretched.data(), c.srcDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(),
                            XYWH, op.levelBits);
     ASSERT_EQ(vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(), c.roi.data(),

@@ -72,7 +72,7 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     // inverted.
     const float onInput = threshold_on_input(c, cfg.dtype);
     fill_per_image(threshold, cfg.size.n, onInput);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) c.roi[i] = c.roiVec[i];
+    c.restore_roi();
     solarize_reference<T>(c.image, c.srcDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                           onInput);
     ASSERT_EQ(vexot_solarize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, threshold.data(), c.roi.data(),

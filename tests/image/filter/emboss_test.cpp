@@ -51,7 +51,7 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
     if (op.strength != 2.0f) return;
     constexpr float kAboveCap = 3.0f;
     fill_per_image(strength, cfg.size.n, kAboveCap);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) c.roi[i] = c.roiVec[i];
+    c.restore_roi();
     emboss_reference<T>(c.image, c.srcDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                         kAboveCap, op.kernelSize);
     ASSERT_EQ(vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
