@@ -69,6 +69,12 @@ struct ImageCase {
         dst.read(actual.data(), imageBytes);
     }
 
+    // Copies the case's own regions into the array the library is handed
+    // again, before a further call within the same case.
+    void restore_roi() {
+        for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
+    }
+
     VexotDesc srcDesc;
     VexotDesc dstDesc;
     std::size_t offsetElems;

@@ -18,6 +18,24 @@
 
 namespace vexotest {
 
+// The largest window side whose tap count (kernelSize^2) fits an int, the
+// type the window drivers count taps in.
+inline constexpr Vexo32u kMaxWindowKernelSize = 46339;
+
+// Refuses, naming the caller and the argument, a kernel size the window
+// drivers cannot gather: an even one (its window holds more taps than
+// kernelSize^2) or one whose tap count overflows.
+inline void check_window_kernel(const char* who, Vexo32u kernelSize) {
+    if (kernelSize % 2 == 0) {
+        throw std::invalid_argument(std::string(who) + ": kernelSize " + std::to_string(kernelSize) +
+                                    " is even; the window needs an odd size");
+    }
+    if (kernelSize > kMaxWindowKernelSize) {
+        throw std::invalid_argument(std::string(who) + ": kernelSize " + std::to_string(kernelSize) +
+                                    " is too large; its tap count overflows");
+    }
+}
+
 // Fills window with the (2r + 1)^2 taps around ROI pixel (i, j), row-major
 // from the top-left tap. Each axis is clamped into the region on its own, so
 // a tap beyond an edge repeats the edge row or column and a tap beyond a
@@ -50,17 +68,16 @@ void gather_roi_window(const T* src, const VexotDesc& sd, const RoiBounds& b, st
 // the destination plane. The reduce returns the output already rounded and
 // clamped where the element type needs it, and may reorder the window.
 // kernelSize must be odd: an even size gathers (kernelSize + 1)^2 taps, more
-// than the window holds, and is refused. The region's extents are compared as
+// than the window holds, and one whose tap count overflows an int cannot be
+// counted; check_window_kernel refuses both, so every reference built on this
+// driver does. The region's extents are compared as
 // signed values, so a region of width or height 0, or a negative one (an LTRB
 // region whose right or bottom edge lies before its left or top edge), writes
 // nothing for that image.
 template <typename T, typename Reduce>
 void filter_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd,
                       const VexotROI* roi, VexotRoiType type, Vexo32u kernelSize, Reduce reduce) {
-    if (kernelSize % 2 == 0) {
-        throw std::invalid_argument("filter_reference: kernelSize " + std::to_string(kernelSize) +
-                                    " is even; the window needs an odd size");
-    }
+    check_window_kernel("filter_reference", kernelSize);
     const int r = static_cast<int>(kernelSize / 2);
     const int kk = static_cast<int>(kernelSize * kernelSize);
     std::vector<double> window(static_cast<std::size_t>(kk), 0.0);
@@ -96,28 +113,6 @@ void convolve_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDe
         for (int t = 0; t < kk; ++t) acc = std::fma(w[t], kernel[static_cast<std::size_t>(t)], acc);
         return quantize_stored(acc, dt);
     });
-}
-
-}  // namespace vexotest
-
-namespace vexotest {
-
-// The largest window side whose tap count (kernelSize^2) fits an int, the
-// type the window drivers count taps in.
-inline constexpr Vexo32u kMaxWindowKernelSize = 46339;
-
-// Refuses, naming the caller and the argument, a kernel size the window
-// drivers cannot gather: an even one (its window holds more taps than
-// kernelSize^2) or one whose tap count overflows.
-inline void check_window_kernel(const char* who, Vexo32u kernelSize) {
-    if (kernelSize % 2 == 0) {
-        throw std::invalid_argument(std::string(who) + ": kernelSize " + std::to_string(kernelSize) +
-                                    " is even; the window needs an odd size");
-    }
-    if (kernelSize > kMaxWindowKernelSize) {
-        throw std::invalid_argument(std::string(who) + ": kernelSize " + std::to_string(kernelSize) +
-                                    " is too large; its tap count overflows");
-    }
 }
 
 }  // namespace vexotest

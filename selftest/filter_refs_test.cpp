@@ -1,5 +1,6 @@
-// Tests of the smoothing and edge filter references (bilateral, box,
-// Gaussian, median, emboss, Prewitt, Sobel): hand-worked windows, the
+// Tests of the smoothing, edge and morphological filter references
+// (bilateral, box, Gaussian, median, emboss, Prewitt, Sobel, dilate, erode):
+// hand-worked windows, the
 // bilateral reference's shortcuts against the plain per-tap form bit for
 // bit, and the arguments they refuse rather than reading outside their
 // tables and buffers or dividing by zero.
@@ -20,7 +21,9 @@
 #include "framework/tensor_setup.hpp"
 #include "reference/bilateral_filter_ref.hpp"
 #include "reference/box_filter_ref.hpp"
+#include "reference/dilate_ref.hpp"
 #include "reference/emboss_ref.hpp"
+#include "reference/erode_ref.hpp"
 #include "reference/filter_common.hpp"
 #include "reference/gaussian_filter_ref.hpp"
 #include "reference/median_filter_ref.hpp"
@@ -217,6 +220,34 @@ TEST(SobelFilterReference, RefusesKernelWithoutTaps) {
         ADD_FAILURE() << "accepted kernelSize 5";
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("kernelSize 5"), std::string::npos);
+    }
+}
+
+// The largest and smallest value of each clamped 3 x 3 window; a kernel the
+// shared window driver cannot gather (even, or one whose tap count overflows
+// an int and would overrun the window) is refused naming the argument, with
+// nothing written.
+TEST(MorphologyReferences, WorkedPlaneAndRefusedKernels) {
+    Plane3<unsigned char> d, e;
+    dilate_reference(d.src.data(), d.d, d.dst.data(), d.d, DType::U8, &d.roi, XYWH, 3);
+    erode_reference(e.src.data(), e.d, e.dst.data(), e.d, DType::U8, &e.roi, XYWH, 3);
+    EXPECT_EQ(d.result(), (std::vector<int>{50, 60, 60, 80, 90, 90, 80, 90, 90}));
+    EXPECT_EQ(e.result(), (std::vector<int>{10, 10, 20, 10, 10, 20, 40, 40, 50}));
+    for (Vexo32u k : {4u, kMaxWindowKernelSize + 2, 65537u}) {
+        for (bool dilate : {true, false}) {
+            Plane3<unsigned char> p;
+            try {
+                if (dilate)
+                    dilate_reference(p.src.data(), p.d, p.dst.data(), p.d, DType::U8, &p.roi, XYWH, k);
+                else
+                    erode_reference(p.src.data(), p.d, p.dst.data(), p.d, DType::U8, &p.roi, XYWH, k);
+                ADD_FAILURE() << (dilate ? "dilate" : "erode") << " accepted kernelSize " << k;
+            } catch (const std::invalid_argument& ex) {
+                EXPECT_NE(std::string(ex.what()).find("kernelSize " + std::to_string(k)), std::string::npos)
+                    << ex.what();
+            }
+            EXPECT_EQ(p.result(), std::vector<int>(9, 0)) << k;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/image_case.hpp"
+#include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tolerance.hpp"
@@ -46,6 +47,23 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     // The case's own regions, not the array the library was handed.
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kPosterizeTolerance(cfg.dtype)));
+
+    // Float codes are clamped to 0..255 before the mask: again with the input
+    // stretched to [-0.5, 1.5], half of it outside [0, 1].
+    if (cfg.dtype != DType::F16 && cfg.dtype != DType::F32) return;
+    std::vector<T> stretched(c.image, c.image + c.count);
+    for (T& v : stretched) v = from_double<T>(2.0 * to_double(v) - 0.5);
+    c.srcDev.write(stretched.data(), c.imageBytes);
+    c.restore_roi();
+    posterize_reference<T>(stretched.data(), c.srcDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(),
+                           XYWH, op.levelBits);
+    ASSERT_EQ(vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(), c.roi.data(),
+                              XYWH, c.handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kPosterizeTolerance(cfg.dtype)))
+        << "input stretched to [-0.5, 1.5]";
 }
 
 class PosterizeTest : public SkipListTest<WithParams<PosterizeParams>> {};

@@ -13,8 +13,10 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/image_case.hpp"
+#include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
+#include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "reference/solarize_ref.hpp"
 
@@ -31,6 +33,25 @@ struct SolarizeParams {
 
 constexpr Tolerance kSolarizeTolerance{0, 0, 0, 0.002, 0.0001};
 
+// A threshold that a value of the case's own input lies on exactly, well
+// below 0.5: the first value of image 0's region (channel 0, rows outer) that
+// lies in [0.2, 0.4] on the [0, 1] scale. The F16 and F32 inputs never equal
+// 0.5, so only a threshold taken from them tells an inverting bound from an
+// open one; and the values between it and 0.5 tell it from a threshold that
+// is not read.
+template <typename T>
+float threshold_on_input(const ImageCase<T>& c, DType dt) {
+    const RoiBounds b = roi_bounds(c.roiVec[0], XYWH);
+    const std::size_t base = plane_base(c.srcDesc, 0, 0);
+    for (Vexo32u y = 0; y < b.h; ++y)
+        for (Vexo32u x = 0; x < b.w; ++x) {
+            const double u = to_unit(to_double(c.image[plane_index(c.srcDesc, base, b.y0 + y, b.x0 + x)]), dt);
+            if (u >= 0.2 && u <= 0.4) return static_cast<float>(u);
+        }
+    ADD_FAILURE() << "no input value in [0.2, 0.4] in the region of image 0";
+    return 0.3f;
+}
+
 template <typename T>
 void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
@@ -46,6 +67,21 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     // The case's own regions, not the array the library was handed.
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kSolarizeTolerance(cfg.dtype)));
+
+    // Again with a threshold that an input value lies on: that value must be
+    // inverted.
+    const float onInput = threshold_on_input(c, cfg.dtype);
+    fill_per_image(threshold, cfg.size.n, onInput);
+    c.restore_roi();
+    solarize_reference<T>(c.image, c.srcDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                          onInput);
+    ASSERT_EQ(vexot_solarize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, threshold.data(), c.roi.data(),
+                             XYWH, c.handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kSolarizeTolerance(cfg.dtype)))
+        << "threshold " << onInput << ", an input value";
 }
 
 class SolarizeTest : public SkipListTest<WithParams<SolarizeParams>> {};
