@@ -1,7 +1,9 @@
 // Gaussian noise: with zero mean and zero standard deviation every image's
 // region comes back exactly (over a destination uploaded with another
-// pattern); the negative suite checks that out-of-contract noise parameters
-// are refused.
+// pattern); then noisy calls on an even input must repeat with their seed,
+// change with another seed, and add noise whose sample mean and deviation fit
+// each image's own settings. The negative suite checks that out-of-contract
+// noise parameters are refused.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/intensity.hpp"
+#include "framework/noise_statistics.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -24,6 +28,68 @@ using namespace vexotest;
 
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 constexpr Vexo32u kSeed = 42;
+
+// Settings of the noisy calls, image i taking entry i % 2: the second image's
+// mean and deviation differ from the first's, so a library that gives every
+// image the first image's settings fails.
+constexpr float kNoisyMean[2] = {0.1f, 0.2f};
+constexpr float kNoisyStdDev[2] = {0.03f, 0.05f};
+// Every input element of the noisy calls holds 0.35 on the unit scale: input
+// plus mean then lies at least 8 deviations inside [0, 1], so the clamp alters
+// a draw with probability below 1.3e-15 per element and leaves the statistics
+// honest.
+constexpr double kNoisyInput = 0.35;
+
+// Three noisy calls (seeds 42, 42, 1337) over fresh buffers holding the even
+// input; the first call's added noise, per image, against its settings.
+template <typename T>
+void check_noisy_draws(const TestConfig& cfg) {
+    VexotDesc desc = make_src_descriptor(cfg, true);
+    const std::size_t count = element_count(desc);
+    const std::size_t bytes = byte_size(desc, cfg.dtype);
+    const Vexo32u n = cfg.size.n;
+    PinnedArray<float> mean(cfg.backend, n);
+    PinnedArray<float> stdDev(cfg.backend, n);
+    PinnedArray<VexotROI> roi(cfg.backend, n);
+    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
+    for (Vexo32u i = 0; i < n; ++i) {
+        mean[i] = kNoisyMean[i % 2];
+        stdDev[i] = kNoisyStdDev[i % 2];
+        roi[i] = roiVec[i];
+    }
+    const std::vector<T> input(count, from_double<T>(from_unit(kNoisyInput, cfg.dtype)));
+    const VexotDesc goldenDesc = desc;
+    auto run = [&](Vexo32u seed, std::vector<T>& out) {
+        DeviceTensor src(cfg.backend, bytes);
+        DeviceTensor dst(cfg.backend, bytes);
+        src.write(input.data(), bytes);
+        dst.write(input.data(), bytes);
+        VexoHandle handle(cfg.backend, n);
+        const VexoStatus status = vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(),
+                                                       stdDev.data(), seed, roi.data(), XYWH, handle.get(), cfg.backend);
+        if (status != VEXO_SUCCESS) return status;
+        handle.sync();
+        out.resize(count);
+        dst.read(out.data(), bytes);
+        return status;
+    };
+    auto same = [&](const std::vector<T>& a, const std::vector<T>& b) {
+        return compare_roi<T>(a.data(), b.data(), goldenDesc, roiVec.data(), XYWH, 0.0);
+    };
+    std::vector<T> out;
+    check_seeded_runs<T>(run, same, out);
+    if (testing::Test::HasFatalFailure()) return;
+    std::vector<NoiseSample> added(n);
+    for_each_roi_io(goldenDesc, roiVec.data(), XYWH,
+                    [&](Vexo32u img, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) {
+                        added[img].add(to_unit(to_double(out[di]), cfg.dtype) -
+                                       to_unit(to_double(input[si]), cfg.dtype) - kNoisyMean[img % 2]);
+                    });
+    for (Vexo32u i = 0; i < n; ++i)
+        EXPECT_TRUE(noise_within(added[i],
+                                 gaussian_noise_bounds(kNoisyStdDev[i % 2], added[i].n, storage_step(cfg.dtype)),
+                                 "added noise", i));
+}
 
 template <typename T>
 void run_gaussian_noise(const TestConfig& cfg) {
@@ -58,6 +124,7 @@ void run_gaussian_noise(const TestConfig& cfg) {
     handle.sync();
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0));
+    check_noisy_draws<T>(cfg);
 }
 
 class GaussianNoiseTest : public SkipListTest<TestConfig> {};
