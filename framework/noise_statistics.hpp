@@ -114,6 +114,24 @@ inline testing::AssertionResult noise_within(const NoiseSample& s, const NoiseBo
                                        << ")";
 }
 
+// Settings of the noisy Gaussian calls, image (or sample) i taking entry
+// i % 2: the second image's mean and deviation differ from the first's, so a
+// library that gives every image the first image's settings fails.
+inline constexpr float kNoisyMean[2] = {0.1f, 0.2f};
+inline constexpr float kNoisyStdDev[2] = {0.03f, 0.05f};
+// Every input element of the noisy Gaussian calls holds 0.35 on the unit
+// scale: input plus mean then lies at least 8 deviations inside [0, 1], so a
+// clamp to the unit range alters a draw with probability below 1.3e-15 per
+// element and leaves the statistics honest.
+inline constexpr double kNoisyInput = 0.35;
+
+// Each image's added noise (less its mean) against its deviation.
+inline void expect_noisy_gaussian(const std::vector<NoiseSample>& added, DType dt) {
+    for (std::size_t i = 0; i < added.size(); ++i)
+        EXPECT_TRUE(noise_within(added[i], gaussian_noise_bounds(kNoisyStdDev[i % 2], added[i].n, storage_step(dt)),
+                                 "added noise", i));
+}
+
 // The seeds of the noisy calls.
 inline constexpr Vexo32u kNoiseSeed = 42;
 inline constexpr Vexo32u kOtherNoiseSeed = 1337;

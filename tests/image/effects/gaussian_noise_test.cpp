@@ -29,17 +29,6 @@ using namespace vexotest;
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 constexpr Vexo32u kSeed = 42;
 
-// Settings of the noisy calls, image i taking entry i % 2: the second image's
-// mean and deviation differ from the first's, so a library that gives every
-// image the first image's settings fails.
-constexpr float kNoisyMean[2] = {0.1f, 0.2f};
-constexpr float kNoisyStdDev[2] = {0.03f, 0.05f};
-// Every input element of the noisy calls holds 0.35 on the unit scale: input
-// plus mean then lies at least 8 deviations inside [0, 1], so the clamp alters
-// a draw with probability below 1.3e-15 per element and leaves the statistics
-// honest.
-constexpr double kNoisyInput = 0.35;
-
 // Three noisy calls (seeds 42, 42, 1337) over fresh buffers holding the even
 // input; the first call's added noise, per image, against its settings.
 template <typename T>
@@ -85,10 +74,7 @@ void check_noisy_draws(const TestConfig& cfg) {
                         added[img].add(to_unit(to_double(out[di]), cfg.dtype) -
                                        to_unit(to_double(input[si]), cfg.dtype) - kNoisyMean[img % 2]);
                     });
-    for (Vexo32u i = 0; i < n; ++i)
-        EXPECT_TRUE(noise_within(added[i],
-                                 gaussian_noise_bounds(kNoisyStdDev[i % 2], added[i].n, storage_step(cfg.dtype)),
-                                 "added noise", i));
+    expect_noisy_gaussian(added, cfg.dtype);
 }
 
 template <typename T>
