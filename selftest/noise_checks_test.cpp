@@ -75,7 +75,7 @@ TEST(NoiseBounds, GaussianRmsBoundsHoldTheChiSquareTails) {
 // The sum of n Poisson draws of mean lambda is Poisson of mean n lambda:
 // P(X >= k) = P(k, mu) and P(X <= k) = Q(k + 1, mu).
 TEST(NoiseBounds, PoissonMeanBoundHoldsThePoissonTails) {
-    for (double lambda : {44.5, 178.0})
+    for (double lambda : {12.75, 102.0})
         for (std::size_t n : {432u, 1296u, 5184u}) {
             const double mu = lambda * static_cast<double>(n);
             const double t = poisson_noise_bounds(lambda, 1.0, n, 0.0).mean * static_cast<double>(n);
@@ -94,7 +94,7 @@ TEST(NoiseBounds, SimulatedCorrectDrawsPass) {
             NoiseSample g;
             for (std::size_t k = 0; k < n; ++k) g.add(normal(gen));
             EXPECT_TRUE(noise_within(g, gaussian_noise_bounds(0.03, n, 0.0), "normal", 0));
-            for (double lambda : {44.5, 178.0}) {
+            for (double lambda : {12.75, 102.0}) {
                 std::poisson_distribution<int> poisson(lambda);
                 NoiseSample p;
                 for (std::size_t k = 0; k < n; ++k) p.add(poisson(gen) - lambda);
@@ -115,8 +115,8 @@ TEST(NoiseBounds, NoNoiseFailsAtTheSmallestSamples) {
     };
     const std::vector<Law> laws = {
         {gaussian_noise_bounds(0.03, 132, q), 0.03},
-        {poisson_noise_bounds(178.0, 0.5 / 255.0, 432, q), std::sqrt(178.0) * 0.5 / 255.0},
-        {poisson_noise_bounds(44.5, 2.0 / 255.0, 432, q), std::sqrt(44.5) * 2.0 / 255.0},
+        {poisson_noise_bounds(102.0, 0.5 / 255.0, 432, q), std::sqrt(102.0) * 0.5 / 255.0},
+        {poisson_noise_bounds(12.75, 4.0 / 255.0, 432, q), std::sqrt(12.75) * 4.0 / 255.0},
     };
     for (const Law& law : laws) {
         NoiseSample none, expected;

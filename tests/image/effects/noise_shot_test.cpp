@@ -125,13 +125,14 @@ struct NoisySetup {
     }
 };
 
-// Factors of the noisy calls, image i taking entry i % 2: the images differ,
-// so a library that gives every image the first image's factor fails.
-constexpr float kNoisyFactor[2] = {0.5f, 2.0f};
-// Every input element of the noisy calls holds 0.35 on the unit scale: the
-// Poisson means x * 255 / factor are about 178 and 44.5, far from the clamp at
-// 1 (255 / factor: a draw reaches it with probability below 1e-20).
-constexpr double kNoisyInput = 0.35;
+// Factors of the noisy calls, image i taking entry i % 2: the images differ
+// eightfold, so a library that gives every image the first image's factor, or
+// ignores the factor, moves an image's deviation out of its bounds.
+constexpr float kShotFactor[2] = {0.5f, 4.0f};
+// Every input element of the noisy calls holds 0.2 on the unit scale: the
+// Poisson means x * 255 / factor are 102 and 12.75, a fifth of the clamp at 1
+// (255 / factor), which a draw reaches with probability below 1e-22.
+constexpr double kShotInput = 0.2;
 
 // Three noisy calls (seeds 42, 42, 1337) over fresh buffers holding the even
 // input; the first call's added noise, per image: the output is
@@ -139,8 +140,8 @@ constexpr double kNoisyInput = 0.35;
 template <typename T>
 void check_noisy_shots(const TestConfig& cfg) {
     NoisySetup<T> s(cfg);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) s.factor[i] = kNoisyFactor[i % 2];
-    std::fill(s.input.begin(), s.input.end(), from_double<T>(from_unit(kNoisyInput, cfg.dtype)));
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) s.factor[i] = kShotFactor[i % 2];
+    std::fill(s.input.begin(), s.input.end(), from_double<T>(from_unit(kShotInput, cfg.dtype)));
     auto run = [&](Vexo32u seed, std::vector<T>& out) { return s.run_once(cfg, seed, out); };
     auto same = [&](const std::vector<T>& a, const std::vector<T>& b) {
         return compare_roi<T>(a.data(), b.data(), s.desc, s.roiVec.data(), XYWH, 0.0);
@@ -155,7 +156,7 @@ void check_noisy_shots(const TestConfig& cfg) {
                         added[img].add(to_unit(to_double(out[di]), cfg.dtype) - x);
                     });
     for (Vexo32u i = 0; i < cfg.size.n; ++i) {
-        const double f = kNoisyFactor[i % 2];
+        const double f = kShotFactor[i % 2];
         EXPECT_TRUE(noise_within(
             added[i], poisson_noise_bounds(x * 255.0 / f, f / 255.0, added[i].n, storage_step(cfg.dtype)),
             "added shot noise", i));
