@@ -3,8 +3,8 @@
 // unchanged to the origin of its sample and channel (exact comparison, U8
 // and F32); then noisy calls on an even input must repeat with their seed,
 // change with another seed, and add noise whose sample mean and deviation fit
-// each sample's own settings. The negative suite gives a negative mean or a negative deviation,
-// which the library must refuse.
+// each sample's own settings. The negative suite gives a negative mean or a
+// negative deviation, which the library must refuse.
 #include <algorithm>
 #include <cstddef>
 #include <string>
