@@ -1,9 +1,12 @@
 // Gaussian noise: with zero mean and zero standard deviation every image's
 // region comes back exactly (over a destination uploaded with another
-// pattern); the negative suite checks that out-of-contract noise parameters
-// are refused.
+// pattern); then noisy calls on an even input must repeat with their seed,
+// change with another seed, and add noise whose sample mean and deviation fit
+// each image's own settings. The negative suite checks that out-of-contract
+// noise parameters are refused.
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/intensity.hpp"
+#include "framework/noise_statistics.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -25,39 +30,101 @@ using namespace vexotest;
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 constexpr Vexo32u kSeed = 42;
 
+// One padded descriptor for source and destination, the per-image mean and
+// deviation (image i gets setting(i) as {mean, deviation}) and the regions:
+// the pinned arrays the library gets, and the case's own copy of the regions.
+struct NoiseArgs {
+    template <class Setting>
+    NoiseArgs(const TestConfig& cfg, Setting setting)
+        : desc(make_src_descriptor(cfg, true)),
+          count(element_count(desc)),
+          bytes(byte_size(desc, cfg.dtype)),
+          mean(cfg.backend, cfg.size.n),
+          stdDev(cfg.backend, cfg.size.n),
+          roi(cfg.backend, cfg.size.n),
+          roiVec(make_roi(desc, cfg.roi)) {
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+            const std::pair<float, float> ms = setting(i);
+            mean[i] = ms.first;
+            stdDev[i] = ms.second;
+            roi[i] = roiVec[i];
+        }
+    }
+
+    // One call over fresh buffers that both hold `input`, and a handle of its
+    // own, synchronised whatever the status; on success `out` (when given)
+    // receives the whole destination.
+    template <typename T>
+    VexoStatus call(const TestConfig& cfg, const std::vector<T>& input, Vexo32u seed, std::vector<T>* out) {
+        DeviceTensor src(cfg.backend, bytes);
+        DeviceTensor dst(cfg.backend, bytes);
+        src.write(input.data(), bytes);
+        dst.write(input.data(), bytes);
+        VexoHandle handle(cfg.backend, cfg.size.n);
+        const VexoStatus status = vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(),
+                                                       stdDev.data(), seed, roi.data(), XYWH, handle.get(), cfg.backend);
+        handle.sync();
+        if (status == VEXO_SUCCESS && out != nullptr) {
+            out->resize(count);
+            dst.read(out->data(), bytes);
+        }
+        return status;
+    }
+
+    VexotDesc desc;
+    const std::size_t count;
+    const std::size_t bytes;
+    PinnedArray<float> mean;
+    PinnedArray<float> stdDev;
+    PinnedArray<VexotROI> roi;
+    const std::vector<VexotROI> roiVec;
+};
+
+// Three noisy calls (seeds 42, 42, 1337) over fresh buffers holding the even
+// input; the first call's added noise, per image, against its settings.
+template <typename T>
+void check_noisy_draws(const TestConfig& cfg) {
+    NoiseArgs a(cfg, [](Vexo32u i) { return std::make_pair(kNoisyMean[i % 2], kNoisyStdDev[i % 2]); });
+    const std::vector<T> input(a.count, from_double<T>(from_unit(kNoisyInput, cfg.dtype)));
+    const VexotDesc goldenDesc = a.desc;
+    auto run = [&](Vexo32u seed, std::vector<T>& out) { return a.call(cfg, input, seed, &out); };
+    auto same = [&](const std::vector<T>& x, const std::vector<T>& y) {
+        return compare_roi<T>(x.data(), y.data(), goldenDesc, a.roiVec.data(), XYWH, 0.0);
+    };
+    std::vector<T> out;
+    check_seeded_runs<T>(run, same, out);
+    if (testing::Test::HasFatalFailure()) return;
+    std::vector<NoiseSample> added(cfg.size.n);
+    for_each_roi_io(goldenDesc, a.roiVec.data(), XYWH,
+                    [&](Vexo32u img, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) {
+                        added[img].add(to_unit(to_double(out[di]), cfg.dtype) -
+                                       to_unit(to_double(input[si]), cfg.dtype) - kNoisyMean[img % 2]);
+                    });
+    expect_noisy_gaussian(added, cfg.dtype);
+}
+
 template <typename T>
 void run_gaussian_noise(const TestConfig& cfg) {
-    VexotDesc desc = make_src_descriptor(cfg, true);
-    const std::size_t count = element_count(desc);
-    const std::size_t bytes = byte_size(desc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<float> mean(cfg.backend, n);
-    PinnedArray<float> stdDev(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        mean[i] = 0.0f;
-        stdDev[i] = 0.0f;
-        roi[i] = roiVec[i];
-    }
-    std::vector<T> input(count), dstInit(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
+    NoiseArgs a(cfg, [](Vexo32u) { return std::make_pair(0.0f, 0.0f); });
+    std::vector<T> input(a.count), dstInit(a.count), golden(a.count), actual(a.count);
+    fill_input<T>(input.data(), a.count, cfg.dtype, 0);
+    fill_input<T>(dstInit.data(), a.count, cfg.dtype, 1);
     golden = dstInit;
-    gaussian_noise_identity_reference(input.data(), golden.data(), desc, roiVec.data(), XYWH);
-    const VexotDesc goldenDesc = desc;
+    gaussian_noise_identity_reference(input.data(), golden.data(), a.desc, a.roiVec.data(), XYWH);
+    const VexotDesc goldenDesc = a.desc;
 
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(dstInit.data(), bytes);
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(), stdDev.data(), kSeed, roi.data(),
-                                   XYWH, handle.get(), cfg.backend),
+    DeviceTensor src(cfg.backend, a.bytes);
+    DeviceTensor dst(cfg.backend, a.bytes);
+    src.write(input.data(), a.bytes);
+    dst.write(dstInit.data(), a.bytes);
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_gaussian_noise(src.ptr(), &a.desc, dst.ptr(), &a.desc, a.mean.data(), a.stdDev.data(), kSeed,
+                                   a.roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0));
+    dst.read(actual.data(), a.bytes);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, a.roiVec.data(), XYWH, 0.0));
+    check_noisy_draws<T>(cfg);
 }
 
 class GaussianNoiseTest : public SkipListTest<TestConfig> {};
@@ -87,29 +154,10 @@ struct GaussianNoiseNegativeParams {
 
 template <typename T>
 void run_gaussian_noise_negative(const TestConfig& cfg, const GaussianNoiseNegativeParams& op) {
-    VexotDesc desc = make_src_descriptor(cfg, true);
-    const std::size_t count = element_count(desc);
-    const std::size_t bytes = byte_size(desc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<float> mean(cfg.backend, n);
-    PinnedArray<float> stdDev(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        mean[i] = op.mean;
-        stdDev[i] = op.stdDev;
-        roi[i] = roiVec[i];
-    }
-    std::vector<T> input(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-    VexoHandle handle(cfg.backend, n);
-    const VexoStatus status = vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(), stdDev.data(),
-                                                   kSeed, roi.data(), XYWH, handle.get(), cfg.backend);
-    handle.sync();
+    NoiseArgs a(cfg, [&](Vexo32u) { return std::make_pair(op.mean, op.stdDev); });
+    std::vector<T> input(a.count);
+    fill_input<T>(input.data(), a.count, cfg.dtype, 0);
+    const VexoStatus status = a.call<T>(cfg, input, kSeed, nullptr);
     EXPECT_NE(status, VEXO_SUCCESS) << "gaussian_noise accepted out-of-contract parameters (mean " << op.mean
                                     << ", stdDev " << op.stdDev << ")";
 }

@@ -1,6 +1,7 @@
 // Glitch: each colour channel displaced by its own offset inside the region,
 // falling back to the undisplaced pixel where the displaced one leaves the
-// region; checked exactly, for zero offsets and for one shifting set.
+// region; checked exactly, for zero offsets and for one shifting set, which is
+// followed by a call with per-image offsets whose x and y differ.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -41,8 +42,28 @@ VexotChannelOffsets glitch_offsets(GlitchKind kind) {
     return o;
 }
 
+// Offsets of the second call of a shifting case: x differs from y in every
+// channel and from image to image, so a library that swaps a channel's x and
+// y, mixes the channels up or gives every image the first image's offsets
+// fails it.
+VexotChannelOffsets uneven_offsets(Vexo32u image) {
+    VexotChannelOffsets o{};
+    if (image % 2 == 0) {
+        o.r = {7, 2};
+        o.g = {1, 4};
+        o.b = {0, 3};
+    } else {
+        o.r = {2, 6};
+        o.g = {5, 0};
+        o.b = {3, 1};
+    }
+    return o;
+}
+
+// One library call with `offsetVec`, compared exactly with the reference over
+// a destination uploaded with the salt-1 pattern.
 template <typename T>
-void run_glitch(const TestConfig& cfg, const GlitchParams& op) {
+void check_glitch(const TestConfig& cfg, const std::vector<VexotChannelOffsets>& offsetVec) {
     VexotDesc desc = make_src_descriptor(cfg, true);
     const std::size_t count = element_count(desc);
     const std::size_t bytes = byte_size(desc, cfg.dtype);
@@ -51,7 +72,6 @@ void run_glitch(const TestConfig& cfg, const GlitchParams& op) {
     const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
     for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
     PinnedArray<VexotChannelOffsets> offsets(cfg.backend, n);
-    const std::vector<VexotChannelOffsets> offsetVec(n, glitch_offsets(op.kind));
     for (Vexo32u i = 0; i < n; ++i) offsets[i] = offsetVec[i];
 
     std::vector<T> input(count), dstInit(count), golden(count), actual(count);
@@ -72,6 +92,17 @@ void run_glitch(const TestConfig& cfg, const GlitchParams& op) {
     handle.sync();
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kTol));
+}
+
+// The case's own offsets for every image; a shifting case then makes a second
+// call with per-image offsets whose x and y differ.
+template <typename T>
+void run_glitch(const TestConfig& cfg, const GlitchParams& op) {
+    check_glitch<T>(cfg, std::vector<VexotChannelOffsets>(cfg.size.n, glitch_offsets(op.kind)));
+    if (op.kind != GlitchKind::Shift || testing::Test::HasFatalFailure()) return;
+    std::vector<VexotChannelOffsets> uneven(cfg.size.n);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) uneven[i] = uneven_offsets(i);
+    check_glitch<T>(cfg, uneven);
 }
 
 class GlitchTest : public SkipListTest<WithParams<GlitchParams>> {};

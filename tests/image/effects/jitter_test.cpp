@@ -1,6 +1,7 @@
 // Jitter: kernel size 1 copies the region exactly; with kernel sizes 3 and 5
 // every output pixel equals, in all its channels at once, an input pixel of its
-// window (positions clamped into the region); equal seeds give equal output and
+// window (positions clamped into the region), each image moves somewhere, and
+// per-image kernel sizes are honoured; equal seeds give equal output and
 // another seed a different one.
 #include <cstddef>
 #include <string>
@@ -89,53 +90,107 @@ void run_jitter_identity(const TestConfig& cfg, const JitterParams& op) {
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), s.dstDesc, s.roiVec.data(), XYWH, 0.0));
 }
 
+// The first pixel of image n's block that no candidate of the window of
+// radius r explains, all channels at one offset, candidate positions clamped
+// into the region; "" when every pixel is explained.
 template <typename T>
-void run_jitter_window(const TestConfig& cfg, const JitterParams& op) {
-    JitterSetup<T> s(cfg, op);
-    std::vector<T> actual(s.count);
+std::string unreachable_pixel(const std::vector<T>& actual, const JitterSetup<T>& s, Vexo32u n, int r) {
+    const VexotDesc& sd = s.srcDesc;
+    const VexotDesc& dd = s.dstDesc;
+    const RoiBounds b = roi_bounds(s.roiVec[n], XYWH);
+    if (b.w == 0 || b.h == 0) return "";
+    const int xlo = static_cast<int>(b.x0), xhi = static_cast<int>(b.x0 + b.w) - 1;
+    const int ylo = static_cast<int>(b.y0), yhi = static_cast<int>(b.y0 + b.h) - 1;
+    for (Vexo32u j = 0; j < b.h; ++j)
+        for (Vexo32u i = 0; i < b.w; ++i) {
+            const int sx = static_cast<int>(b.x0 + i), sy = static_cast<int>(b.y0 + j);
+            bool found = false;
+            for (int dy = -r; dy <= r && !found; ++dy)
+                for (int dx = -r; dx <= r && !found; ++dx) {
+                    const int csy = clamp_coord(sy + dy, ylo, yhi), csx = clamp_coord(sx + dx, xlo, xhi);
+                    bool all = true;
+                    for (Vexo32u c = 0; c < sd.c && all; ++c) {
+                        const std::size_t di = plane_index(dd, plane_base(dd, n, c), j, i);
+                        const std::size_t si = plane_index(sd, plane_base(sd, n, c), csy, csx);
+                        all = to_double(actual[di]) == to_double(s.input[si]);
+                    }
+                    found = all;
+                }
+            if (!found) return "n=" + std::to_string(n) + " row=" + std::to_string(j) + " col=" + std::to_string(i);
+        }
+    return "";
+}
+
+// True when image n's block holds its region unmoved.
+template <typename T>
+bool region_unmoved(const std::vector<T>& actual, const JitterSetup<T>& s, Vexo32u n) {
+    bool same = true;
+    for_each_roi_io(s.srcDesc, s.dstDesc, s.roiVec.data(), XYWH,
+                    [&](Vexo32u img, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) {
+                        if (img == n && to_double(actual[di]) != to_double(s.input[si])) same = false;
+                    });
+    return same;
+}
+
+// One call with seed 123 and the kernel sizes in s.kernelSize; the whole
+// destination read back into `actual`.
+template <typename T>
+VexoStatus jitter_once(const TestConfig& cfg, JitterSetup<T>& s, std::vector<T>& actual) {
     VexotDesc srcDesc = s.srcDesc, dstDesc = s.dstDesc;
     DeviceTensor src(cfg.backend, s.bytes);
     DeviceTensor dst(cfg.backend, s.bytes);
     src.write(s.input.data(), s.bytes);
     dst.write(s.input.data(), s.bytes);
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, s.kernelSize.data(), 123u, s.roi.data(), XYWH,
-                           handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    const VexoStatus status = vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, s.kernelSize.data(), 123u,
+                                           s.roi.data(), XYWH, handle.get(), cfg.backend);
+    if (status != VEXO_SUCCESS) return status;
     handle.sync();
     dst.read(actual.data(), s.bytes);
+    return status;
+}
+
+// Every output pixel comes from its window. Each image must also have moved
+// somewhere: a correct library keeps a pixel in place with probability about
+// 1 / kernelSize^2 (more at the region's edges, where clamped candidates
+// coincide), so all of a region's hundreds of pixels stay put with a
+// vanishing probability, while a library that ignores the kernel size and
+// copies does so every time. A second call gives the odd images kernel size
+// 1, which must leave them unchanged while the even images keep the case's
+// kernel size: a library that gives every image the first (or the last)
+// image's kernel size fails it.
+template <typename T>
+void run_jitter_window(const TestConfig& cfg, const JitterParams& op) {
+    JitterSetup<T> s(cfg, op);
+    std::vector<T> actual(s.count);
+    ASSERT_EQ(jitter_once(cfg, s, actual), VEXO_SUCCESS);
 
     const int r = static_cast<int>(op.kernelSize / 2);
     ASSERT_GT(r, 0) << "ReachableWithinWindow requires kernelSize > 1";
-    const VexotDesc& sd = s.srcDesc;
-    const VexotDesc& dd = s.dstDesc;
-    for (Vexo32u n = 0; n < sd.n; ++n) {
-        const RoiBounds b = roi_bounds(s.roiVec[n], XYWH);
-        if (b.w == 0 || b.h == 0) continue;
-        const int xlo = static_cast<int>(b.x0), xhi = static_cast<int>(b.x0 + b.w) - 1;
-        const int ylo = static_cast<int>(b.y0), yhi = static_cast<int>(b.y0 + b.h) - 1;
-        for (Vexo32u j = 0; j < b.h; ++j)
-            for (Vexo32u i = 0; i < b.w; ++i) {
-                const int sx = static_cast<int>(b.x0 + i), sy = static_cast<int>(b.y0 + j);
-                bool found = false;
-                for (int dy = -r; dy <= r && !found; ++dy)
-                    for (int dx = -r; dx <= r && !found; ++dx) {
-                        const int csy = clamp_coord(sy + dy, ylo, yhi), csx = clamp_coord(sx + dx, xlo, xhi);
-                        bool all = true;
-                        for (Vexo32u c = 0; c < sd.c && all; ++c) {
-                            const std::size_t di = plane_index(dd, plane_base(dd, n, c), j, i);
-                            const std::size_t si = plane_index(sd, plane_base(sd, n, c), csy, csx);
-                            all = to_double(actual[di]) == to_double(s.input[si]);
-                        }
-                        found = all;
-                    }
-                if (!found) {
-                    ADD_FAILURE() << "n=" << n << " row=" << j << " col=" << i
-                                  << ": output pixel is not any clamped candidate within the [" << -r << "," << r
-                                  << "] window (kernelSize=" << op.kernelSize << ")";
-                    return;
-                }
-            }
+    const auto window = [&](Vexo32u n) {
+        const std::string where = unreachable_pixel(actual, s, n, r);
+        if (where.empty()) return true;
+        ADD_FAILURE() << where << ": output pixel is not any clamped candidate within the [" << -r << "," << r
+                      << "] window (kernelSize=" << op.kernelSize << ")";
+        return false;
+    };
+    for (Vexo32u n = 0; n < s.srcDesc.n; ++n)
+        if (!window(n)) return;
+    for (Vexo32u n = 0; n < s.srcDesc.n; ++n)
+        EXPECT_FALSE(region_unmoved(actual, s, n)) << "kernelSize=" << op.kernelSize << " left image " << n
+                                                   << " unmoved";
+
+    for (Vexo32u n = 0; n < cfg.size.n; ++n) s.kernelSize[n] = n % 2 == 0 ? op.kernelSize : 1u;
+    ASSERT_EQ(jitter_once(cfg, s, actual), VEXO_SUCCESS);
+    for (Vexo32u n = 0; n < s.srcDesc.n; ++n) {
+        if (n % 2 == 1) {
+            EXPECT_TRUE(region_unmoved(actual, s, n)) << "kernelSize=1 moved image " << n
+                                                      << " of a batch whose image 0 has kernelSize="
+                                                      << op.kernelSize;
+        } else if (window(n)) {
+            EXPECT_FALSE(region_unmoved(actual, s, n))
+                << "kernelSize=" << op.kernelSize << " left image " << n << " unmoved beside images of kernelSize=1";
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 // Shot noise: factor 0 copies the region exactly on both backends; at factor
 // 0.5 every output value must be storable, and equal seeds must give equal
 // output and another seed a different one (both on the Tavu backend only: the
-// host sampler's runtime is unbounded there).
+// host sampler's runtime is unbounded there). The valid-range cases then make
+// noisy calls on an even input, whose seeds must behave the same way and whose
+// added noise must fit, image by image, the Poisson law of its factor.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -15,6 +18,7 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/intensity.hpp"
+#include "framework/noise_statistics.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -100,7 +104,64 @@ struct NoisySetup {
         }
         fill_input<T>(input.data(), count, cfg.dtype, 0);
     }
+
+    // One call with its own buffers (both holding the input) and handle; on
+    // success `out` holds the whole destination read back.
+    VexoStatus run_once(const TestConfig& cfg, Vexo32u seed, std::vector<T>& out) {
+        VexotDesc d = desc;
+        DeviceTensor src(cfg.backend, bytes);
+        DeviceTensor dst(cfg.backend, bytes);
+        src.write(input.data(), bytes);
+        dst.write(input.data(), bytes);
+        VexoHandle handle(cfg.backend, cfg.size.n);
+        const VexoStatus status =
+            vexot_shot_noise(src.ptr(), &d, dst.ptr(), &d, factor.data(), seed, roi.data(), XYWH, handle.get(),
+                             cfg.backend);
+        if (status != VEXO_SUCCESS) return status;
+        handle.sync();
+        out.resize(count);
+        dst.read(out.data(), bytes);
+        return status;
+    }
 };
+
+// Factors of the noisy calls, image i taking entry i % 2: the images differ
+// eightfold, so a library that gives every image the first image's factor, or
+// ignores the factor, moves an image's deviation out of its bounds.
+constexpr float kShotFactor[2] = {0.5f, 4.0f};
+// Every input element of the noisy calls holds 0.2 on the unit scale: the
+// Poisson means x * 255 / factor are 102 and 12.75, a fifth of the clamp at 1
+// (255 / factor), which a draw reaches with probability below 1e-22.
+constexpr double kShotInput = 0.2;
+
+// Three noisy calls (seeds 42, 42, 1337) over fresh buffers holding the even
+// input; the first call's added noise, per image: the output is
+// P * factor / 255 with P Poisson of mean x * 255 / factor.
+template <typename T>
+void check_noisy_shots(const TestConfig& cfg) {
+    NoisySetup<T> s(cfg);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) s.factor[i] = kShotFactor[i % 2];
+    std::fill(s.input.begin(), s.input.end(), from_double<T>(from_unit(kShotInput, cfg.dtype)));
+    auto run = [&](Vexo32u seed, std::vector<T>& out) { return s.run_once(cfg, seed, out); };
+    auto same = [&](const std::vector<T>& a, const std::vector<T>& b) {
+        return compare_roi<T>(a.data(), b.data(), s.desc, s.roiVec.data(), XYWH, 0.0);
+    };
+    std::vector<T> out;
+    check_seeded_runs<T>(run, same, out);
+    if (testing::Test::HasFatalFailure()) return;
+    const double x = to_unit(to_double(s.input[0]), cfg.dtype);
+    std::vector<NoiseSample> added(cfg.size.n);
+    for_each_roi_io(s.desc, s.roiVec.data(), XYWH,
+                    [&](Vexo32u img, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
+                        added[img].add(to_unit(to_double(out[di]), cfg.dtype) - x);
+                    });
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+        const double f = kShotFactor[i % 2];
+        EXPECT_TRUE(noise_within(
+            added[i], poisson_noise_bounds(x * 255.0 / f, f / 255.0, added[i].n, storage_step(cfg.dtype)),
+            "added shot noise", i));
+    }
+}
 
 template <typename T>
 void run_noise_shot_valid_range(const TestConfig& cfg) {
@@ -126,26 +187,13 @@ void run_noise_shot_valid_range(const TestConfig& cfg) {
                         if (!std::isfinite(v) || std::fabs(v - q) > 1e-6) ok = false;
                     });
     EXPECT_TRUE(ok) << "noise_shot produced a value outside the storable range for dtype " << dtype_name(cfg.dtype);
+    check_noisy_shots<T>(cfg);
 }
 
 template <typename T>
 void run_noise_shot_seed_invariant(const TestConfig& cfg) {
     NoisySetup<T> s(cfg);
-    auto run_once = [&](Vexo32u seed, std::vector<T>& out) {
-        VexotDesc desc = s.desc;
-        DeviceTensor src(cfg.backend, s.bytes);
-        DeviceTensor dst(cfg.backend, s.bytes);
-        src.write(s.input.data(), s.bytes);
-        dst.write(s.input.data(), s.bytes);
-        VexoHandle handle(cfg.backend, cfg.size.n);
-        const VexoStatus status = vexot_shot_noise(src.ptr(), &desc, dst.ptr(), &desc, s.factor.data(), seed,
-                                                   s.roi.data(), XYWH, handle.get(), cfg.backend);
-        if (status != VEXO_SUCCESS) return status;
-        handle.sync();
-        out.resize(s.count);
-        dst.read(out.data(), s.bytes);
-        return status;
-    };
+    auto run_once = [&](Vexo32u seed, std::vector<T>& out) { return s.run_once(cfg, seed, out); };
     std::vector<T> seed42a, seed42b, seed1337;
     ASSERT_EQ(run_once(42u, seed42a), VEXO_SUCCESS);
     ASSERT_EQ(run_once(42u, seed42b), VEXO_SUCCESS);

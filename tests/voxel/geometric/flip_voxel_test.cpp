@@ -1,7 +1,7 @@
 // Voxel flip: each sample's region mirrored along any combination of x
 // (horizontal), y (vertical) and z (depth) and written at the origin of its
 // sample and channel, compared exactly with the CPU reference for U8 and F32
-// on both backends.
+// on both backends; a flipping case also checks per-sample flags.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -33,16 +33,17 @@ struct FlipVoxelParams {
     }
 };
 
+// One call with flags[i] for sample i, compared exactly with the reference.
 template <class T>
-void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
+void check_flip_voxel(const VoxelConfig& cfg, const std::vector<FlipVoxelParams>& flags) {
     VoxelCase<T> c(cfg);
     PinnedArray<Vexo32u> horizontal(cfg.backend, cfg.size.n);
     PinnedArray<Vexo32u> vertical(cfg.backend, cfg.size.n);
     PinnedArray<Vexo32u> depth(cfg.backend, cfg.size.n);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) {
-        horizontal[i] = p.horizontal;
-        vertical[i] = p.vertical;
-        depth[i] = p.depth;
+        horizontal[i] = flags[i].horizontal;
+        vertical[i] = flags[i].vertical;
+        depth[i] = flags[i].depth;
     }
     flip_voxel_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType, horizontal.data(),
                             vertical.data(), depth.data());
@@ -53,6 +54,18 @@ void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
                          depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
         VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(0.0));
+}
+
+// The case's flags for every sample; a case that flips something then makes
+// a second call in which the odd samples flip nothing, so a library that
+// gives every sample the first (or the last) sample's flags fails it.
+template <class T>
+void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
+    check_flip_voxel<T>(cfg, std::vector<FlipVoxelParams>(cfg.size.n, p));
+    if ((p.horizontal == 0 && p.vertical == 0 && p.depth == 0) || testing::Test::HasFatalFailure()) return;
+    std::vector<FlipVoxelParams> mixed(cfg.size.n, p);
+    for (Vexo32u i = 1; i < cfg.size.n; i += 2) mixed[i] = FlipVoxelParams{0, 0, 0};
+    check_flip_voxel<T>(cfg, mixed);
 }
 
 class FlipVoxelTest : public SkipListTest<VoxelWithParams<FlipVoxelParams>> {};
