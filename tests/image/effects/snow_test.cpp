@@ -1,6 +1,7 @@
 // Snow: the HLS lightness rule of the CPU reference (dark-mode curve, snow
 // point, protected blue band), at brightness 2.5 and threshold 0.5 in both
-// dark modes, compared within the snow tolerance.
+// dark modes, and again at a second brightness and threshold, compared within
+// the snow tolerance.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -34,8 +35,16 @@ struct SnowParams {
     }
 };
 
+// Every case also runs at a second brightness and threshold, with its own
+// dark mode: a library that fixes either value at the first set's gives
+// another image there.
+const float kOtherBrightness = 1.75f;
+const float kOtherThreshold = 0.25f;
+
+// One call and its comparison with the reference, the output buffer starting
+// as a copy of the input.
 template <typename T>
-void run_snow(const TestConfig& cfg, const SnowParams& op) {
+void snow_call_and_compare(const TestConfig& cfg, const SnowParams& op) {
     VexotDesc srcDesc = make_src_descriptor(cfg, true);
     VexotDesc dstDesc = make_dst_descriptor(cfg, true);
     const std::size_t count = element_count(srcDesc);
@@ -71,6 +80,15 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
                                kSnowTolerance(cfg.dtype)));
+}
+
+template <typename T>
+void run_snow(const TestConfig& cfg, const SnowParams& op) {
+    snow_call_and_compare<T>(cfg, op);
+    if (testing::Test::HasFatalFailure()) return;
+    const SnowParams other{kOtherBrightness, kOtherThreshold, op.darkMode};
+    SCOPED_TRACE("second parameter set " + other.name());
+    snow_call_and_compare<T>(cfg, other);
 }
 
 class SnowTest : public SkipListTest<WithParams<SnowParams>> {};
