@@ -13,6 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -37,14 +38,17 @@ struct SnowParams {
 
 // Every case also runs at a second brightness and threshold, with its own
 // dark mode: a library that fixes either value at the first set's gives
-// another image there.
+// another image there. The second threshold puts the snow point exactly on
+// the lightness of the grey kSnowPointGrey, which the second input holds at
+// the first pixel of every region, so a snow point taken as an open bound
+// leaves that pixel dark where it must brighten.
 const float kOtherBrightness = 1.75f;
-const float kOtherThreshold = 0.25f;
+const double kSnowPointGrey = 0.6;
 
-// One call and its comparison with the reference, the output buffer starting
-// as a copy of the input.
+// One call on `input` and its comparison with the reference, the output
+// buffer starting as a copy of the input.
 template <typename T>
-void snow_call_and_compare(const TestConfig& cfg, const SnowParams& op) {
+void snow_call_and_compare(const TestConfig& cfg, const SnowParams& op, const std::vector<T>& input) {
     VexotDesc srcDesc = make_src_descriptor(cfg, true);
     VexotDesc dstDesc = make_dst_descriptor(cfg, true);
     const std::size_t count = element_count(srcDesc);
@@ -61,9 +65,7 @@ void snow_call_and_compare(const TestConfig& cfg, const SnowParams& op) {
         darkMode[i] = op.darkMode;
         roi[i] = roiVec[i];
     }
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
+    std::vector<T> golden = input, actual(count);
     snow_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH, op.brightness,
                       op.threshold, op.darkMode);
     const VexotDesc goldenDesc = dstDesc;
@@ -84,11 +86,25 @@ void snow_call_and_compare(const TestConfig& cfg, const SnowParams& op) {
 
 template <typename T>
 void run_snow(const TestConfig& cfg, const SnowParams& op) {
-    snow_call_and_compare<T>(cfg, op);
+    const VexotDesc sd = make_src_descriptor(cfg, true);
+    const std::vector<VexotROI> roiVec = make_roi(sd, cfg.roi);
+    std::vector<T> input(element_count(sd));
+    fill_input<T>(input.data(), input.size(), cfg.dtype, 0);
+    snow_call_and_compare<T>(cfg, op, input);
     if (testing::Test::HasFatalFailure()) return;
-    const SnowParams other{kOtherBrightness, kOtherThreshold, op.darkMode};
+
+    const T grey = from_double<T>(from_unit(kSnowPointGrey, cfg.dtype));
+    std::vector<T> onPoint = input;
+    for_each_roi_pixel(sd, roiVec.data(), XYWH, [&](Vexo32u, Vexo32u y, Vexo32u x, std::size_t pixel, std::size_t) {
+        if (y != 0 || x != 0) return;
+        for (Vexo32u c = 0; c < sd.c; ++c) onPoint[channel_index(sd, pixel, c)] = grey;
+    });
+    // The snow point is threshold / 2 + 1/3 in single precision: both steps
+    // are exact for this threshold, so the point is the grey's lightness.
+    const float lightness = snow_detail::load_norm(to_double(grey), cfg.dtype);
+    const SnowParams other{kOtherBrightness, 2.0f * (lightness - snow_detail::kOneThird), op.darkMode};
     SCOPED_TRACE("second parameter set " + other.name());
-    snow_call_and_compare<T>(cfg, other);
+    snow_call_and_compare<T>(cfg, other, onPoint);
 }
 
 class SnowTest : public SkipListTest<WithParams<SnowParams>> {};
