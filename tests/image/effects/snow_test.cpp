@@ -99,10 +99,8 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
         if (y != 0 || x != 0) return;
         for (Vexo32u c = 0; c < sd.c; ++c) onPoint[channel_index(sd, pixel, c)] = grey;
     });
-    // The snow point is threshold / 2 + 1/3 in single precision: both steps
-    // are exact for this threshold, so the point is the grey's lightness.
     const float lightness = snow_detail::load_norm(to_double(grey), cfg.dtype);
-    const SnowParams other{kOtherBrightness, 2.0f * (lightness - snow_detail::kOneThird), op.darkMode};
+    const SnowParams other{kOtherBrightness, snow_detail::threshold_for_point(lightness), op.darkMode};
     SCOPED_TRACE("second parameter set " + other.name());
     snow_call_and_compare<T>(cfg, other, onPoint);
 }

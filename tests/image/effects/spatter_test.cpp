@@ -162,9 +162,9 @@ void run_spatter_channel_band(const TestConfig& cfg) {
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(check_channel_band<T>(actual.data(), input.data(), sd, dd, cfg.dtype, roiVec.data(),
                                       kAsymmetricColor, spatter_band_eps(cfg.dtype)));
-    // The band holds for an unchanged source too: some value of the block must
-    // have moved toward the colour. The input pattern keeps the colour's values
-    // out of most elements, so a spatter drop always shows.
+    // The band holds for an unchanged source too, so some value of the block
+    // must also have moved toward the colour: the patterned input differs
+    // from the colour almost everywhere, so any drop in a region shows.
     EXPECT_TRUE(check_block_changed<T>(actual.data(), input.data(), sd, dd, roiVec.data()))
         << "spatter left every value of the region as it was in the source";
 }
