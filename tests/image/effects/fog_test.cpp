@@ -30,6 +30,7 @@ const float kIntensity = 0.4f;
 const float kGrey = 0.6f;
 const float kFullGrey = 1.0f;
 const float kNoIntensity = 0.0f;
+const float kNoGrey = 0.0f;
 
 // One fog call on buffers and a handle of its own: `input` is uploaded to the
 // source, `dstInit` to the destination, and the destination is read back into
@@ -84,21 +85,35 @@ void check_region_alone(const TestConfig& cfg, const VexotDesc& sd, const VexotD
            "initial content changed";
 }
 
-// The same call at another accepted intensity factor must give another block.
+// The same call with one factor changed to another accepted value must give
+// another block: a library that ignores that factor, or fixes it, gives the
+// same. The grey factor mixes a pixel's channels, so it is changed only where
+// there is more than one.
 template <typename T>
-void check_intensity_read(const TestConfig& cfg, const VexotDesc& sd, const VexotDesc& dd,
-                          const std::vector<VexotROI>& roiVec, float intensityFactor, float greyFactor,
-                          const std::vector<T>& input, const std::vector<T>& dstInit, const std::vector<T>& first) {
-    const float otherIntensity = intensityFactor == kNoIntensity ? kIntensity : kNoIntensity;
+void check_factors_read(const TestConfig& cfg, const VexotDesc& sd, const VexotDesc& dd,
+                        const std::vector<VexotROI>& roiVec, float intensityFactor, float greyFactor,
+                        const std::vector<T>& input, const std::vector<T>& dstInit, const std::vector<T>& first) {
+    struct Change {
+        const char* factor;
+        float intensity;
+        float grey;
+    };
+    std::vector<Change> changes{
+        {"intensityFactor", intensityFactor == kNoIntensity ? kIntensity : kNoIntensity, greyFactor}};
+    if (sd.c > 1) changes.push_back({"greyFactor", intensityFactor, greyFactor == kNoGrey ? kGrey : kNoGrey});
     std::vector<T> other(first.size());
-    fog_call<T>(cfg, sd, dd, roiVec, otherIntensity, greyFactor, input, dstInit, other);
-    if (testing::Test::HasFatalFailure()) return;
-    bool differs = false;
-    for_each_roi_io(dd, roiVec.data(), XYWH, [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
-        if (!(to_double(other[di]) == to_double(first[di]))) differs = true;
-    });
-    EXPECT_TRUE(differs) << "fog gave the same region block at intensityFactor " << intensityFactor << " and "
-                         << otherIntensity << " / greyFactor " << greyFactor;
+    for (const Change& change : changes) {
+        fog_call<T>(cfg, sd, dd, roiVec, change.intensity, change.grey, input, dstInit, other);
+        if (testing::Test::HasFatalFailure()) return;
+        bool differs = false;
+        for_each_roi_io(dd, roiVec.data(), XYWH,
+                        [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
+                            if (!(to_double(other[di]) == to_double(first[di]))) differs = true;
+                        });
+        EXPECT_TRUE(differs) << "fog gave the same region block at intensityFactor " << change.intensity
+                             << " / greyFactor " << change.grey << " as at " << intensityFactor << " / "
+                             << greyFactor << ": " << change.factor << " was not read";
+    }
 }
 
 template <typename T>
@@ -148,7 +163,7 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
                            });
     }
     check_region_alone<T>(cfg, sd, dd, roiVec, intensityFactor, greyFactor, input, actual);
-    check_intensity_read<T>(cfg, sd, dd, roiVec, intensityFactor, greyFactor, input, dstInit, actual);
+    check_factors_read<T>(cfg, sd, dd, roiVec, intensityFactor, greyFactor, input, dstInit, actual);
 }
 
 class FogTest : public SkipListTest<TestConfig> {};
