@@ -1,7 +1,8 @@
 // Spatter: the pattern is the library's own, so two properties are checked.
 // Identity: an input that already holds the colour comes back as the colour.
 // ChannelBand: every output value lies between the source value and the
-// colour's value of its own channel, widened by a small margin.
+// colour's value of its own channel, widened by a small margin, and some value
+// has moved off the source.
 #include <algorithm>
 #include <cstddef>
 #include <string>
