@@ -1,9 +1,10 @@
 // Fog has no CPU reference: its suites check properties of the output. FogTest
 // and FogGreyTest: the region block changed and holds only storable values, and
 // at grey factor 1 every pixel is grey; further calls show that the block
-// depends on the regions' content alone and that both factors are read. FogC1LayoutTest: a one-channel image
-// gives the same buffer whatever layout its descriptors name (same strides).
-// FogNegativeTest: out-of-range factors are refused.
+// depends on the regions' content alone and that both factors are read.
+// FogC1LayoutTest: a one-channel image gives the same buffer whatever layout
+// its descriptors name (same strides). FogNegativeTest: out-of-range factors
+// are refused.
 #include <cmath>
 #include <cstddef>
 #include <string>
