@@ -48,6 +48,16 @@ inline double store_denorm(float x, DType dt) {
     }
 }
 
+// The snow point of a threshold: threshold / 2 + 1/3, one fused step.
+inline float snow_point(double snowThreshold) {
+    return std::fmaf(static_cast<float>(snowThreshold), 0.5f, kOneThird);
+}
+
+// The threshold whose snow point is exactly `lightness` (from 1/3 to 5/6):
+// the difference and the doubling are exact there, so snow_point gives the
+// lightness back.
+inline float threshold_for_point(float lightness) { return 2.0f * (lightness - kOneThird); }
+
 inline float dark_mode_curve(float l, int darkMode) {
     if (darkMode == 1 && l >= 0.0f && l <= kUpperThreshold) {
         const float q = l / kUpperThreshold;
@@ -129,7 +139,7 @@ void snow_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& 
                     VexotRoiType roiType, double brightnessCoefficient, double snowThreshold, int darkMode) {
     using namespace snow_detail;
     const float bc = static_cast<float>(brightnessCoefficient);
-    const float snowCoefficient = std::fmaf(static_cast<float>(snowThreshold), 0.5f, kOneThird);
+    const float snowCoefficient = snow_point(snowThreshold);
     if (sd.c == 3) {
         for_each_roi_pixel(sd, dd, roi, roiType,
                            [&](Vexo32u, Vexo32u, Vexo32u, std::size_t srcPix, std::size_t dstPix) {

@@ -1,8 +1,10 @@
 // Fog has no CPU reference: its suites check properties of the output. FogTest
 // and FogGreyTest: the region block changed and holds only storable values, and
-// at grey factor 1 every pixel is grey. FogC1LayoutTest: a one-channel image
-// gives the same buffer whatever layout its descriptors name (same strides).
-// FogNegativeTest: out-of-range factors are refused.
+// at grey factor 1 every pixel is grey; further calls show that the block
+// depends on the regions' content alone and that both factors are read.
+// FogC1LayoutTest: a one-channel image gives the same buffer whatever layout
+// its descriptors name (same strides). FogNegativeTest: out-of-range factors
+// are refused.
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/intensity.hpp"
@@ -29,31 +32,25 @@ const float kIntensity = 0.4f;
 const float kGrey = 0.6f;
 const float kFullGrey = 1.0f;
 const float kNoIntensity = 0.0f;
+const float kNoGrey = 0.0f;
 
+// One fog call on buffers and a handle of its own: `input` is uploaded to the
+// source, `dstInit` to the destination, and the destination is read back into
+// `actual`. A failed status is a fatal failure of the case.
 template <typename T>
-void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
+void fog_call(const TestConfig& cfg, VexotDesc srcDesc, VexotDesc dstDesc, const std::vector<VexotROI>& roiVec,
+              float intensityFactor, float greyFactor, const std::vector<T>& input, const std::vector<T>& dstInit,
+              std::vector<T>& actual) {
     const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
     const Vexo32u n = cfg.size.n;
     PinnedArray<float> intensity(cfg.backend, n);
     PinnedArray<float> grey(cfg.backend, n);
     PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
     for (Vexo32u i = 0; i < n; ++i) {
         intensity[i] = intensityFactor;
         grey[i] = greyFactor;
         roi[i] = roiVec[i];
     }
-    std::vector<T> input(count), dstInit(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
-    // The output buffer starts equal to the input inside the region block.
-    for_each_roi_io(srcDesc, dstDesc, roiVec.data(), XYWH,
-                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) { dstInit[di] = input[si]; });
-    const VexotDesc sd = srcDesc, dd = dstDesc;
-
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
     src.write(input.data(), bytes);
@@ -64,6 +61,77 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
               VEXO_SUCCESS);
     handle.sync();
     dst.read(actual.data(), bytes);
+}
+
+// Fog reads each image's region where it lies and writes the whole region
+// block: a second call whose input holds other values outside the regions,
+// and whose output buffer starts with other values everywhere, must give the
+// same block exactly. An operation that reads the region from the image's
+// origin, writes it at the region's own place or leaves part of the block
+// unwritten gives another block.
+template <typename T>
+void check_region_alone(const TestConfig& cfg, const VexotDesc& sd, const VexotDesc& dd,
+                        const std::vector<VexotROI>& roiVec, float intensityFactor, float greyFactor,
+                        const std::vector<T>& input, const std::vector<T>& first) {
+    std::vector<T> otherInput(input.size()), otherInit(first.size()), again(first.size());
+    fill_input<T>(otherInput.data(), otherInput.size(), cfg.dtype, 2);
+    for_each_roi_io(sd, sd, roiVec.data(), XYWH,
+                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t) {
+                        otherInput[si] = input[si];
+                    });
+    fill_input<T>(otherInit.data(), otherInit.size(), cfg.dtype, 2);
+    fog_call<T>(cfg, sd, dd, roiVec, intensityFactor, greyFactor, otherInput, otherInit, again);
+    if (testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(compare_roi<T>(again.data(), first.data(), dd, roiVec.data(), XYWH, 0.0))
+        << "fog changed its region block when only the values outside the regions and the output buffer's "
+           "initial content changed";
+}
+
+// The same call with one factor changed to another accepted value must give
+// another block: a library that ignores that factor, or fixes it, gives the
+// same. The grey factor mixes a pixel's channels, so it is changed only where
+// there is more than one.
+template <typename T>
+void check_factors_read(const TestConfig& cfg, const VexotDesc& sd, const VexotDesc& dd,
+                        const std::vector<VexotROI>& roiVec, float intensityFactor, float greyFactor,
+                        const std::vector<T>& input, const std::vector<T>& dstInit, const std::vector<T>& first) {
+    struct Change {
+        const char* factor;
+        float intensity;
+        float grey;
+    };
+    std::vector<Change> changes{
+        {"intensityFactor", intensityFactor == kNoIntensity ? kIntensity : kNoIntensity, greyFactor}};
+    if (sd.c > 1) changes.push_back({"greyFactor", intensityFactor, greyFactor == kNoGrey ? kGrey : kNoGrey});
+    std::vector<T> other(first.size());
+    for (const Change& change : changes) {
+        fog_call<T>(cfg, sd, dd, roiVec, change.intensity, change.grey, input, dstInit, other);
+        if (testing::Test::HasFatalFailure()) return;
+        bool differs = false;
+        for_each_roi_io(dd, roiVec.data(), XYWH,
+                        [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
+                            if (!(to_double(other[di]) == to_double(first[di]))) differs = true;
+                        });
+        EXPECT_TRUE(differs) << "fog gave the same region block at intensityFactor " << change.intensity
+                             << " / greyFactor " << change.grey << " as at " << intensityFactor << " / "
+                             << greyFactor << ": " << change.factor << " was not read";
+    }
+}
+
+template <typename T>
+void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
+    const VexotDesc sd = make_src_descriptor(cfg, true);
+    const VexotDesc dd = make_dst_descriptor(cfg, true);
+    const std::size_t count = element_count(sd);
+    const std::vector<VexotROI> roiVec = make_roi(sd, cfg.roi);
+    std::vector<T> input(count), dstInit(count), actual(count);
+    fill_input<T>(input.data(), count, cfg.dtype, 0);
+    fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
+    // The output buffer starts equal to the input inside the region block.
+    for_each_roi_io(sd, dd, roiVec.data(), XYWH,
+                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) { dstInit[di] = input[si]; });
+    fog_call<T>(cfg, sd, dd, roiVec, intensityFactor, greyFactor, input, dstInit, actual);
+    if (testing::Test::HasFatalFailure()) return;
 
     bool changed = false, storable = true;
     double firstBad = 0;
@@ -81,20 +149,23 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
                          << greyFactor;
     EXPECT_TRUE(storable) << "fog produced " << firstBad << ", outside the storable range for dtype "
                           << dtype_name(cfg.dtype);
-    if (greyFactor != kFullGrey) return;
-    bool pixelsGrey = true;
-    for_each_roi_pixel(sd, dd, roiVec.data(), XYWH,
-                       [&](Vexo32u pn, Vexo32u y, Vexo32u x, std::size_t, std::size_t p) {
-                           for (Vexo32u c = 1; c < dd.c && pixelsGrey; ++c) {
-                               const double v = to_double(actual[channel_index(dd, p, c)]);
-                               const double base = to_double(actual[p]);
-                               pixelsGrey = v == base;
-                               if (!pixelsGrey)
-                                   ADD_FAILURE() << "n=" << pn << " row=" << y << " col=" << x << ": channel " << c
-                                                 << " is " << v << " but channel 0 is " << base << " at greyFactor "
-                                                 << greyFactor;
-                           }
-                       });
+    if (greyFactor == kFullGrey) {
+        bool pixelsGrey = true;
+        for_each_roi_pixel(sd, dd, roiVec.data(), XYWH,
+                           [&](Vexo32u pn, Vexo32u y, Vexo32u x, std::size_t, std::size_t p) {
+                               for (Vexo32u c = 1; c < dd.c && pixelsGrey; ++c) {
+                                   const double v = to_double(actual[channel_index(dd, p, c)]);
+                                   const double base = to_double(actual[p]);
+                                   pixelsGrey = v == base;
+                                   if (!pixelsGrey)
+                                       ADD_FAILURE() << "n=" << pn << " row=" << y << " col=" << x << ": channel "
+                                                     << c << " is " << v << " but channel 0 is " << base
+                                                     << " at greyFactor " << greyFactor;
+                               }
+                           });
+    }
+    check_region_alone<T>(cfg, sd, dd, roiVec, intensityFactor, greyFactor, input, actual);
+    check_factors_read<T>(cfg, sd, dd, roiVec, intensityFactor, greyFactor, input, dstInit, actual);
 }
 
 class FogTest : public SkipListTest<TestConfig> {};

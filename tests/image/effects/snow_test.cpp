@@ -1,6 +1,7 @@
 // Snow: the HLS lightness rule of the CPU reference (dark-mode curve, snow
 // point, protected blue band), at brightness 2.5 and threshold 0.5 in both
-// dark modes, compared within the snow tolerance.
+// dark modes, and again at a second brightness and threshold, compared within
+// the snow tolerance.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -34,8 +36,19 @@ struct SnowParams {
     }
 };
 
+// Every case also runs at a second brightness and threshold, with its own
+// dark mode: a library that fixes either value at the first set's gives
+// another image there. The second threshold puts the snow point exactly on
+// the lightness of the grey kSnowPointGrey, which the second input holds at
+// the first pixel of every region, so a snow point taken as an open bound
+// leaves that pixel dark where it must brighten.
+const float kOtherBrightness = 1.75f;
+const double kSnowPointGrey = 0.6;
+
+// One call on `input` and its comparison with the reference, the output
+// buffer starting as a copy of the input.
 template <typename T>
-void run_snow(const TestConfig& cfg, const SnowParams& op) {
+void snow_call_and_compare(const TestConfig& cfg, const SnowParams& op, const std::vector<T>& input) {
     VexotDesc srcDesc = make_src_descriptor(cfg, true);
     VexotDesc dstDesc = make_dst_descriptor(cfg, true);
     const std::size_t count = element_count(srcDesc);
@@ -52,9 +65,7 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
         darkMode[i] = op.darkMode;
         roi[i] = roiVec[i];
     }
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
+    std::vector<T> golden = input, actual(count);
     snow_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH, op.brightness,
                       op.threshold, op.darkMode);
     const VexotDesc goldenDesc = dstDesc;
@@ -71,6 +82,27 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
                                kSnowTolerance(cfg.dtype)));
+}
+
+template <typename T>
+void run_snow(const TestConfig& cfg, const SnowParams& op) {
+    const VexotDesc sd = make_src_descriptor(cfg, true);
+    const std::vector<VexotROI> roiVec = make_roi(sd, cfg.roi);
+    std::vector<T> input(element_count(sd));
+    fill_input<T>(input.data(), input.size(), cfg.dtype, 0);
+    snow_call_and_compare<T>(cfg, op, input);
+    if (testing::Test::HasFatalFailure()) return;
+
+    const T grey = from_double<T>(from_unit(kSnowPointGrey, cfg.dtype));
+    std::vector<T> onPoint = input;
+    for_each_roi_pixel(sd, roiVec.data(), XYWH, [&](Vexo32u, Vexo32u y, Vexo32u x, std::size_t pixel, std::size_t) {
+        if (y != 0 || x != 0) return;
+        for (Vexo32u c = 0; c < sd.c; ++c) onPoint[channel_index(sd, pixel, c)] = grey;
+    });
+    const float lightness = snow_detail::load_norm(to_double(grey), cfg.dtype);
+    const SnowParams other{kOtherBrightness, snow_detail::threshold_for_point(lightness), op.darkMode};
+    SCOPED_TRACE("second parameter set " + other.name());
+    snow_call_and_compare<T>(cfg, other, onPoint);
 }
 
 class SnowTest : public SkipListTest<WithParams<SnowParams>> {};

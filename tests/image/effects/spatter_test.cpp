@@ -1,7 +1,8 @@
 // Spatter: the pattern is the library's own, so two properties are checked.
 // Identity: an input that already holds the colour comes back as the colour.
 // ChannelBand: every output value lies between the source value and the
-// colour's value of its own channel, widened by a small margin.
+// colour's value of its own channel, widened by a small margin, and some value
+// has moved off the source.
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -88,6 +89,21 @@ testing::AssertionResult check_channel_band(const T* actual, const T* src, const
     return result;
 }
 
+// Success when some element of the region block differs from the source
+// element at its place in the region.
+template <typename T>
+testing::AssertionResult check_block_changed(const T* actual, const T* src, const VexotDesc& sd, const VexotDesc& dd,
+                                             const VexotROI* roi) {
+    std::size_t visited = 0;
+    bool changed = false;
+    for_each_roi_io(sd, dd, roi, XYWH, [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) {
+        ++visited;
+        if (!(to_double(actual[di]) == to_double(src[si]))) changed = true;
+    });
+    if (changed) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "all " << visited << " values of the region block equal the source";
+}
+
 template <typename T>
 void run_spatter_identity(const TestConfig& cfg) {
     VexotDesc srcDesc = make_src_descriptor(cfg, true);
@@ -147,6 +163,11 @@ void run_spatter_channel_band(const TestConfig& cfg) {
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(check_channel_band<T>(actual.data(), input.data(), sd, dd, cfg.dtype, roiVec.data(),
                                       kAsymmetricColor, spatter_band_eps(cfg.dtype)));
+    // The band holds for an unchanged source too, so some value of the block
+    // must also have moved toward the colour: the patterned input differs
+    // from the colour almost everywhere, so any drop in a region shows.
+    EXPECT_TRUE(check_block_changed<T>(actual.data(), input.data(), sd, dd, roiVec.data()))
+        << "spatter left every value of the region as it was in the source";
 }
 
 std::vector<WithParams<SpatterParams>> spatter_configs() {
