@@ -76,6 +76,7 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     // The comparison reads the case's own descriptor and regions, never what
     // the call was handed.
     const VexotDesc goldenDesc = dstDesc;
+    const VexotDesc inputDesc = srcDesc;
 
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
@@ -88,6 +89,38 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     handle.sync();
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+
+    // No input of the parameter sets lies on a bound. Once more with each
+    // channel's range set to exactly the smallest and the largest value that
+    // channel takes in the regions: every region pixel lies inside its closed
+    // ranges, and the pixels that hold a channel's extreme lie on a bound.
+    std::vector<double> lo(c, 0.0), hi(c, 0.0);
+    std::vector<bool> seen(c, false);
+    for_each_roi_io(inputDesc, roiVec.data(), XYWH,
+                    [&](Vexo32u, Vexo32u ch, Vexo32u, Vexo32u, std::size_t idx, std::size_t) {
+                        const double v = to_double(input[idx]);
+                        if (!seen[ch] || v < lo[ch]) lo[ch] = v;
+                        if (!seen[ch] || v > hi[ch]) hi[ch] = v;
+                        seen[ch] = true;
+                    });
+    for (Vexo32u i = 0; i < n; ++i)
+        for (Vexo32u ch = 0; ch < c; ++ch) {
+            minTensor[i * c + ch] = static_cast<float>(lo[ch]);
+            maxTensor[i * c + ch] = static_cast<float>(hi[ch]);
+        }
+    golden = input;
+    threshold_reference<T>(input.data(), inputDesc, golden.data(), goldenDesc, cfg.dtype, roiVec.data(), XYWH,
+                           minTensor.data(), maxTensor.data());
+    dst.write(input.data(), bytes);
+    srcDesc = inputDesc;
+    dstDesc = goldenDesc;
+    ASSERT_EQ(vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
+                              roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)))
+        << "with each channel's range set to its own extremes";
 }
 
 // 80 configurations on 2x36x55 with every layout pair, then 96 on 2x36x48
