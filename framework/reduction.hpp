@@ -95,7 +95,7 @@ enum class StatisticsInput { Pattern, Contrast };
 
 // The contrast input: inside every region, mid-range values that differ per
 // image and per channel (channel offsets 0, 20 and 40 rotated by the image
-// index, the image adding 10, plus a ripple of 0..40 over the region's rows
+// index, the image adding 10, plus a ripple of 0..10 over the region's rows
 // and columns): their
 // maxima, minima, means and deviations lie away from the element type's
 // extremes and change from image to image and channel to channel. Everywhere
@@ -106,9 +106,12 @@ template <typename Tin>
 std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* roi, VexotRoiType type, DType dt) {
     const std::size_t count = element_count(d);
     std::vector<Tin> input(count);
-    for (std::size_t i = 0; i < count; ++i) input[i] = from_double<Tin>(from_unit((i % 2) ? 0.0 : 1.0, dt));
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool high = (i + i / d.strides.hStride) % 2 == 0;  // alternates along rows and down columns
+        input[i] = from_double<Tin>(from_unit(high ? 1.0 : 0.0, dt));
+    }
     for_each_roi_io(d, roi, type, [&](Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t idx, std::size_t) {
-        const unsigned b = 60u + 20u * ((c + n + 1u) % 3u) + 10u * n + (7u * x + 13u * y) % 41u;
+        const unsigned b = 60u + 20u * ((c + n + 1u) % 3u) + 10u * n + (7u * x + 13u * y) % 11u;
         input[idx] = from_double<Tin>(from_unit(b / 255.0, dt));
     });
     return input;

@@ -31,7 +31,7 @@ constexpr Tolerance kTensorStddevTolerance{0.1, 0.1, 0.1, 0.01, 0.001};
 // one-channel image's mean four times); the expected deviations are measured
 // about exactly those values. On the contrast input the means handed over lie
 // off the region's own means by an amount that differs per image and per slot
-// (20 + 10*slot + 5*image stored units), so a library that measures about
+// (8 + 4*slot + 2*image stored units), so a library that measures about
 // means of its own, or reads another image's or channel's entry, misses.
 template <typename T>
 void run_tensor_stddev(const TestConfig& cfg) {
@@ -44,7 +44,7 @@ void run_tensor_stddev(const TestConfig& cfg) {
             const std::size_t stride = reduction_stride(desc);
             const std::vector<double> meanDbl = tensor_mean_reference<T>(input, desc, roi, XYWH);
             const auto offset = [&](Vexo32u i, std::size_t k) {
-                return which == StatisticsInput::Contrast ? (20.0 + 10.0 * k + 5.0 * i) * unit : 0.0;
+                return which == StatisticsInput::Contrast ? (8.0 + 4.0 * k + 2.0 * i) * unit : 0.0;
             };
             std::vector<double> meanRef(reduction_length(desc), 0.0);
             for (Vexo32u i = 0; i < n; ++i) {

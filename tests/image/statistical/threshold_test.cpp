@@ -2,6 +2,7 @@
 // per-channel closed ranges becomes white in every channel, any other pixel
 // black; the region's result lands at the destination image's top-left
 // corner and is compared exactly.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -91,23 +92,21 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
 
     // No input of the parameter sets lies on a bound. Once more with each
-    // channel's range set to exactly the smallest and the largest value that
-    // channel takes in the regions: every region pixel lies inside its closed
-    // ranges, and the pixels that hold a channel's extreme lie on a bound.
-    std::vector<double> lo(c, 0.0), hi(c, 0.0);
-    std::vector<bool> seen(c, false);
-    for_each_roi_io(inputDesc, roiVec.data(), XYWH,
-                    [&](Vexo32u, Vexo32u ch, Vexo32u, Vexo32u, std::size_t idx, std::size_t) {
-                        const double v = to_double(input[idx]);
-                        if (!seen[ch] || v < lo[ch]) lo[ch] = v;
-                        if (!seen[ch] || v > hi[ch]) hi[ch] = v;
-                        seen[ch] = true;
-                    });
-    for (Vexo32u i = 0; i < n; ++i)
-        for (Vexo32u ch = 0; ch < c; ++ch) {
-            minTensor[i * c + ch] = static_cast<float>(lo[ch]);
-            maxTensor[i * c + ch] = static_cast<float>(hi[ch]);
+    // channel's range spanned by two region pixels, the first of image 0 and
+    // the last of the last image: both lie inside their closed ranges, and on
+    // every channel one of them lies on the lower bound and one on the upper.
+    const RoiBounds first = roi_bounds(roiVec[0], XYWH), last = roi_bounds(roiVec[n - 1], XYWH);
+    const std::size_t p = plane_index(inputDesc, plane_base(inputDesc, 0, 0), first.y0, first.x0);
+    const std::size_t q = plane_index(inputDesc, plane_base(inputDesc, n - 1, 0), last.y0 + last.h - 1,
+                                      last.x0 + last.w - 1);
+    for (Vexo32u ch = 0; ch < c; ++ch) {
+        const float a = static_cast<float>(to_double(input[channel_index(inputDesc, p, ch)]));
+        const float b = static_cast<float>(to_double(input[channel_index(inputDesc, q, ch)]));
+        for (Vexo32u i = 0; i < n; ++i) {
+            minTensor[i * c + ch] = std::min(a, b);
+            maxTensor[i * c + ch] = std::max(a, b);
         }
+    }
     golden = input;
     threshold_reference<T>(input.data(), inputDesc, golden.data(), goldenDesc, cfg.dtype, roiVec.data(), XYWH,
                            minTensor.data(), maxTensor.data());
@@ -120,7 +119,7 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     handle.sync();
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)))
-        << "with each channel's range set to its own extremes";
+        << "with each channel's range spanned by two region pixels";
 }
 
 // 80 configurations on 2x36x55 with every layout pair, then 96 on 2x36x48
