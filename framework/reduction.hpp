@@ -96,18 +96,20 @@ enum class StatisticsInput { Pattern, Contrast };
 // The contrast input: inside every region, mid-range values that differ per
 // image and per channel (channel offsets 0, 20 and 40 rotated by the image
 // index, the image adding 10, plus a ripple of 0..10 over the region's rows
-// and columns): their
-// maxima, minima, means and deviations lie away from the element type's
-// extremes and change from image to image and channel to channel. Everywhere
-// else, row padding included, the type's extremes alternate (255/0, 127/-128,
-// 1/0), so a result taken over the whole buffer, at the wrong place or from
-// the type's range instead of the data differs from the region's.
+// and columns), so that their maxima, minima, means and deviations lie away
+// from the element type's extremes and change from image to image and channel
+// to channel. Everywhere else, row padding included, the type's extremes
+// (255/0, 127/-128, 1/0) alternate along rows and down columns, so that every
+// channel's padding holds both, even one column of it. A result taken over
+// the whole buffer or image, at the wrong place, from another image or
+// channel, or from the type's range instead of the data, differs from the
+// region's.
 template <typename Tin>
 std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* roi, VexotRoiType type, DType dt) {
     const std::size_t count = element_count(d);
     std::vector<Tin> input(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const bool high = (i + i / d.strides.hStride) % 2 == 0;  // alternates along rows and down columns
+        const bool high = (i + i / d.strides.hStride) % 2 == 0;
         input[i] = from_double<Tin>(from_unit(high ? 1.0 : 0.0, dt));
     }
     for_each_roi_io(d, roi, type, [&](Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t idx, std::size_t) {
