@@ -89,15 +89,47 @@ struct StatisticsCase {
     }
 };
 
+// Which input a statistics call sees: the pattern the case list is built on,
+// or the contrast input below.
+enum class StatisticsInput { Pattern, Contrast };
+
+// The contrast input: inside every region, mid-range values that differ per
+// image and per channel (channel offsets 0, 20 and 40 rotated by the image
+// index, the image adding 10, plus a ripple of 0..10 over the region's rows
+// and columns), so that their maxima, minima, means and deviations lie away
+// from the element type's extremes and change from image to image and channel
+// to channel. Everywhere else, row padding included, the type's extremes
+// (255/0, 127/-128, 1/0) alternate along rows and down columns, so that every
+// channel's padding holds both, even one column of it. A result taken over
+// the whole buffer or image, at the wrong place, from another image or
+// channel, or from the type's range instead of the data, differs from the
+// region's.
+template <typename Tin>
+std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* roi, VexotRoiType type, DType dt) {
+    const std::size_t count = element_count(d);
+    std::vector<Tin> input(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool high = (i + i / d.strides.hStride) % 2 == 0;
+        input[i] = from_double<Tin>(from_unit(high ? 1.0 : 0.0, dt));
+    }
+    for_each_roi_io(d, roi, type, [&](Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t idx, std::size_t) {
+        const unsigned b = 60u + 20u * ((c + n + 1u) % 3u) + 10u * n + (7u * x + 13u * y) % 11u;
+        input[idx] = from_double<Tin>(from_unit(b / 255.0, dt));
+    });
+    return input;
+}
+
 // The per-type flow of a statistics case: the expected values from
-// reference(input, desc, roi) computed before anything reaches the library,
-// the whole padded input uploaded, the result array zeroed, one call
+// reference(input, desc, roi, which) computed before anything reaches the
+// library, the whole padded input uploaded, the result array zeroed, one call
 // call(src, &desc, out, outLen, roi, handle) and the comparison of every slot
-// within `bound`. The call gets a copy of the case's descriptor.
+// within `bound`. The call gets a copy of the case's descriptor. The same
+// call then runs once more on the contrast input, compared the same way.
 template <typename Tin, typename Tout, typename Reference, typename Call>
 void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, Bound bound) {
     StatisticsCase<Tin> sc(cfg);
-    const std::vector<double> golden = reference(sc.input.data(), sc.desc, sc.roi.data());
+    const std::vector<double> golden =
+        reference(sc.input.data(), sc.desc, sc.roi.data(), StatisticsInput::Pattern);
     DeviceTensor src(cfg.backend, sc.bytes);
     src.write(sc.input.data(), sc.bytes);
     PinnedArray<Tout> out(cfg.backend, sc.outLen);
@@ -108,6 +140,18 @@ void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, 
               VEXO_SUCCESS);
     handle.sync();
     EXPECT_TRUE(compare_reduction<Tout>(out.data(), golden, bound));
+
+    const std::vector<Tin> contrast =
+        statistics_contrast_input<Tin>(sc.desc, sc.roiVec.data(), VexotRoiType::XYWH, cfg.dtype);
+    const std::vector<double> contrastGolden =
+        reference(contrast.data(), sc.desc, sc.roi.data(), StatisticsInput::Contrast);
+    src.write(contrast.data(), sc.bytes);
+    for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = Tout(0);
+    desc = sc.desc;
+    ASSERT_EQ(call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(), handle.get()),
+              VEXO_SUCCESS);
+    handle.sync();
+    EXPECT_TRUE(compare_reduction<Tout>(out.data(), contrastGolden, bound)) << "on the contrast input";
 }
 
 }  // namespace vexotest

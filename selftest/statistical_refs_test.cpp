@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,47 @@ TEST(StatisticalRefs, ThresholdBoundsAreClosedAndOnlyTheBlockIsWritten) {
         if (i != plane_index(d, 0, 0, 0) && i != plane_index(d, 0, 0, 1)) {
             EXPECT_EQ(out[i], 7) << "element " << i;
         }
+}
+
+// The second input of every statistics case: inside the regions each image
+// and channel has its own range, clear of the element type's extremes; the
+// rest of the buffer, and the row padding of every channel alone, holds both
+// extremes. So a maximum or minimum taken from the type's range, over the
+// whole image or padded row, or from another image or channel, differs from
+// the region's.
+TEST(StatisticalRefs, ContrastInputSetsTheRegionsApart) {
+    for (const TestConfig& cfg : statistics_configs()) {
+        if (cfg.backend != VEXO_HOST_BACKEND || cfg.dtype != DType::U8) continue;
+        const VexotDesc d = make_src_descriptor(cfg, true);
+        const std::vector<VexotROI> roi = make_roi(d, cfg.roi);
+        const std::vector<unsigned char> in = statistics_contrast_input<unsigned char>(d, roi.data(), XYWH, cfg.dtype);
+        const std::vector<double> hi = tensor_max_reference(in.data(), d, roi.data(), XYWH);
+        const std::vector<double> lo = tensor_min_reference(in.data(), d, roi.data(), XYWH);
+        // Each image's padding columns, the image's own columns left out.
+        const Vexo32u pw = d.strides.hStride / d.strides.wStride;
+        const std::vector<VexotROI> pad(d.n, xywh(static_cast<int>(d.w), 0, static_cast<int>(pw - d.w),
+                                                  static_cast<int>(d.h)));
+        const std::vector<double> padHi = tensor_max_reference(in.data(), d, pad.data(), XYWH);
+        const std::vector<double> padLo = tensor_min_reference(in.data(), d, pad.data(), XYWH);
+        const std::size_t stride = reduction_stride(d);
+        for (Vexo32u n = 0; n < d.n; ++n)
+            for (Vexo32u c = 0; c < d.c; ++c) {
+                const std::size_t k = n * stride + c;
+                SCOPED_TRACE(config_name(cfg) + " slot " + std::to_string(k));
+                EXPECT_GT(lo[k], 0.0);
+                EXPECT_LT(hi[k], 255.0);
+                EXPECT_EQ(padHi[k], 255.0);
+                EXPECT_EQ(padLo[k], 0.0);
+                if (c > 0) {
+                    EXPECT_NE(hi[k], hi[k - 1]);
+                    EXPECT_NE(lo[k], lo[k - 1]);
+                }
+                if (n > 0) {
+                    EXPECT_NE(hi[k], hi[k - stride]);
+                    EXPECT_NE(lo[k], lo[k - stride]);
+                }
+            }
+    }
 }
 
 }  // namespace

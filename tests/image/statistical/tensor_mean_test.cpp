@@ -29,7 +29,7 @@ template <typename T>
 void run_tensor_mean(const TestConfig& cfg) {
     run_statistics_case<T, Vexo32f>(
         cfg,
-        [](const T* input, const VexotDesc& desc, const VexotROI* roi) {
+        [](const T* input, const VexotDesc& desc, const VexotROI* roi, StatisticsInput) {
             return tensor_mean_reference<T>(input, desc, roi, XYWH);
         },
         [&](void* src, VexotDesc* desc, Vexo32f* out, Vexo32u outLen, VexotROI* roi, vexoHandle_t handle) {

@@ -29,25 +29,32 @@ constexpr Tolerance kTensorStddevTolerance{0.1, 0.1, 0.1, 0.01, 0.001};
 
 // The library gets the means in single precision, four per image (a
 // one-channel image's mean four times); the expected deviations are measured
-// about exactly those values.
+// about exactly those values. On the contrast input the means handed over lie
+// off the region's own means by an amount that differs per image and per slot
+// (8 + 4*slot + 2*image stored units), so a library that measures about
+// means of its own, or reads another image's or channel's entry, misses.
 template <typename T>
 void run_tensor_stddev(const TestConfig& cfg) {
     const Vexo32u n = cfg.size.n;
+    const double unit = (cfg.dtype == DType::F16 || cfg.dtype == DType::F32) ? 1.0 / 255.0 : 1.0;
     PinnedArray<float> mean(cfg.backend, static_cast<std::size_t>(n) * 4);
     run_statistics_case<T, Vexo32f>(
         cfg,
-        [&](const T* input, const VexotDesc& desc, const VexotROI* roi) {
+        [&](const T* input, const VexotDesc& desc, const VexotROI* roi, StatisticsInput which) {
             const std::size_t stride = reduction_stride(desc);
             const std::vector<double> meanDbl = tensor_mean_reference<T>(input, desc, roi, XYWH);
+            const auto offset = [&](Vexo32u i, std::size_t k) {
+                return which == StatisticsInput::Contrast ? (8.0 + 4.0 * k + 2.0 * i) * unit : 0.0;
+            };
             std::vector<double> meanRef(reduction_length(desc), 0.0);
             for (Vexo32u i = 0; i < n; ++i) {
                 if (desc.c == 3) {
                     for (std::size_t k = 0; k < 4; ++k) {
-                        mean[i * 4 + k] = static_cast<float>(meanDbl[i * stride + k]);
+                        mean[i * 4 + k] = static_cast<float>(meanDbl[i * stride + k] + offset(i, k));
                         meanRef[i * stride + k] = static_cast<double>(mean[i * 4 + k]);
                     }
                 } else {
-                    const float m = static_cast<float>(meanDbl[i]);
+                    const float m = static_cast<float>(meanDbl[i] + offset(i, 0));
                     for (std::size_t k = 0; k < 4; ++k) mean[i * 4 + k] = m;
                     meanRef[i] = static_cast<double>(m);
                 }

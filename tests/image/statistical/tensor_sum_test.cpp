@@ -30,7 +30,7 @@ template <typename Tin, typename Tout>
 void run_tensor_sum(const TestConfig& cfg) {
     run_statistics_case<Tin, Tout>(
         cfg,
-        [](const Tin* input, const VexotDesc& desc, const VexotROI* roi) {
+        [](const Tin* input, const VexotDesc& desc, const VexotROI* roi, StatisticsInput) {
             return tensor_sum_reference<Tin>(input, desc, roi, XYWH);
         },
         [&](void* src, VexotDesc* desc, Tout* out, Vexo32u outLen, VexotROI* roi, vexoHandle_t handle) {

@@ -2,6 +2,7 @@
 // per-channel closed ranges becomes white in every channel, any other pixel
 // black; the region's result lands at the destination image's top-left
 // corner and is compared exactly.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -76,6 +77,7 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     // The comparison reads the case's own descriptor and regions, never what
     // the call was handed.
     const VexotDesc goldenDesc = dstDesc;
+    const VexotDesc inputDesc = srcDesc;
 
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
@@ -88,6 +90,36 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     handle.sync();
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+
+    // No input of the parameter sets lies on a bound. Once more with each
+    // channel's range spanned by two region pixels, the first of image 0 and
+    // the last of the last image: both lie inside their closed ranges, and on
+    // every channel one of them lies on the lower bound and one on the upper.
+    const RoiBounds first = roi_bounds(roiVec[0], XYWH), last = roi_bounds(roiVec[n - 1], XYWH);
+    const std::size_t p = plane_index(inputDesc, plane_base(inputDesc, 0, 0), first.y0, first.x0);
+    const std::size_t q = plane_index(inputDesc, plane_base(inputDesc, n - 1, 0), last.y0 + last.h - 1,
+                                      last.x0 + last.w - 1);
+    for (Vexo32u ch = 0; ch < c; ++ch) {
+        const float a = static_cast<float>(to_double(input[channel_index(inputDesc, p, ch)]));
+        const float b = static_cast<float>(to_double(input[channel_index(inputDesc, q, ch)]));
+        for (Vexo32u i = 0; i < n; ++i) {
+            minTensor[i * c + ch] = std::min(a, b);
+            maxTensor[i * c + ch] = std::max(a, b);
+        }
+    }
+    golden = input;
+    threshold_reference<T>(input.data(), inputDesc, golden.data(), goldenDesc, cfg.dtype, roiVec.data(), XYWH,
+                           minTensor.data(), maxTensor.data());
+    dst.write(input.data(), bytes);
+    srcDesc = inputDesc;
+    dstDesc = goldenDesc;
+    ASSERT_EQ(vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
+                              roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)))
+        << "with each channel's range spanned by two region pixels";
 }
 
 // 80 configurations on 2x36x55 with every layout pair, then 96 on 2x36x48

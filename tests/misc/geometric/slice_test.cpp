@@ -43,6 +43,11 @@ struct SliceParams {
 
 constexpr Vexo32u kChannels = 3;
 constexpr double kFillValue = 0;
+// The fill value of the second call: neither 0 nor the 0xCD prefill.
+template <class T>
+constexpr double kSecondFillValue = 0.3;
+template <>
+constexpr double kSecondFillValue<unsigned char> = 77;
 constexpr const char* kPlanarSkip =
     "slice HOST planar writes past the destination buffer (destination channel pointer advanced by the source "
     "channel stride) and aborts the test binary";
@@ -135,6 +140,7 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
     slice_reference<T>(input.data(), golden.data(), *srcDesc, *dstDesc, anchor.data(), shape.data(), roi.data(),
                        kFillValue);
     const VexotGenericDesc goldenDesc = *dstDesc;
+    const VexotGenericDesc inputDesc = *srcDesc;
     std::memset(actual.data(), 0xCD, dstBytes);
 
     DeviceTensor src(cfg.backend, srcBytes);
@@ -150,6 +156,41 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
     dst.read(actual.data(), dstBytes);
 
     EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), goldenDesc, 0.0));
+
+    // The fill value 0 and one anchor and region for both samples cannot show
+    // a fill value ignored or sample 0's entries used for the whole batch.
+    // Once more with a fill value of its own and, for sample 1, anchors one
+    // step off; a box that may leave the source also gets regions that start
+    // past the source's first positions and end before its last, narrower in
+    // sample 1 (one position more cut on each axis, one channel fewer).
+    const bool padding = p.kind != SliceKind::Inside;
+    const double fill = kSecondFillValue<T>;
+    std::vector<Vexo32u> roiVec2 = roiVec;
+    for (Vexo32u n = 0; n < batch; ++n)
+        for (Vexo32u a = 0; a < nDim; ++a) {
+            const Vexo32s base = anchor_for(a, channelAxis, widthAxis, p.kind);
+            const bool channel = static_cast<int>(a) == channelAxis;
+            anchor[n * nDim + a] = channel || n == 0 ? base : (padding ? base + 1 : base - 1);
+            if (!padding) continue;
+            const Vexo32u e = srcDims[a + 1];
+            Vexo32u* begin = &roiVec2[static_cast<std::size_t>(n) * 2 * nDim];
+            begin[a] = channel ? 0 : 1 + n;
+            begin[nDim + a] = channel ? e - n : e - begin[a] - 1;
+        }
+    for (std::size_t i = 0; i < roiVec2.size(); ++i) roi[i] = roiVec2[i];
+    fillValue[0] = from_double<T>(fill);
+    std::fill(golden.begin(), golden.end(), T(0));
+    slice_reference<T>(input.data(), golden.data(), inputDesc, goldenDesc, anchor.data(), shape.data(),
+                       roiVec2.data(), fill);
+    std::memset(actual.data(), 0xCD, dstBytes);
+    dst.write(actual.data(), dstBytes);
+    ASSERT_EQ(vexot_slice(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), anchor.data(), shape.data(),
+                          fillValue.data(), padding, roi.data(), handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), dstBytes);
+    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), goldenDesc, 0.0))
+        << "with fill value " << fill << ", sample 1's anchors off by one and regions inside the source";
 }
 
 class SliceTest : public SkipListTest<NdWithParams<SliceParams>> {};
