@@ -24,9 +24,14 @@ namespace vexotest {
 
 // The destination sizes a resize case runs at, one call each: the preset's
 // own, which the destination descriptor has too, then one smaller in both
-// directions, which only the size array tells the library.
+// directions, which only the size array tells the library. The smaller width
+// is a multiple of 16 and the smaller height a multiple of 4: with the
+// regions' widths (48, 55, 24, 27) and heights (36, 18), a nearest-neighbour
+// sample point (k + 1/2) * region / size then never lies halfway between two
+// texels, so the second call's exact comparison does not hang on how a
+// library rounds a tie.
 inline std::vector<VexotImagePatch> resize_case_sizes(Vexo32u dstW, Vexo32u dstH) {
-    return {VexotImagePatch{dstW, dstH}, VexotImagePatch{dstW - 7, dstH - 5}};
+    return {VexotImagePatch{dstW, dstH}, VexotImagePatch{(dstW - 1) / 16 * 16, (dstH - 1) / 4 * 4}};
 }
 
 template <typename T>
