@@ -73,6 +73,7 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     // that never reads the row table passes them all: each case runs a second
     // time with the kind's columns and the rows mirrored.
     for (const bool mirrorRows : {false, true}) {
+        SCOPED_TRACE(mirrorRows ? "rows mirrored" : "the kind's own tables");
         for (Vexo32u n = 0; n < N; ++n) {
             const RoiBounds b = roi_bounds(k.roiVec[n], XYWH);
             const std::size_t base = static_cast<std::size_t>(n) * td.strides.nStride;

@@ -46,6 +46,7 @@ void run_resize_crop_mirror(const TestConfig& cfg, const ResizeCropMirrorParams&
     for (Vexo32u i = 0; i < cfg.size.n; ++i) mirror[i] = mirrorVec[i];
     VexoHandle handle(cfg.backend, cfg.size.n);
     for (const VexotImagePatch size : resize_case_sizes(op.dstW, op.dstH)) {
+        SCOPED_TRACE("destination size " + std::to_string(size.width) + "x" + std::to_string(size.height));
         k.set_size(size);
         resize_crop_mirror_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
                                         k.roiVec.data(), XYWH, k.dstSizesVec.data(), mirrorVec.data(), op.interp);

@@ -67,6 +67,7 @@ void run_resize_mirror_normalize(const TestConfig& cfg, const RmnParams& op) {
     }
     VexoHandle handle(cfg.backend, N);
     for (const VexotImagePatch size : resize_case_sizes(op.dstW, kDstH)) {
+        SCOPED_TRACE("destination size " + std::to_string(size.width) + "x" + std::to_string(size.height));
         k.set_size(size);
         resize_mirror_normalize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
                                              k.roiVec.data(), XYWH, k.dstSizesVec.data(), meanVec.data(),

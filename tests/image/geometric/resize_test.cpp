@@ -41,6 +41,7 @@ void run_resize(const TestConfig& cfg, const ResizeParams& op) {
     ResizeCase<T> k(cfg, op.dstW, op.dstH);
     VexoHandle handle(cfg.backend, cfg.size.n);
     for (const VexotImagePatch size : resize_case_sizes(op.dstW, op.dstH)) {
+        SCOPED_TRACE("destination size " + std::to_string(size.width) + "x" + std::to_string(size.height));
         k.set_size(size);
         resize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, k.roiVec.data(), XYWH,
                             k.dstSizesVec.data(), op.interp);

@@ -56,6 +56,7 @@ void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
     std::vector<float> affineVec(6 * static_cast<std::size_t>(n));
     VexoHandle handle(cfg.backend, n);
     for (const std::array<float, 6>& m : {op.m, kGeneralMatrix}) {
+        SCOPED_TRACE(m == op.m ? "the case's matrix" : "the general matrix");
         for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e] = m[e % 6];
         warp_affine_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, k.roiVec.data(),
                                  XYWH, affineVec.data(), op.interp);
