@@ -4,7 +4,8 @@
 // channels), one XYWH source region and one destination size per image, the
 // source filled with the flat pattern (salt 0), the destination and the
 // expected output started from a second fill (salt 1). The comparison covers
-// the whole dstW x dstH image of every destination image.
+// the block of each image's destination size: at the preset's size, the whole
+// dstW x dstH image of every destination image.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,18 @@
 #include "framework/tensor_setup.hpp"
 
 namespace vexotest {
+
+// The destination sizes a resize case runs at, one call each: the preset's
+// own, which the destination descriptor has too, then one smaller in both
+// directions, which only the size array tells the library. The smaller width
+// is a multiple of 16 and the smaller height a multiple of 4: with the
+// regions' widths (48, 55, 24, 27) and heights (36, 18), a nearest-neighbour
+// sample point (k + 1/2) * region / size then never lies halfway between two
+// texels, so the second call's exact comparison does not hang on how a
+// library rounds a tie.
+inline std::vector<VexotImagePatch> resize_case_sizes(Vexo32u dstW, Vexo32u dstH) {
+    return {VexotImagePatch{dstW, dstH}, VexotImagePatch{(dstW - 1) / 16 * 16, (dstH - 1) / 4 * 4}};
+}
 
 template <typename T>
 struct ResizeCase {
@@ -70,10 +83,25 @@ struct ResizeCase {
 
     void read_back() { dst.read(actual.data(), dstBytes); }
 
-    // Every channel of the whole destination image of every image, through
-    // the descriptor as it was before the call.
+    // Every image's destination size for the next call (it must fit the
+    // destination descriptor), and the expected output started again from
+    // the destination's start. Call it only when the previous call's work
+    // has finished.
+    void set_size(VexotImagePatch size) {
+        for (std::size_t i = 0; i < dstSizesVec.size(); ++i) dstSizes[i] = dstSizesVec[i] = size;
+        golden = dstInit;
+    }
+
+    // Every channel of the block of each image's destination size at the
+    // top-left corner of its destination image (at the preset's size the
+    // whole destination image), through the descriptor as it was before the
+    // call.
     testing::AssertionResult compare(double tolerance) const {
-        const std::vector<VexotROI> dstRoiVec = make_roi(goldenDesc_, Roi::Full);
+        std::vector<VexotROI> dstRoiVec = make_roi(goldenDesc_, Roi::Full);
+        for (std::size_t i = 0; i < dstRoiVec.size(); ++i) {
+            dstRoiVec[i].xywhROI.roiWidth = static_cast<int>(dstSizesVec[i].width);
+            dstRoiVec[i].xywhROI.roiHeight = static_cast<int>(dstSizesVec[i].height);
+        }
         return compare_roi<T>(actual.data(), golden.data(), goldenDesc_, dstRoiVec.data(), VexotRoiType::XYWH,
                               tolerance);
     }

@@ -12,6 +12,7 @@
 #include <vexo.h>
 
 #include "framework/dtype.hpp"
+#include "framework/resize_case.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/crop_and_patch_ref.hpp"
 #include "reference/crop_mirror_normalize_ref.hpp"
@@ -151,6 +152,28 @@ TEST(GeometricReferences, ResizeCropMirrorHalvesAndMirrors) {
     resize_crop_mirror_reference<float>(p.px.data(), p.d, out.data(), dd, DType::F32, &roi, XYWH, &size, &mirror, NN);
     for (long i = 0; i < 18; ++i)
         for (long k = 0; k < 24; ++k) ASSERT_EQ(out[plane_index(dd, 0, i, k)], p.code(47 - 2 * k, 2 * i + 1));
+}
+
+TEST(GeometricReferences, ResizeSecondSizeKeepsNearestNeighbourOffTies) {
+    // Output index k samples (k + 1/2) * extent / size + origin - 1/2; nearest
+    // neighbour rounds that half up, so it hangs on rounding exactly when
+    // (2k + 1) * extent / (2 * size) is whole. The second size of every
+    // preset must be smaller in both directions and never meet that with the
+    // cases' region widths and heights.
+    const VexotImagePatch presets[] = {{72, 54}, {24, 18}, {37, 53}, {27, 18}};
+    for (const VexotImagePatch& preset : presets) {
+        const std::vector<VexotImagePatch> sizes = resize_case_sizes(preset.width, preset.height);
+        ASSERT_EQ(sizes.size(), 2u);
+        const VexotImagePatch second = sizes[1];
+        EXPECT_LT(second.width, preset.width);
+        EXPECT_LT(second.height, preset.height);
+        for (Vexo32u extent : {48u, 55u, 24u, 27u})
+            for (Vexo32u k = 0; k < second.width; ++k)
+                EXPECT_NE((2 * k + 1) * extent % (2 * second.width), 0u) << extent << " to " << second.width;
+        for (Vexo32u extent : {36u, 18u})
+            for (Vexo32u k = 0; k < second.height; ++k)
+                EXPECT_NE((2 * k + 1) * extent % (2 * second.height), 0u) << extent << " to " << second.height;
+    }
 }
 
 TEST(GeometricReferences, NormalisingScalars) {

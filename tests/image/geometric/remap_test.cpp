@@ -1,8 +1,9 @@
 // Remap: each output pixel of an image's region-sized block reads the source
 // at the position two per-pixel tables give (absolute source row and column,
 // host memory on both backends), inside the region with a black border; the
-// tables copy, mirror or shift the region by half a pixel. Nearest neighbour
-// exactly, bilinear within the rounding tolerance.
+// tables copy, mirror or shift the region by half a pixel, then do the same
+// with the rows mirrored. Nearest neighbour exactly, bilinear within the
+// rounding tolerance.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -67,47 +68,54 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     PinnedArray<float> rowT(cfg.backend, tblCount);
     PinnedArray<float> colT(cfg.backend, tblCount);
     std::vector<float> rowVec(tblCount, 0.0f), colVec(tblCount, 0.0f);
-    for (Vexo32u n = 0; n < N; ++n) {
-        const RoiBounds b = roi_bounds(k.roiVec[n], XYWH);
-        const std::size_t base = static_cast<std::size_t>(n) * td.strides.nStride;
-        for (Vexo32u j = 0; j < b.h; ++j) {
-            for (Vexo32u i = 0; i < b.w; ++i) {
-                const std::size_t idx = base + static_cast<std::size_t>(j) * imgW + i;
-                float row = 0.0f, col = 0.0f;
-                switch (op.kind) {
-                case RemapKind::Identity:
-                    row = static_cast<float>(b.y0 + j);
-                    col = static_cast<float>(b.x0 + i);
-                    break;
-                case RemapKind::Hflip:
-                    row = static_cast<float>(b.y0 + j);
-                    col = static_cast<float>(b.x0 + b.w - 1 - i);
-                    break;
-                case RemapKind::Halfshift:
-                    row = static_cast<float>(b.y0 + j);
-                    col = static_cast<float>(b.x0 + i) + 0.5f;
-                    break;
+    VexoHandle handle(cfg.backend, N);
+    // Every kind keeps each output row on its own source row, so a library
+    // that never reads the row table passes them all: each case runs a second
+    // time with the kind's columns and the rows mirrored.
+    for (const bool mirrorRows : {false, true}) {
+        SCOPED_TRACE(mirrorRows ? "rows mirrored" : "the kind's own tables");
+        for (Vexo32u n = 0; n < N; ++n) {
+            const RoiBounds b = roi_bounds(k.roiVec[n], XYWH);
+            const std::size_t base = static_cast<std::size_t>(n) * td.strides.nStride;
+            for (Vexo32u j = 0; j < b.h; ++j) {
+                for (Vexo32u i = 0; i < b.w; ++i) {
+                    const std::size_t idx = base + static_cast<std::size_t>(j) * imgW + i;
+                    float row = 0.0f, col = 0.0f;
+                    switch (op.kind) {
+                    case RemapKind::Identity:
+                        row = static_cast<float>(b.y0 + j);
+                        col = static_cast<float>(b.x0 + i);
+                        break;
+                    case RemapKind::Hflip:
+                        row = static_cast<float>(b.y0 + j);
+                        col = static_cast<float>(b.x0 + b.w - 1 - i);
+                        break;
+                    case RemapKind::Halfshift:
+                        row = static_cast<float>(b.y0 + j);
+                        col = static_cast<float>(b.x0 + i) + 0.5f;
+                        break;
+                    }
+                    if (mirrorRows) row = static_cast<float>(b.y0 + b.h - 1 - j);
+                    colVec[idx] = col;
+                    rowVec[idx] = row;
                 }
-                colVec[idx] = col;
-                rowVec[idx] = row;
             }
         }
+        for (std::size_t e = 0; e < tblCount; ++e) {
+            rowT[e] = rowVec[e];
+            colT[e] = colVec[e];
+        }
+        remap_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, rowVec.data(),
+                           colVec.data(), td, k.roiVec.data(), XYWH, op.interp);
+        k.upload();
+        // The tables are host memory on both backends.
+        ASSERT_EQ(vexot_remap(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, rowT.data(), colT.data(), &td,
+                              op.interp, k.roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        k.read_back();
+        EXPECT_TRUE(k.compare(remap_tolerance(cfg.dtype, op.interp)));
     }
-    for (std::size_t e = 0; e < tblCount; ++e) {
-        rowT[e] = rowVec[e];
-        colT[e] = colVec[e];
-    }
-    remap_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, rowVec.data(), colVec.data(),
-                       td, k.roiVec.data(), XYWH, op.interp);
-    k.upload();
-    VexoHandle handle(cfg.backend, N);
-    // The tables are host memory on both backends.
-    ASSERT_EQ(vexot_remap(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, rowT.data(), colT.data(), &td, op.interp,
-                          k.roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    k.read_back();
-    EXPECT_TRUE(k.compare(remap_tolerance(cfg.dtype, op.interp)));
 }
 
 class RemapTest : public SkipListTest<WithParams<RemapParams>> {};

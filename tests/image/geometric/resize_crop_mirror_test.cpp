@@ -1,7 +1,8 @@
 // Resize-crop-mirror: each image's region scaled to its destination size and,
 // where the image's flag is set, mirrored left to right; nearest neighbour
 // exactly, bilinear within the rounding tolerance; the whole destination
-// image is compared.
+// image is compared, then again after a call at a smaller size than the
+// destination descriptor holds.
 #include <string>
 #include <vector>
 
@@ -43,16 +44,20 @@ void run_resize_crop_mirror(const TestConfig& cfg, const ResizeCropMirrorParams&
     PinnedArray<Vexo32u> mirror(cfg.backend, cfg.size.n);
     const std::vector<Vexo32u> mirrorVec(cfg.size.n, op.mirror);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) mirror[i] = mirrorVec[i];
-    resize_crop_mirror_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
-                                    k.roiVec.data(), XYWH, k.dstSizesVec.data(), mirrorVec.data(), op.interp);
-    k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_resize_crop_mirror(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
-                                       op.interp, mirror.data(), k.roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    k.read_back();
-    EXPECT_TRUE(k.compare(resize_crop_mirror_tolerance(cfg.dtype, op.interp)));
+    for (const VexotImagePatch size : resize_case_sizes(op.dstW, op.dstH)) {
+        SCOPED_TRACE("destination size " + std::to_string(size.width) + "x" + std::to_string(size.height));
+        k.set_size(size);
+        resize_crop_mirror_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
+                                        k.roiVec.data(), XYWH, k.dstSizesVec.data(), mirrorVec.data(), op.interp);
+        k.upload();
+        ASSERT_EQ(vexot_resize_crop_mirror(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
+                                           op.interp, mirror.data(), k.roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        k.read_back();
+        EXPECT_TRUE(k.compare(resize_crop_mirror_tolerance(cfg.dtype, op.interp)));
+    }
 }
 
 class ResizeCropMirrorTest : public SkipListTest<WithParams<ResizeCropMirrorParams>> {};

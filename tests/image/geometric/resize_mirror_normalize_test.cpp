@@ -2,7 +2,8 @@
 // preset's width, optionally mirrored left to right, every value normalised
 // with a per-channel mean and standard deviation; exact for the identity
 // normalisation of a partial region, within the rounding tolerance otherwise;
-// the whole destination image is compared.
+// the whole destination image is compared, then again after a call at a
+// smaller size than the destination descriptor holds.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -64,18 +65,22 @@ void run_resize_mirror_normalize(const TestConfig& cfg, const RmnParams& op) {
             stdDev[e] = stdDevVec[e] = static_cast<float>(op.stdDev[ch]);
         }
     }
-    resize_mirror_normalize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
-                                         k.roiVec.data(), XYWH, k.dstSizesVec.data(), meanVec.data(),
-                                         stdDevVec.data(), mirrorVec.data(), op.interp);
-    k.upload();
     VexoHandle handle(cfg.backend, N);
-    ASSERT_EQ(vexot_resize_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
-                                            op.interp, mean.data(), stdDev.data(), mirror.data(), k.roi.data(), XYWH,
-                                            handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    k.read_back();
-    EXPECT_TRUE(k.compare(rmn_tolerance(cfg.dtype, cfg, op)));
+    for (const VexotImagePatch size : resize_case_sizes(op.dstW, kDstH)) {
+        SCOPED_TRACE("destination size " + std::to_string(size.width) + "x" + std::to_string(size.height));
+        k.set_size(size);
+        resize_mirror_normalize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
+                                             k.roiVec.data(), XYWH, k.dstSizesVec.data(), meanVec.data(),
+                                             stdDevVec.data(), mirrorVec.data(), op.interp);
+        k.upload();
+        ASSERT_EQ(vexot_resize_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
+                                                op.interp, mean.data(), stdDev.data(), mirror.data(), k.roi.data(),
+                                                XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        k.read_back();
+        EXPECT_TRUE(k.compare(rmn_tolerance(cfg.dtype, cfg, op)));
+    }
 }
 
 class ResizeMirrorNormalizeTest : public SkipListTest<WithParams<RmnParams>> {};

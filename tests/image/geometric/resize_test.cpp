@@ -1,6 +1,8 @@
 // Resize: each image's region scaled to a destination size of its own by
 // pixel-centre mapping, nearest neighbour exactly, bilinear within the
-// rounding tolerance; the whole destination image is compared.
+// rounding tolerance; the whole destination image is compared. Each case
+// runs a second time at a smaller size than the destination descriptor holds,
+// so the per-image sizes, not the descriptor, must decide the output.
 #include <string>
 #include <vector>
 
@@ -37,16 +39,20 @@ double resize_tolerance(DType dt, VexotInterpolationType interp) { return interp
 template <typename T>
 void run_resize(const TestConfig& cfg, const ResizeParams& op) {
     ResizeCase<T> k(cfg, op.dstW, op.dstH);
-    resize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, k.roiVec.data(), XYWH,
-                        k.dstSizesVec.data(), op.interp);
-    k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_resize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(), op.interp,
-                           k.roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    k.read_back();
-    EXPECT_TRUE(k.compare(resize_tolerance(cfg.dtype, op.interp)));
+    for (const VexotImagePatch size : resize_case_sizes(op.dstW, op.dstH)) {
+        SCOPED_TRACE("destination size " + std::to_string(size.width) + "x" + std::to_string(size.height));
+        k.set_size(size);
+        resize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, k.roiVec.data(), XYWH,
+                            k.dstSizesVec.data(), op.interp);
+        k.upload();
+        ASSERT_EQ(vexot_resize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(), op.interp,
+                               k.roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        k.read_back();
+        EXPECT_TRUE(k.compare(resize_tolerance(cfg.dtype, op.interp)));
+    }
 }
 
 class ResizeTest : public SkipListTest<WithParams<ResizeParams>> {};

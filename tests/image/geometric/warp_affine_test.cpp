@@ -2,7 +2,7 @@
 // region's pixel (floor(w / 2), floor(h / 2)), points outside the region
 // black; nearest neighbour exactly, bilinear within the rounding tolerance;
 // the region-sized block at the top-left corner of each destination image is
-// compared.
+// compared, after the case's matrix and again after a general one.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -38,23 +38,36 @@ struct WarpAffineParams {
 
 double warp_affine_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
 
+// Every preset's linear part has equal diagonal coefficients, and every
+// translation comes with the identity: a library that swaps m0 and m4, or
+// that translates before it applies the linear part, passes them all. Each
+// case runs a second time with this matrix, whose six coefficients all
+// differ. Its coefficients and translations are multiples of 1/16, so every
+// source position is exact in single and double precision, and the
+// translations' odd sixteenths keep every position off a nearest-neighbour
+// tie.
+constexpr std::array<float, 6> kGeneralMatrix{0.75f, 0.25f, 3.0625f, -0.125f, 1.25f, -2.0625f};
+
 template <typename T>
 void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
     const Vexo32u n = cfg.size.n;
     RegionCase<T> k(cfg, DstStart::CopyOfSource);
     PinnedArray<float> affine(cfg.backend, 6 * static_cast<std::size_t>(n));
     std::vector<float> affineVec(6 * static_cast<std::size_t>(n));
-    for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e] = op.m[e % 6];
-    warp_affine_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, k.roiVec.data(), XYWH,
-                             affineVec.data(), op.interp);
-    k.upload();
     VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
-                                k.roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    k.read_back();
-    EXPECT_TRUE(k.compare(warp_affine_tolerance(cfg.dtype, op.interp)));
+    for (const std::array<float, 6>& m : {op.m, kGeneralMatrix}) {
+        SCOPED_TRACE(m == op.m ? "the case's matrix" : "the general matrix");
+        for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e] = m[e % 6];
+        warp_affine_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, k.roiVec.data(),
+                                 XYWH, affineVec.data(), op.interp);
+        k.upload();
+        ASSERT_EQ(vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
+                                    k.roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        k.read_back();
+        EXPECT_TRUE(k.compare(warp_affine_tolerance(cfg.dtype, op.interp)));
+    }
 }
 
 constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;
