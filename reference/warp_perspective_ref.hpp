@@ -1,5 +1,5 @@
-// Perspective warp reference: each output pixel's offset from the output
-// block's centre is mapped projectively by the image's 3x3 matrix to an
+// Projective warp reference: each output pixel's offset from the output
+// block's centre is mapped by the image's 3x3 homogeneous matrix to an
 // offset from the centre of the image's region in the source, which is
 // sampled there (the matrix is the destination-to-source map, never inverted).
 #pragma once

@@ -67,7 +67,7 @@ void fog_call(const TestConfig& cfg, VexotDesc srcDesc, VexotDesc dstDesc, const
 // block: a second call whose input holds other values outside the regions,
 // and whose output buffer starts with other values everywhere, must give the
 // same block exactly. An operation that reads the region from the image's
-// origin, writes it at the region's own place or leaves part of the block
+// origin, writes it at the region's own place or leaves some of the block
 // unwritten gives another block.
 template <typename T>
 void check_region_alone(const TestConfig& cfg, const VexotDesc& sd, const VexotDesc& dd,

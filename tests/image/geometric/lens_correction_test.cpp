@@ -64,7 +64,7 @@ void fill_distortion(Vexo32f* d, LensKind kind) {
 // Both lens kinds leave k4 to k6 at zero, p2 too small to matter and fx and
 // fy alike, and both pull every source point inwards. A second call with
 // this rational model (every coefficient distinct and large enough to move
-// the source point by a good part of a pixel, pushing it outwards past the
+// the source point by much of a pixel, pushing it outwards past the
 // right and bottom edges of a whole-image region) and a camera with clearly
 // different focal lengths and principal point coordinates tells apart a
 // library that drops the denominator, mixes up the tangential terms, swaps

@@ -38,9 +38,9 @@ struct WarpAffineParams {
 
 double warp_affine_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
 
-// Every preset's linear part has equal diagonal coefficients, and every
+// Every preset's 2x2 coefficients have equal diagonals, and every
 // translation comes with the identity: a library that swaps m0 and m4, or
-// that translates before it applies the linear part, passes them all. Each
+// that translates before it applies the 2x2 coefficients, passes them all. Each
 // case runs a second time with this matrix, whose six coefficients all
 // differ. Its coefficients and translations are multiples of 1/16, so every
 // source position is exact in single and double precision, and the

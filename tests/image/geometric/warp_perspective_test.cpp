@@ -1,4 +1,4 @@
-// Perspective warp: each image's region resampled through a 3x3 matrix about
+// Projective warp: each image's region resampled through a 3x3 matrix about
 // the region's centre; nearest-neighbour results exact, bilinear ones within
 // the rounding tolerance.
 #include <array>
@@ -40,11 +40,11 @@ double warp_perspective_tolerance(DType dt, VexotInterpolationType interp) {
     return interp == VexotInterpolationType::NEAREST_NEIGHBOR ? 0.0 : kRoundingTolerance(dt);
 }
 
-// Every listed matrix is a translation with the third row (0, 0, 1). A
-// second call with this general projective matrix, all four linear
-// coefficients distinct and a third row that varies over the block, tells
-// apart a library that drops the third row, swaps or transposes coefficients
-// of the linear part, or turns about another centre than the region's.
+// Every matrix of the case list is a translation with the third row
+// (0, 0, 1). A second call with this general projective matrix, its four
+// 2x2 coefficients distinct and a third row that varies over the block,
+// fails a library that drops the third row, swaps or transposes the 2x2
+// coefficients, or turns about another centre than the region's.
 // Its entries are binary fractions, so a source point is a ratio of small
 // exact numbers, never within rounding of a half texel unless exactly on it:
 // single and double precision pick the same nearest texel.
