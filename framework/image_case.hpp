@@ -50,7 +50,7 @@ struct ImageCase {
           handle(cfg.backend, cfg.size.n),
           goldenDesc(dstDesc) {
         srcDesc.offsetInBytes = static_cast<Vexo32u>(offsetBytes);
-        for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
+        restore_roi();
         fill_input<T>(src.data(), src.size(), cfg.dtype, 0);
         image = src.data() + offsetElems;
         if (start == DstStart::Salt1) {
@@ -69,8 +69,8 @@ struct ImageCase {
         dst.read(actual.data(), imageBytes);
     }
 
-    // Copies the case's own regions into the array the library is handed
-    // again, before a further call within the same case.
+    // Copies the case's own regions into the array the library is handed:
+    // at the start, and again before a further call within the same case.
     void restore_roi() {
         for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
     }

@@ -7,8 +7,7 @@
 // the element type: a stored result may differ from the exact noisy value by
 // at most q, which moves the sample mean and the root mean square by at most q
 // (triangle inequality on the vector of differences).
-#ifndef VEXOTEST_FRAMEWORK_NOISE_STATISTICS_HPP
-#define VEXOTEST_FRAMEWORK_NOISE_STATISTICS_HPP
+#pragma once
 
 #include <algorithm>
 #include <cmath>
@@ -152,5 +151,3 @@ void check_seeded_runs(Run run, Same same, std::vector<T>& first) {
 }
 
 }  // namespace vexotest
-
-#endif  // VEXOTEST_FRAMEWORK_NOISE_STATISTICS_HPP

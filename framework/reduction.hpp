@@ -129,7 +129,7 @@ template <typename Tin, typename Tout, typename Reference, typename Call>
 void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, Bound bound) {
     StatisticsCase<Tin> sc(cfg);
     const std::vector<double> golden =
-        reference(sc.input.data(), sc.desc, sc.roi.data(), StatisticsInput::Pattern);
+        reference(sc.input.data(), sc.desc, sc.roiVec.data(), StatisticsInput::Pattern);
     DeviceTensor src(cfg.backend, sc.bytes);
     src.write(sc.input.data(), sc.bytes);
     PinnedArray<Tout> out(cfg.backend, sc.outLen);
@@ -144,10 +144,11 @@ void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, 
     const std::vector<Tin> contrast =
         statistics_contrast_input<Tin>(sc.desc, sc.roiVec.data(), VexotRoiType::XYWH, cfg.dtype);
     const std::vector<double> contrastGolden =
-        reference(contrast.data(), sc.desc, sc.roi.data(), StatisticsInput::Contrast);
+        reference(contrast.data(), sc.desc, sc.roiVec.data(), StatisticsInput::Contrast);
     src.write(contrast.data(), sc.bytes);
     for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = Tout(0);
     desc = sc.desc;
+    for (std::size_t i = 0; i < sc.roiVec.size(); ++i) sc.roi[i] = sc.roiVec[i];
     ASSERT_EQ(call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(), handle.get()),
               VEXO_SUCCESS);
     handle.sync();

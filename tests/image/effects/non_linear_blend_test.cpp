@@ -42,14 +42,15 @@ std::vector<VexotROI> top_left_quarter(const VexotDesc& d) {
 
 template <typename T>
 void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    // The case's own descriptors: the references and comparisons read these,
+    // and every call gets fresh copies.
+    const VexotDesc inputDesc = make_src_descriptor(cfg, true);
+    const VexotDesc goldenDesc = make_dst_descriptor(cfg, true);
+    const std::size_t count = element_count(inputDesc);
+    const std::size_t bytes = byte_size(inputDesc, cfg.dtype);
     const Vexo32u n = cfg.size.n;
     PinnedArray<float> stdDev(cfg.backend, n);
     PinnedArray<VexotROI> roi(cfg.backend, n);
-    for (Vexo32u i = 0; i < n; ++i) stdDev[i] = op.stdDev;
     std::vector<T> input1(count), input2(count), golden(count), actual(count);
     fill_input<T>(input1.data(), count, cfg.dtype, 0);
     fill_input<T>(input2.data(), count, cfg.dtype, 1);
@@ -61,13 +62,16 @@ void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op)
     src2.write(input2.data(), bytes);
     VexoHandle handle(cfg.backend, n);
 
-    for (const std::vector<VexotROI>& roiVec : {make_roi(srcDesc, cfg.roi), top_left_quarter(srcDesc)}) {
-        for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
+    for (const std::vector<VexotROI>& roiVec : {make_roi(inputDesc, cfg.roi), top_left_quarter(inputDesc)}) {
+        for (Vexo32u i = 0; i < n; ++i) {
+            stdDev[i] = op.stdDev;
+            roi[i] = roiVec[i];
+        }
         golden = input1;
-        non_linear_blend_reference<T>(input1.data(), input2.data(), srcDesc, golden.data(), dstDesc, cfg.dtype,
+        non_linear_blend_reference<T>(input1.data(), input2.data(), inputDesc, golden.data(), goldenDesc, cfg.dtype,
                                       roiVec.data(), XYWH, op.stdDev);
-        const VexotDesc goldenDesc = dstDesc;
         dst.write(input1.data(), bytes);
+        VexotDesc srcDesc = inputDesc, dstDesc = goldenDesc;
         ASSERT_EQ(vexot_non_linear_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(),
                                          roi.data(), XYWH, handle.get(), cfg.backend),
                   VEXO_SUCCESS);

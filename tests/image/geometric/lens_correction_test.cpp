@@ -130,11 +130,15 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     VexoHandle handle(cfg.backend, N);
     // One correction with the camera and coefficients now in the arrays,
     // compared with the reference.
+    // The reference reads the case's own descriptor and regions; every call
+    // gets them afresh.
     auto correct_and_compare = [&]() {
         golden = dstInit;
-        lens_correction_reference<T>(input.data(), golden.data(), desc, cfg.dtype, roi.data(), XYWH,
+        lens_correction_reference<T>(input.data(), golden.data(), goldenDesc, cfg.dtype, roiVec.data(), XYWH,
                                      cameraMatrix.data(), distortion.data(), VexotInterpolationType::BILINEAR);
         dst.write(dstInit.data(), bytes);
+        desc = goldenDesc;
+        for (Vexo32u i = 0; i < N; ++i) roi[i] = roiVec[i];
         ASSERT_EQ(vexot_lens_correction(src.ptr(), &desc, dst.ptr(), &desc, rowT.data(), colT.data(), &td,
                                         cameraMatrix.data(), distortion.data(), roi.data(), XYWH, handle.get(),
                                         cfg.backend),

@@ -79,11 +79,17 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
     src.write(input.data(), bytes);
     VexoHandle handle(cfg.backend, n);
     // One warp with the matrices now in persp, compared with the reference.
+    const VexotDesc inputDesc = srcDesc;
+    // The reference reads the case's own descriptors and regions; every call
+    // gets them afresh.
     auto warp_and_compare = [&]() {
         golden = input;
-        warp_perspective_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roi.data(), XYWH,
-                                      persp.data(), op.interp);
+        warp_perspective_reference<T>(input.data(), inputDesc, golden.data(), goldenDesc, cfg.dtype, roiVec.data(),
+                                      XYWH, persp.data(), op.interp);
         dst.write(input.data(), bytes);
+        srcDesc = inputDesc;
+        dstDesc = goldenDesc;
+        for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
         ASSERT_EQ(vexot_warp_perspective(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, persp.data(), op.interp,
                                          roi.data(), XYWH, handle.get(), cfg.backend),
                   VEXO_SUCCESS);

@@ -121,13 +121,23 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
     const std::size_t srcBytes = srcCount * sizeof(T);
     const std::size_t dstBytes = dstCount * sizeof(T);
 
-    PinnedArray<Vexo32s> anchor(cfg.backend, batch * nDim);
-    PinnedArray<Vexo32s> shape(cfg.backend, batch * nDim);
+    // The case's own anchors and shapes, which the references read; the
+    // library gets copies.
+    std::vector<Vexo32s> anchorVec(batch * nDim), shapeVec(batch * nDim);
     for (Vexo32u n = 0; n < batch; ++n)
         for (Vexo32u a = 0; a < nDim; ++a) {
-            anchor[n * nDim + a] = anchor_for(a, channelAxis, widthAxis, p.kind);
-            shape[n * nDim + a] = static_cast<Vexo32s>(dstDims[a + 1]);
+            anchorVec[n * nDim + a] = anchor_for(a, channelAxis, widthAxis, p.kind);
+            shapeVec[n * nDim + a] = static_cast<Vexo32s>(dstDims[a + 1]);
         }
+    PinnedArray<Vexo32s> anchor(cfg.backend, batch * nDim);
+    PinnedArray<Vexo32s> shape(cfg.backend, batch * nDim);
+    const auto hand_over = [&] {
+        for (std::size_t i = 0; i < anchorVec.size(); ++i) {
+            anchor[i] = anchorVec[i];
+            shape[i] = shapeVec[i];
+        }
+    };
+    hand_over();
     const std::vector<Vexo32u> roiVec = make_nd_roi_tensor(srcDims);
     PinnedArray<Vexo32u> roi(cfg.backend, roiVec.size());
     for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
@@ -136,9 +146,8 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
 
     std::vector<T> input(srcCount), golden(dstCount), actual(dstCount);
     fill_input_nd<T>(input.data(), *srcDesc, cfg.dtypeIn, 0);
-    // Runs before any library object exists, so it reads the arrays as built.
-    slice_reference<T>(input.data(), golden.data(), *srcDesc, *dstDesc, anchor.data(), shape.data(), roi.data(),
-                       kFillValue);
+    slice_reference<T>(input.data(), golden.data(), *srcDesc, *dstDesc, anchorVec.data(), shapeVec.data(),
+                       roiVec.data(), kFillValue);
     const VexotGenericDesc goldenDesc = *dstDesc;
     const VexotGenericDesc inputDesc = *srcDesc;
     std::memset(actual.data(), 0xCD, dstBytes);
@@ -170,17 +179,20 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
         for (Vexo32u a = 0; a < nDim; ++a) {
             const Vexo32s base = anchor_for(a, channelAxis, widthAxis, p.kind);
             const bool channel = static_cast<int>(a) == channelAxis;
-            anchor[n * nDim + a] = channel || n == 0 ? base : (padding ? base + 1 : base - 1);
+            anchorVec[n * nDim + a] = channel || n == 0 ? base : (padding ? base + 1 : base - 1);
             if (!padding) continue;
             const Vexo32u e = srcDims[a + 1];
             Vexo32u* begin = &roiVec2[static_cast<std::size_t>(n) * 2 * nDim];
             begin[a] = channel ? 0 : 1 + n;
             begin[nDim + a] = channel ? e - n : e - begin[a] - 1;
         }
+    hand_over();
+    *srcDesc.get() = inputDesc;
+    *dstDesc.get() = goldenDesc;
     for (std::size_t i = 0; i < roiVec2.size(); ++i) roi[i] = roiVec2[i];
     fillValue[0] = from_double<T>(fill);
     std::fill(golden.begin(), golden.end(), T(0));
-    slice_reference<T>(input.data(), golden.data(), inputDesc, goldenDesc, anchor.data(), shape.data(),
+    slice_reference<T>(input.data(), golden.data(), inputDesc, goldenDesc, anchorVec.data(), shapeVec.data(),
                        roiVec2.data(), fill);
     std::memset(actual.data(), 0xCD, dstBytes);
     dst.write(actual.data(), dstBytes);
