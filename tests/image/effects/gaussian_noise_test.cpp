@@ -51,18 +51,22 @@ struct NoiseArgs {
         }
     }
 
-    // One call over fresh buffers that both hold `input`, and a handle of its
-    // own, synchronised whatever the status; on success `out` (when given)
-    // receives the whole destination.
+    // One call over fresh buffers, the source holding `input` and the
+    // destination `dstStart`, and a handle of its own, synchronised whatever
+    // the status; on success `out` (when given) receives the whole destination.
     template <typename T>
-    VexoStatus call(const TestConfig& cfg, const std::vector<T>& input, Vexo32u seed, std::vector<T>* out) {
+    VexoStatus call(const TestConfig& cfg, const std::vector<T>& input, const std::vector<T>& dstStart, Vexo32u seed,
+                    std::vector<T>* out) {
         DeviceTensor src(cfg.backend, bytes);
         DeviceTensor dst(cfg.backend, bytes);
         src.write(input.data(), bytes);
-        dst.write(input.data(), bytes);
+        dst.write(dstStart.data(), bytes);
         VexoHandle handle(cfg.backend, cfg.size.n);
-        const VexoStatus status = vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(),
-                                                       stdDev.data(), seed, roi.data(), XYWH, handle.get(), cfg.backend);
+        // Every call gets the case's own descriptor and regions afresh.
+        VexotDesc d = desc;
+        for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
+        const VexoStatus status = vexot_gaussian_noise(src.ptr(), &d, dst.ptr(), &d, mean.data(), stdDev.data(),
+                                                       seed, roi.data(), XYWH, handle.get(), cfg.backend);
         handle.sync();
         if (status == VEXO_SUCCESS && out != nullptr) {
             out->resize(count);
@@ -71,7 +75,7 @@ struct NoiseArgs {
         return status;
     }
 
-    VexotDesc desc;
+    const VexotDesc desc;
     const std::size_t count;
     const std::size_t bytes;
     PinnedArray<float> mean;
@@ -86,16 +90,15 @@ template <typename T>
 void check_noisy_draws(const TestConfig& cfg) {
     NoiseArgs a(cfg, [](Vexo32u i) { return std::make_pair(kNoisyMean[i % 2], kNoisyStdDev[i % 2]); });
     const std::vector<T> input(a.count, from_double<T>(from_unit(kNoisyInput, cfg.dtype)));
-    const VexotDesc goldenDesc = a.desc;
-    auto run = [&](Vexo32u seed, std::vector<T>& out) { return a.call(cfg, input, seed, &out); };
+    auto run = [&](Vexo32u seed, std::vector<T>& out) { return a.call(cfg, input, input, seed, &out); };
     auto same = [&](const std::vector<T>& x, const std::vector<T>& y) {
-        return compare_roi<T>(x.data(), y.data(), goldenDesc, a.roiVec.data(), XYWH, 0.0);
+        return compare_roi<T>(x.data(), y.data(), a.desc, a.roiVec.data(), XYWH, 0.0);
     };
     std::vector<T> out;
     check_seeded_runs<T>(run, same, out);
     if (testing::Test::HasFatalFailure()) return;
     std::vector<NoiseSample> added(cfg.size.n);
-    for_each_roi_io(goldenDesc, a.roiVec.data(), XYWH,
+    for_each_roi_io(a.desc, a.roiVec.data(), XYWH,
                     [&](Vexo32u img, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) {
                         added[img].add(to_unit(to_double(out[di]), cfg.dtype) -
                                        to_unit(to_double(input[si]), cfg.dtype) - kNoisyMean[img % 2]);
@@ -106,24 +109,13 @@ void check_noisy_draws(const TestConfig& cfg) {
 template <typename T>
 void run_gaussian_noise(const TestConfig& cfg) {
     NoiseArgs a(cfg, [](Vexo32u) { return std::make_pair(0.0f, 0.0f); });
-    std::vector<T> input(a.count), dstInit(a.count), golden(a.count), actual(a.count);
+    std::vector<T> input(a.count), dstInit(a.count), actual;
     fill_input<T>(input.data(), a.count, cfg.dtype, 0);
     fill_input<T>(dstInit.data(), a.count, cfg.dtype, 1);
-    golden = dstInit;
+    std::vector<T> golden = dstInit;
     gaussian_noise_identity_reference(input.data(), golden.data(), a.desc, a.roiVec.data(), XYWH);
-    const VexotDesc goldenDesc = a.desc;
-
-    DeviceTensor src(cfg.backend, a.bytes);
-    DeviceTensor dst(cfg.backend, a.bytes);
-    src.write(input.data(), a.bytes);
-    dst.write(dstInit.data(), a.bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_gaussian_noise(src.ptr(), &a.desc, dst.ptr(), &a.desc, a.mean.data(), a.stdDev.data(), kSeed,
-                                   a.roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), a.bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, a.roiVec.data(), XYWH, 0.0));
+    ASSERT_EQ(a.call<T>(cfg, input, dstInit, kSeed, &actual), VEXO_SUCCESS);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), a.desc, a.roiVec.data(), XYWH, 0.0));
     check_noisy_draws<T>(cfg);
 }
 
@@ -157,7 +149,7 @@ void run_gaussian_noise_negative(const TestConfig& cfg, const GaussianNoiseNegat
     NoiseArgs a(cfg, [&](Vexo32u) { return std::make_pair(op.mean, op.stdDev); });
     std::vector<T> input(a.count);
     fill_input<T>(input.data(), a.count, cfg.dtype, 0);
-    const VexoStatus status = a.call<T>(cfg, input, kSeed, nullptr);
+    const VexoStatus status = a.call<T>(cfg, input, input, kSeed, nullptr);
     EXPECT_NE(status, VEXO_SUCCESS) << "gaussian_noise accepted out-of-contract parameters (mean " << op.mean
                                     << ", stdDev " << op.stdDev << ")";
 }
