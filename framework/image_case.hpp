@@ -50,7 +50,8 @@ struct ImageCase {
           handle(cfg.backend, cfg.size.n),
           goldenDesc(dstDesc) {
         srcDesc.offsetInBytes = static_cast<Vexo32u>(offsetBytes);
-        restore_roi();
+        inputDesc = srcDesc;
+        restore_arguments();
         fill_input<T>(src.data(), src.size(), cfg.dtype, 0);
         image = src.data() + offsetElems;
         if (start == DstStart::Salt1) {
@@ -69,9 +70,12 @@ struct ImageCase {
         dst.read(actual.data(), imageBytes);
     }
 
-    // Copies the case's own regions into the array the library is handed:
-    // at the start, and again before a further call within the same case.
-    void restore_roi() {
+    // Gives the descriptors and the region array the library is handed the
+    // case's own values: at the start, and again before a further call
+    // within the same case.
+    void restore_arguments() {
+        srcDesc = inputDesc;
+        dstDesc = goldenDesc;
         for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
     }
 
@@ -93,6 +97,9 @@ struct ImageCase {
     // The destination descriptor as the case built it: the library receives
     // dstDesc through a pointer, the comparison reads this copy.
     const VexotDesc goldenDesc;
+    // The source descriptor as the case built it (its byte offset set), for
+    // the references of further calls.
+    VexotDesc inputDesc;
 };
 
 // The buffers of a negative case: a U8 batch filled flat with salt 0,

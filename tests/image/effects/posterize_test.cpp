@@ -54,8 +54,8 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     std::vector<T> stretched(c.image, c.image + c.count);
     for (T& v : stretched) v = from_double<T>(2.0 * to_double(v) - 0.5);
     c.srcDev.write(stretched.data(), c.imageBytes);
-    c.restore_roi();
-    posterize_reference<T>(stretched.data(), c.srcDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(),
+    c.restore_arguments();
+    posterize_reference<T>(stretched.data(), c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(),
                            XYWH, op.levelBits);
     ASSERT_EQ(vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(), c.roi.data(),
                               XYWH, c.handle.get(), cfg.backend),

@@ -42,10 +42,10 @@ constexpr Tolerance kSolarizeTolerance{0, 0, 0, 0.002, 0.0001};
 template <typename T>
 float threshold_on_input(const ImageCase<T>& c, DType dt) {
     const RoiBounds b = roi_bounds(c.roiVec[0], XYWH);
-    const std::size_t base = plane_base(c.srcDesc, 0, 0);
+    const std::size_t base = plane_base(c.inputDesc, 0, 0);
     for (Vexo32u y = 0; y < b.h; ++y)
         for (Vexo32u x = 0; x < b.w; ++x) {
-            const double u = to_unit(to_double(c.image[plane_index(c.srcDesc, base, b.y0 + y, b.x0 + x)]), dt);
+            const double u = to_unit(to_double(c.image[plane_index(c.inputDesc, base, b.y0 + y, b.x0 + x)]), dt);
             if (u >= 0.2 && u <= 0.4) return static_cast<float>(u);
         }
     ADD_FAILURE() << "no input value in [0.2, 0.4] in the region of image 0";
@@ -72,8 +72,8 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     // inverted.
     const float onInput = threshold_on_input(c, cfg.dtype);
     fill_per_image(threshold, cfg.size.n, onInput);
-    c.restore_roi();
-    solarize_reference<T>(c.image, c.srcDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+    c.restore_arguments();
+    solarize_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                           onInput);
     ASSERT_EQ(vexot_solarize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, threshold.data(), c.roi.data(),
                              XYWH, c.handle.get(), cfg.backend),

@@ -51,8 +51,8 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
     if (op.strength != 2.0f) return;
     constexpr float kAboveCap = 3.0f;
     fill_per_image(strength, cfg.size.n, kAboveCap);
-    c.restore_roi();
-    emboss_reference<T>(c.image, c.srcDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+    c.restore_arguments();
+    emboss_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                         kAboveCap, op.kernelSize);
     ASSERT_EQ(vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
                            VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend),
