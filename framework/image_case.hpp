@@ -14,6 +14,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/tensor_setup.hpp"
 
 namespace vexotest {
@@ -24,6 +25,12 @@ enum class DstStart {
     Salt1,         // a separate flat fill with salt 1
 };
 
+// desc with its byte offset set.
+inline VexotDesc with_offset(VexotDesc desc, std::size_t offsetBytes) {
+    desc.offsetInBytes = static_cast<Vexo32u>(offsetBytes);
+    return desc;
+}
+
 // Steps of one case: the constructor builds the descriptors (the source one
 // with offsetInBytes = offsetBytes), the regions, the host buffers with their
 // fills, the golden start, the device operands (the whole source buffer,
@@ -33,25 +40,19 @@ enum class DstStart {
 // destination back into actual. Every buffer is sized by the source
 // descriptor: the case lists pair only layouts of equal element counts.
 template <typename T>
-struct ImageCase {
+struct ImageCase : CallArguments {
     ImageCase(const TestConfig& cfg, std::size_t offsetBytes, DstStart start)
-        : srcDesc(make_src_descriptor(cfg, true)),
-          dstDesc(make_dst_descriptor(cfg, true)),
+        : CallArguments(cfg.backend, with_offset(make_src_descriptor(cfg, true), offsetBytes),
+                        make_dst_descriptor(cfg, true), make_roi(make_src_descriptor(cfg, true), cfg.roi)),
           offsetElems(offsetBytes / dtype_size(cfg.dtype)),
           count(element_count(srcDesc)),
           imageBytes(count * dtype_size(cfg.dtype)),
-          roi(cfg.backend, cfg.size.n),
-          roiVec(make_roi(srcDesc, cfg.roi)),
           src(count + 2 * offsetElems),
           dstInit(count),
           actual(count),
           srcDev(cfg.backend, src.size() * sizeof(T)),
           dst(cfg.backend, imageBytes),
-          handle(cfg.backend, cfg.size.n),
-          goldenDesc(dstDesc) {
-        srcDesc.offsetInBytes = static_cast<Vexo32u>(offsetBytes);
-        inputDesc = srcDesc;
-        restore_arguments();
+          handle(cfg.backend, cfg.size.n) {
         fill_input<T>(src.data(), src.size(), cfg.dtype, 0);
         image = src.data() + offsetElems;
         if (start == DstStart::Salt1) {
@@ -73,19 +74,21 @@ struct ImageCase {
     // Gives the descriptors and the region array the library is handed the
     // case's own values: at the start, and again before a further call
     // within the same case.
-    void restore_arguments() {
-        srcDesc = inputDesc;
-        dstDesc = goldenDesc;
-        for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
+    void restore_arguments() { restore(); }
+
+    // Before a further call whose expected output the suite computes into
+    // golden: hands the library the case's arguments again; then
+    // upload_apart() uploads a destination that differs from golden in every
+    // compared element.
+    void upload_apart(DType dt) {
+        const std::vector<T> start = start_apart_from(golden, goldenDesc, roiVec.data(), VexotRoiType::XYWH, dt);
+        dst.write(start.data(), imageBytes);
+        restore();
     }
 
-    VexotDesc srcDesc;
-    VexotDesc dstDesc;
     std::size_t offsetElems;
     std::size_t count;
     std::size_t imageBytes;
-    PinnedArray<VexotROI> roi;           // handed to the reference and the library
-    const std::vector<VexotROI> roiVec;  // the case's own regions, for the comparison
     std::vector<T> src;                  // leading elements, the batch, trailing elements
     const T* image = nullptr;            // first element of the batch inside src
     std::vector<T> dstInit;
@@ -94,12 +97,9 @@ struct ImageCase {
     DeviceTensor srcDev;
     DeviceTensor dst;
     VexoHandle handle;
-    // The destination descriptor as the case built it: the library receives
-    // dstDesc through a pointer, the comparison reads this copy.
-    const VexotDesc goldenDesc;
-    // The source descriptor as the case built it (its byte offset set), for
-    // the references of further calls.
-    VexotDesc inputDesc;
+    // srcDesc, dstDesc and roi (handed to the library) and inputDesc,
+    // goldenDesc and roiVec (the case's own, the source descriptor with its
+    // byte offset) come from CallArguments.
 };
 
 // The buffers of a negative case: a U8 batch filled flat with salt 0,

@@ -18,6 +18,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/tolerance.hpp"
 #include "framework/tensor_setup.hpp"
@@ -25,36 +26,36 @@
 namespace vexotest {
 
 template <typename T>
-struct RegionCase {
-    VexotDesc srcDesc;
-    VexotDesc dstDesc;
+struct RegionCase : CallArguments {
     // Every layout pair of these suites keeps the channel count: one size
     // serves both buffers.
     std::size_t count, bytes;
-    PinnedArray<VexotROI> roi;
-    std::vector<VexotROI> roiVec;
     std::vector<T> input, dstInit, golden, actual;
     DeviceTensor src, dst;
 
     RegionCase(const TestConfig& cfg, DstStart start)
-        : srcDesc(make_src_descriptor(cfg, true)),
-          dstDesc(make_dst_descriptor(cfg, true)),
+        : CallArguments(cfg.backend, make_src_descriptor(cfg, true), make_dst_descriptor(cfg, true),
+                        make_roi(make_src_descriptor(cfg, true), cfg.roi)),
           count(element_count(srcDesc)),
           bytes(byte_size(srcDesc, cfg.dtype)),
-          roi(cfg.backend, cfg.size.n),
-          roiVec(make_roi(srcDesc, cfg.roi)),
           input(count),
           dstInit(count),
           golden(count),
           actual(count),
           src(cfg.backend, bytes),
           dst(cfg.backend, bytes) {
-        for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
         fill_input<T>(input.data(), count, cfg.dtype, 0);
         if (start == DstStart::Salt1) fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
         else dstInit = input;
         golden = dstInit;
-        goldenDesc_ = dstDesc;
+    }
+
+    // Before every call: the case's descriptors and regions handed again, and
+    // the expected output started again from the destination's start (a
+    // reference that writes nothing leaves no earlier call's block in it).
+    void restart() {
+        restore();
+        golden = dstInit;
     }
 
     void upload() {
@@ -62,16 +63,22 @@ struct RegionCase {
         dst.write(dstInit.data(), bytes);
     }
 
+    // The source, and a destination that differs from golden in every
+    // compared element: for a further call whose expected block the
+    // destination's start could already hold.
+    void upload_apart(DType dt) {
+        src.write(input.data(), bytes);
+        const std::vector<T> start = start_apart_from(golden, goldenDesc, roiVec.data(), VexotRoiType::XYWH, dt);
+        dst.write(start.data(), bytes);
+    }
+
     void read_back() { dst.read(actual.data(), bytes); }
 
     // The region-sized block at the top-left corner of every destination
-    // image, through the descriptor and regions as they were before the call.
+    // image, through the case's own descriptor and regions.
     testing::AssertionResult compare(Bound bound) const {
-        return compare_roi<T>(actual.data(), golden.data(), goldenDesc_, roiVec.data(), VexotRoiType::XYWH, bound);
+        return compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), VexotRoiType::XYWH, bound);
     }
-
-private:
-    VexotDesc goldenDesc_;
 };
 
 }  // namespace vexotest

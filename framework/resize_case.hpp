@@ -18,6 +18,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/tensor_setup.hpp"
 
 namespace vexotest {
@@ -35,29 +36,21 @@ inline std::vector<VexotImagePatch> resize_case_sizes(Vexo32u dstW, Vexo32u dstH
 }
 
 template <typename T>
-struct ResizeCase {
-    VexotDesc srcDesc;
-    VexotDesc dstDesc;
+struct ResizeCase : CallArguments {
     std::size_t srcCount, dstCount, srcBytes, dstBytes;
-    PinnedArray<VexotROI> roi;
-    PinnedArray<VexotImagePatch> dstSizes;
-    std::vector<VexotROI> roiVec;              // the case's own copy of the regions
-    std::vector<VexotImagePatch> dstSizesVec;  // and of the sizes
+    PinnedArray<VexotImagePatch> dstSizes;     // handed to the library
+    std::vector<VexotImagePatch> dstSizesVec;  // the case's own copy of the sizes
     std::vector<T> input, dstInit, golden, actual;
     DeviceTensor src, dst;
 
     ResizeCase(const TestConfig& cfg, Vexo32u dstW, Vexo32u dstH)
-        : srcDesc(make_descriptor({cfg.size.n, static_cast<Vexo32u>(channels_of(cfg.layoutIn)), cfg.size.h, cfg.size.w},
-                                  cfg.dtype, cfg.layoutIn, true)),
-          dstDesc(make_descriptor({cfg.size.n, static_cast<Vexo32u>(channels_of(cfg.layoutOut)), dstH, dstW}, cfg.dtype,
-                                  cfg.layoutOut, true)),
+        : CallArguments(cfg.backend, resize_src_descriptor(cfg), resize_dst_descriptor(cfg, dstW, dstH),
+                        make_roi(resize_src_descriptor(cfg), cfg.roi)),
           srcCount(element_count(srcDesc)),
           dstCount(element_count(dstDesc)),
           srcBytes(byte_size(srcDesc, cfg.dtype)),
           dstBytes(byte_size(dstDesc, cfg.dtype)),
-          roi(cfg.backend, cfg.size.n),
           dstSizes(cfg.backend, cfg.size.n),
-          roiVec(make_roi(srcDesc, cfg.roi)),
           dstSizesVec(cfg.size.n, VexotImagePatch{dstW, dstH}),
           input(srcCount),
           dstInit(dstCount),
@@ -65,14 +58,17 @@ struct ResizeCase {
           actual(dstCount),
           src(cfg.backend, srcBytes),
           dst(cfg.backend, dstBytes) {
-        for (Vexo32u i = 0; i < cfg.size.n; ++i) {
-            roi[i] = roiVec[i];
-            dstSizes[i] = dstSizesVec[i];
-        }
+        restore();
         fill_input<T>(input.data(), srcCount, cfg.dtype, 0);
         fill_input<T>(dstInit.data(), dstCount, cfg.dtype, 1);
         golden = dstInit;
-        goldenDesc_ = dstDesc;
+    }
+
+    // The case's descriptors, regions and sizes into what the library is
+    // handed: before every call.
+    void restore() {
+        CallArguments::restore();
+        for (std::size_t i = 0; i < dstSizesVec.size(); ++i) dstSizes[i] = dstSizesVec[i];
     }
 
     // Both operands to the backend: the source, and the destination's start.
@@ -81,33 +77,55 @@ struct ResizeCase {
         dst.write(dstInit.data(), dstBytes);
     }
 
+    // The source, and a destination that differs from golden in every
+    // compared element.
+    void upload_apart(DType dt) {
+        src.write(input.data(), srcBytes);
+        const std::vector<VexotROI> block = compared_blocks();
+        const std::vector<T> start = start_apart_from(golden, goldenDesc, block.data(), VexotRoiType::XYWH, dt);
+        dst.write(start.data(), dstBytes);
+    }
+
     void read_back() { dst.read(actual.data(), dstBytes); }
 
     // Every image's destination size for the next call (it must fit the
-    // destination descriptor), and the expected output started again from
-    // the destination's start. Call it only when the previous call's work
-    // has finished.
+    // destination descriptor), handed at once, and the expected output
+    // started again from the destination's start. Call it only when the
+    // previous call's work has finished.
     void set_size(VexotImagePatch size) {
-        for (std::size_t i = 0; i < dstSizesVec.size(); ++i) dstSizes[i] = dstSizesVec[i] = size;
+        for (std::size_t i = 0; i < dstSizesVec.size(); ++i) dstSizesVec[i] = size;
+        restore();
         golden = dstInit;
     }
 
-    // Every channel of the block of each image's destination size at the
-    // top-left corner of its destination image (at the preset's size the
-    // whole destination image), through the descriptor as it was before the
-    // call.
-    testing::AssertionResult compare(double tolerance) const {
-        std::vector<VexotROI> dstRoiVec = make_roi(goldenDesc_, Roi::Full);
+    // The block of each image's destination size at the top-left corner of
+    // its destination image, as XYWH regions.
+    std::vector<VexotROI> compared_blocks() const {
+        std::vector<VexotROI> dstRoiVec = make_roi(goldenDesc, Roi::Full);
         for (std::size_t i = 0; i < dstRoiVec.size(); ++i) {
             dstRoiVec[i].xywhROI.roiWidth = static_cast<int>(dstSizesVec[i].width);
             dstRoiVec[i].xywhROI.roiHeight = static_cast<int>(dstSizesVec[i].height);
         }
-        return compare_roi<T>(actual.data(), golden.data(), goldenDesc_, dstRoiVec.data(), VexotRoiType::XYWH,
-                              tolerance);
+        return dstRoiVec;
+    }
+
+    // Every channel of the block of each image's destination size at the
+    // top-left corner of its destination image (at the preset's size the
+    // whole destination image), through the case's own descriptor.
+    testing::AssertionResult compare(double tolerance) const {
+        const std::vector<VexotROI> block = compared_blocks();
+        return compare_roi<T>(actual.data(), golden.data(), goldenDesc, block.data(), VexotRoiType::XYWH, tolerance);
     }
 
 private:
-    VexotDesc goldenDesc_;
+    static VexotDesc resize_src_descriptor(const TestConfig& cfg) {
+        return make_descriptor({cfg.size.n, static_cast<Vexo32u>(channels_of(cfg.layoutIn)), cfg.size.h, cfg.size.w},
+                               cfg.dtype, cfg.layoutIn, true);
+    }
+    static VexotDesc resize_dst_descriptor(const TestConfig& cfg, Vexo32u dstW, Vexo32u dstH) {
+        return make_descriptor({cfg.size.n, static_cast<Vexo32u>(channels_of(cfg.layoutOut)), dstH, dstW}, cfg.dtype,
+                               cfg.layoutOut, true);
+    }
 };
 
 }  // namespace vexotest

@@ -1,0 +1,181 @@
+// What every further call of a case shares (a call beyond the one the case's
+// name describes, made to tell a wrong library from a right one):
+// - the skip list keeps its effect: a further call that exercises what a
+//   listed case exercises is left out while the list is on;
+// - the call is handed fresh copies of the case's own descriptors and regions
+//   (CallArguments), and the comparison and the reference read the case's own;
+// - the destination starts apart from the expected block, so a library that
+//   writes nothing fails;
+// - images of one batch may get values and regions of their own, with the
+//   expected block of each image from the suite's own reference run with that
+//   image's values (per_image_expected).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/intensity.hpp"
+#include "framework/skip_list.hpp"
+#include "framework/tensor_setup.hpp"
+
+namespace vexotest {
+
+// ---- the skip list ----------------------------------------------------------
+
+// The full name of the case of the running suite and test whose case name is
+// `caseName` ("<prefix>/<Fixture>.<Test>/<caseName>"); "" outside a case.
+inline std::string sibling_case_full_name(const std::string& caseName) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    if (info == nullptr) return "";
+    const std::string test = info->name();
+    return std::string(info->test_suite_name()) + "." + test.substr(0, test.find('/')) + "/" + caseName;
+}
+
+// True when the skip list is on and lists the case of the running suite named
+// `caseName`: a further call that exercises what that case exercises (the
+// same configuration with the parameter token of that behaviour) is then left
+// out, so the default run does not fail a library for a fault the list
+// already names. With VEXO_TEST_NO_SKIP_LIST set nothing is listed.
+inline bool behaviour_listed(const std::string& caseName) {
+    if (!skip_list_enabled()) return false;
+    const std::string full = sibling_case_full_name(caseName);
+    return !full.empty() && skip_pattern_for(full) != nullptr;
+}
+
+// The case name of configuration cfg with the parameter record op, as
+// op_config_name builds it.
+template <typename P>
+std::string case_name_of(const TestConfig& cfg, const P& op) {
+    const std::string suffix = op.name();
+    return suffix.empty() ? config_name(cfg) : config_name(cfg) + "_" + suffix;
+}
+
+// ---- what a call is handed --------------------------------------------------
+
+// The descriptors and the region array a call is handed through pointers,
+// beside the case's own copies of them. The library may write to what it is
+// handed; the references and comparisons read the case's copies, and
+// restore() hands the library the case's values again before every call.
+struct CallArguments {
+    CallArguments(VexoBackend backend, const VexotDesc& src, const VexotDesc& dst, std::vector<VexotROI> regions)
+        : srcDesc(src), dstDesc(dst), roi(backend, regions.size()), inputDesc(src), goldenDesc(dst),
+          roiVec(std::move(regions)) {
+        restore();
+    }
+
+    // The case's descriptors and regions into what the library is handed.
+    void restore() {
+        srcDesc = inputDesc;
+        dstDesc = goldenDesc;
+        for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
+    }
+
+    // New regions of the case (one per image), handed at once.
+    void set_regions(const std::vector<VexotROI>& regions) {
+        roiVec = regions;
+        restore();
+    }
+
+    VexotDesc srcDesc;                   // handed to the library
+    VexotDesc dstDesc;                   // handed to the library
+    PinnedArray<VexotROI> roi;           // handed to the library
+    VexotDesc inputDesc;                 // the case's own source descriptor
+    VexotDesc goldenDesc;                // the case's own destination descriptor
+    std::vector<VexotROI> roiVec;        // the case's own regions
+};
+
+// ---- a destination that cannot pass by itself -------------------------------
+
+// A value 0.5 of the type's full scale away from v: the top bit flipped for
+// the 8- and 16-bit integers, v + 0.5 (or v - 0.5 above 0.5) for the floats.
+// Far beyond every tolerance of the suite.
+template <typename T>
+T value_apart_from(T v, DType dt) {
+    switch (dt) {
+        case DType::U8: return static_cast<T>(static_cast<unsigned char>(to_double(v)) ^ 0x80u);
+        case DType::I8:
+            return static_cast<T>(static_cast<signed char>(static_cast<unsigned char>(
+                static_cast<unsigned char>(static_cast<signed char>(to_double(v))) ^ 0x80u)));
+        case DType::I16:
+            return static_cast<T>(static_cast<short>(static_cast<unsigned short>(
+                static_cast<unsigned short>(static_cast<short>(to_double(v))) ^ 0x8000u)));
+        default: {
+            const double d = to_double(v);
+            return from_double<T>(d > 0.5 ? d - 0.5 : d + 0.5);
+        }
+    }
+}
+
+// The destination start of a further call: `expected` with every element of
+// each image's compared block (the region-sized block at the top-left corner
+// of the destination image, regions from the case's own copy) moved far from
+// its expected value. A library that leaves the destination as it is fails.
+template <typename T>
+std::vector<T> start_apart_from(const std::vector<T>& expected, const VexotDesc& d, const VexotROI* roi,
+                                VexotRoiType type, DType dt) {
+    std::vector<T> start = expected;
+    for_each_roi_io(d, roi, type, [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t dstIdx) {
+        start[dstIdx] = value_apart_from(expected[dstIdx], dt);
+    });
+    return start;
+}
+
+// ---- images with values and regions of their own -----------------------------
+
+// The regions of a further call in which the images' regions differ: whole
+// images stay whole; a partial region ({w/4, h/4, w/2, h/2}, make_roi) keeps
+// its place in even images and moves in odd ones to another origin and size
+// inside the image, {w/3, h/8, w/2 + w/12, h/2 - h/9}.
+inline std::vector<VexotROI> varied_roi(const VexotDesc& d, Roi mode) {
+    std::vector<VexotROI> rois = make_roi(d, mode);
+    if (mode == Roi::Full) return rois;
+    for (Vexo32u i = 1; i < d.n; i += 2) {
+        VexotRoiXywh& r = rois[i].xywhROI;
+        r.xy.x = static_cast<int>(d.w / 3u);
+        r.xy.y = static_cast<int>(d.h / 8u);
+        r.roiWidth = static_cast<int>(d.w / 2u + d.w / 12u);
+        r.roiHeight = static_cast<int>(d.h / 2u - d.h / 9u);
+    }
+    return rois;
+}
+
+// Every image given image i's region: what a reference that reads one region
+// per image is handed to compute image i's block with image i's region.
+inline std::vector<VexotROI> regions_of_image(const std::vector<VexotROI>& rois, std::size_t i) {
+    return std::vector<VexotROI>(rois.size(), rois[i]);
+}
+
+// The expected output of a call in which the images have values (and
+// regions) of their own, from a reference that gives every image the same:
+// for each image i, reference(i, out) runs the suite's reference into out (a
+// copy of `start`) with image i's values and region given to every image, and
+// image i's elements of that run (its nStride elements from the buffer's
+// first element, the last image up to the end) are kept. No reference changes
+// its interface for it.
+template <typename T, typename Reference>
+std::vector<T> per_image_expected(const std::vector<T>& start, const VexotDesc& dd, Reference reference) {
+    std::vector<T> golden = start;
+    std::vector<T> run;
+    const std::size_t base = dd.offsetInBytes / sizeof(T);
+    for (Vexo32u i = 0; i < dd.n; ++i) {
+        run = start;
+        reference(i, run.data());
+        const std::size_t from = std::min(run.size(), base + static_cast<std::size_t>(i) * dd.strides.nStride);
+        const std::size_t to = i + 1 == dd.n ? run.size()
+                                             : std::min(run.size(), base + static_cast<std::size_t>(i + 1) *
+                                                                               dd.strides.nStride);
+        std::copy(run.begin() + static_cast<std::ptrdiff_t>(from), run.begin() + static_cast<std::ptrdiff_t>(to),
+                  golden.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+    return golden;
+}
+
+}  // namespace vexotest
