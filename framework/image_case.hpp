@@ -6,12 +6,16 @@
 // the device operands and the handle.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/further_call.hpp"
@@ -84,6 +88,38 @@ struct ImageCase : CallArguments {
         const std::vector<T> start = start_apart_from(golden, goldenDesc, roiVec.data(), VexotRoiType::XYWH, dt);
         dst.write(start.data(), imageBytes);
         restore();
+    }
+
+    // One further call of the case: the expected output from
+    // reference(out), out started again from dstInit; a destination that
+    // differs from it in every compared element; the library's call (call()
+    // returns its status) handed the case's descriptors and regions afresh;
+    // and the comparison of the case's own block within bound. `what` names
+    // the call in a failure.
+    template <typename Reference, typename Call>
+    void further_call(DType dt, Bound bound, Reference reference, Call call, const std::string& what) {
+        SCOPED_TRACE(what);
+        golden = dstInit;
+        reference(golden.data());
+        upload_apart(dt);
+        ASSERT_EQ(call(), VEXO_SUCCESS);
+        finish();
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), VexotRoiType::XYWH, bound))
+            << what;
+    }
+
+    // The same for a call whose images have values (and regions) of their
+    // own: reference(i, out) computes image i's block with image i's values
+    // (and region, regions_of_image(roiVec, i)) given to every image.
+    template <typename Reference, typename Call>
+    void further_call_per_image(DType dt, Bound bound, Reference reference, Call call, const std::string& what) {
+        further_call(
+            dt, bound,
+            [&](T* out) {
+                const std::vector<T> expected = per_image_expected(dstInit, goldenDesc, reference);
+                std::copy(expected.begin(), expected.end(), out);
+            },
+            call, what);
     }
 
     std::size_t offsetElems;

@@ -54,16 +54,17 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     std::vector<T> stretched(c.image, c.image + c.count);
     for (T& v : stretched) v = from_double<T>(2.0 * to_double(v) - 0.5);
     c.srcDev.write(stretched.data(), c.imageBytes);
-    c.restore_arguments();
-    posterize_reference<T>(stretched.data(), c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(),
-                           XYWH, op.levelBits);
-    ASSERT_EQ(vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(), c.roi.data(),
-                              XYWH, c.handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kPosterizeTolerance(cfg.dtype)))
-        << "input stretched to [-0.5, 1.5]";
+    c.further_call(
+        cfg.dtype, kPosterizeTolerance(cfg.dtype),
+        [&](T* out) {
+            posterize_reference<T>(stretched.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                   op.levelBits);
+        },
+        [&] {
+            return vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(),
+                                   c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+        },
+        "input stretched to [-0.5, 1.5]");
 }
 
 class PosterizeTest : public SkipListTest<WithParams<PosterizeParams>> {};

@@ -72,16 +72,16 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     // inverted.
     const float onInput = threshold_on_input(c, cfg.dtype);
     fill_per_image(threshold, cfg.size.n, onInput);
-    c.restore_arguments();
-    solarize_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
-                          onInput);
-    ASSERT_EQ(vexot_solarize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, threshold.data(), c.roi.data(),
-                             XYWH, c.handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kSolarizeTolerance(cfg.dtype)))
-        << "threshold " << onInput << ", an input value";
+    c.further_call(
+        cfg.dtype, kSolarizeTolerance(cfg.dtype),
+        [&](T* out) {
+            solarize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, onInput);
+        },
+        [&] {
+            return vexot_solarize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, threshold.data(), c.roi.data(),
+                                  XYWH, c.handle.get(), cfg.backend);
+        },
+        "threshold " + std::to_string(onInput) + ", an input value");
 }
 
 class SolarizeTest : public SkipListTest<WithParams<SolarizeParams>> {};

@@ -51,16 +51,17 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
     if (op.strength != 2.0f) return;
     constexpr float kAboveCap = 3.0f;
     fill_per_image(strength, cfg.size.n, kAboveCap);
-    c.restore_arguments();
-    emboss_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
-                        kAboveCap, op.kernelSize);
-    ASSERT_EQ(vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
-                           VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kEmbossTolerance(cfg.dtype)))
-        << "strength " << kAboveCap;
+    c.further_call(
+        cfg.dtype, kEmbossTolerance(cfg.dtype),
+        [&](T* out) {
+            emboss_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, kAboveCap,
+                                op.kernelSize);
+        },
+        [&] {
+            return vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
+                                VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+        },
+        "strength " + num_token(kAboveCap));
 }
 
 std::vector<WithParams<EmbossParams>> emboss_configs() {
