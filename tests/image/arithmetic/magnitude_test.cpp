@@ -9,6 +9,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -48,6 +49,7 @@ void run_magnitude(const TestConfig& cfg) {
     // the comparison reads the case's own copies, never what the call may
     // have left in the arguments.
     const VexotDesc goldenDesc = dstDesc;
+    const VexotDesc inputDesc = srcDesc;
 
     DeviceTensor src1(cfg.backend, bytes), src2(cfg.backend, bytes), dst(cfg.backend, bytes);
     src1.write(input1.data(), bytes);
@@ -63,6 +65,15 @@ void run_magnitude(const TestConfig& cfg) {
 
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
                                kMagnitudeTolerance(cfg.dtype)));
+
+    further_call_varied_regions<T>(
+        cfg, goldenDesc, input1, dst, roi, handle, kMagnitudeTolerance(cfg.dtype),
+        [&](const VexotROI* rois, T* out) { magnitude_reference(input1.data(), input2.data(), inputDesc, out, goldenDesc, cfg.dtype, rois, XYWH); },
+        [&] {
+            srcDesc = inputDesc;
+            dstDesc = goldenDesc;
+            return vexot_magnitude(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(), cfg.backend);
+        });
 }
 
 TEST_P(MagnitudeTest, Correctness) {

@@ -9,6 +9,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -52,6 +53,7 @@ void run_bitwise_and(const TestConfig& cfg) {
     // the comparison reads the case's own copies, never what the call may
     // have left in the arguments.
     const VexotDesc goldenDesc = dstDesc;
+    const VexotDesc inputDesc = srcDesc;
 
     DeviceTensor src1(cfg.backend, bytes), src2(cfg.backend, bytes), dst(cfg.backend, bytes);
     src1.write(input1.data(), bytes);
@@ -66,6 +68,15 @@ void run_bitwise_and(const TestConfig& cfg) {
     dst.read(actual.data(), bytes);
 
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0));
+
+    further_call_varied_regions<T>(
+        cfg, goldenDesc, input1, dst, roi, handle, 0.0,
+        [&](const VexotROI* rois, T* out) { bitwise_binary_reference(input1.data(), input2.data(), inputDesc, out, goldenDesc, rois, XYWH, BitwiseOp::And); },
+        [&] {
+            srcDesc = inputDesc;
+            dstDesc = goldenDesc;
+            return vexot_bitwise_and(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(), cfg.backend);
+        });
 }
 
 TEST_P(BitwiseAndTest, Correctness) {

@@ -9,6 +9,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -48,6 +49,7 @@ void run_bitwise_not(const TestConfig& cfg) {
     // the comparison reads the case's own copies, never what the call may
     // have left in the arguments.
     const VexotDesc goldenDesc = dstDesc;
+    const VexotDesc inputDesc = srcDesc;
 
     DeviceTensor src(cfg.backend, bytes), dst(cfg.backend, bytes);
     src.write(input.data(), bytes);
@@ -61,6 +63,15 @@ void run_bitwise_not(const TestConfig& cfg) {
     dst.read(actual.data(), bytes);
 
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0));
+
+    further_call_varied_regions<T>(
+        cfg, goldenDesc, input, dst, roi, handle, 0.0,
+        [&](const VexotROI* rois, T* out) { bitwise_not_reference(input.data(), inputDesc, out, goldenDesc, rois, XYWH); },
+        [&] {
+            srcDesc = inputDesc;
+            dstDesc = goldenDesc;
+            return vexot_bitwise_not(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(), cfg.backend);
+        });
 }
 
 TEST_P(BitwiseNotTest, Correctness) {
