@@ -52,6 +52,7 @@ void for_each_roi_value(const T* src, const VexotDesc& d, const VexotROI* roi, V
 
 #include "framework/backend_memory.hpp"
 #include "framework/config_param.hpp"
+#include "framework/further_call.hpp"
 #include "framework/tolerance.hpp"
 
 namespace vexotest {
@@ -153,6 +154,26 @@ void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, 
               VEXO_SUCCESS);
     handle.sync();
     EXPECT_TRUE(compare_reduction<Tout>(out.data(), contrastGolden, bound)) << "on the contrast input";
+
+    // Partial cases once more on the contrast input of regions that differ
+    // per image (odd images' regions moved to another origin and size), so
+    // that a library that reads image 0's region for every image fails. The
+    // result array starts 1000 above every expected value.
+    if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
+    const std::vector<VexotROI> varied = varied_roi(sc.desc, cfg.roi);
+    const std::vector<Tin> variedInput =
+        statistics_contrast_input<Tin>(sc.desc, varied.data(), VexotRoiType::XYWH, cfg.dtype);
+    const std::vector<double> variedGolden =
+        reference(variedInput.data(), sc.desc, varied.data(), StatisticsInput::Contrast);
+    src.write(variedInput.data(), sc.bytes);
+    for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = static_cast<Tout>(variedGolden[i] + 1000.0);
+    desc = sc.desc;
+    for (std::size_t i = 0; i < varied.size(); ++i) sc.roi[i] = varied[i];
+    ASSERT_EQ(call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(), handle.get()),
+              VEXO_SUCCESS);
+    handle.sync();
+    EXPECT_TRUE(compare_reduction<Tout>(out.data(), variedGolden, bound))
+        << "on the contrast input, with the regions of odd images moved";
 }
 
 }  // namespace vexotest

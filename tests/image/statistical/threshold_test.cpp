@@ -14,6 +14,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -91,35 +92,70 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
 
+    // One further call: the bounds in minTensor and maxTensor, the regions
+    // `rois` (the case's own), the destination started apart from the
+    // expected block; `what` names the call in a failure.
+    auto further_call = [&](const std::vector<VexotROI>& rois, const char* what) {
+        SCOPED_TRACE(what);
+        std::vector<float> minVec(minTensor.data(), minTensor.data() + minTensor.size());
+        std::vector<float> maxVec(maxTensor.data(), maxTensor.data() + maxTensor.size());
+        golden = input;
+        threshold_reference<T>(input.data(), inputDesc, golden.data(), goldenDesc, cfg.dtype, rois.data(), XYWH,
+                               minVec.data(), maxVec.data());
+        const std::vector<T> start = start_apart_from(golden, goldenDesc, rois.data(), XYWH, cfg.dtype);
+        dst.write(start.data(), bytes);
+        srcDesc = inputDesc;
+        dstDesc = goldenDesc;
+        for (Vexo32u i = 0; i < n; ++i) roi[i] = rois[i];
+        ASSERT_EQ(vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
+                                  roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        dst.read(actual.data(), bytes);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, rois.data(), XYWH, kExact(cfg.dtype)))
+            << what;
+    };
+
     // No input of the parameter sets lies on a bound. Once more with each
     // channel's range spanned by two region pixels, the first of image 0 and
     // the last of the last image: both lie inside their closed ranges, and on
     // every channel one of them lies on the lower bound and one on the upper.
-    const RoiBounds first = roi_bounds(roiVec[0], XYWH), last = roi_bounds(roiVec[n - 1], XYWH);
-    const std::size_t p = plane_index(inputDesc, plane_base(inputDesc, 0, 0), first.y0, first.x0);
-    const std::size_t q = plane_index(inputDesc, plane_base(inputDesc, n - 1, 0), last.y0 + last.h - 1,
-                                      last.x0 + last.w - 1);
-    for (Vexo32u ch = 0; ch < c; ++ch) {
-        const float a = static_cast<float>(to_double(input[channel_index(inputDesc, p, ch)]));
-        const float b = static_cast<float>(to_double(input[channel_index(inputDesc, q, ch)]));
-        for (Vexo32u i = 0; i < n; ++i) {
-            minTensor[i * c + ch] = std::min(a, b);
-            maxTensor[i * c + ch] = std::max(a, b);
+    // The ranges differ per channel, as in the stepped parameter set: where
+    // the skip list names that set for this configuration, the call is left
+    // out.
+    if (!behaviour_listed(case_name_of(cfg, ThresholdParams{29.5f, 100.5f, 40.0f}))) {
+        const RoiBounds first = roi_bounds(roiVec[0], XYWH), last = roi_bounds(roiVec[n - 1], XYWH);
+        const std::size_t p = plane_index(inputDesc, plane_base(inputDesc, 0, 0), first.y0, first.x0);
+        const std::size_t q = plane_index(inputDesc, plane_base(inputDesc, n - 1, 0), last.y0 + last.h - 1,
+                                          last.x0 + last.w - 1);
+        for (Vexo32u ch = 0; ch < c; ++ch) {
+            const float a = static_cast<float>(to_double(input[channel_index(inputDesc, p, ch)]));
+            const float b = static_cast<float>(to_double(input[channel_index(inputDesc, q, ch)]));
+            for (Vexo32u i = 0; i < n; ++i) {
+                minTensor[i * c + ch] = std::min(a, b);
+                maxTensor[i * c + ch] = std::max(a, b);
+            }
+        }
+        further_call(roiVec, "with each channel's range spanned by two region pixels");
+        if (testing::Test::HasFatalFailure()) return;
+    }
+
+    // Once more with bounds of their own per image and, in partial cases, the
+    // regions of odd images moved: even images keep the case's bounds, odd
+    // ones take the whole scale (raw -0.5 to 255.5 on every channel), so that
+    // their whole block turns white, which the case's bounds never give a
+    // three-channel block. A library that reads image 0's (or a neighbour's)
+    // bounds or region for every image fails.
+    if (n < 2) return;
+    for (Vexo32u i = 0; i < n; ++i) {
+        for (Vexo32u ch = 0; ch < c; ++ch) {
+            const float shift = static_cast<float>(ch) * op.step;
+            const bool whole = i % 2 == 1;
+            minTensor[i * c + ch] = cutoff_in_dtype(whole ? -0.5f : op.rawMin + shift, cfg.dtype);
+            maxTensor[i * c + ch] = cutoff_in_dtype(whole ? 255.5f : op.rawMax + shift, cfg.dtype);
         }
     }
-    golden = input;
-    threshold_reference<T>(input.data(), inputDesc, golden.data(), goldenDesc, cfg.dtype, roiVec.data(), XYWH,
-                           minTensor.data(), maxTensor.data());
-    dst.write(input.data(), bytes);
-    srcDesc = inputDesc;
-    dstDesc = goldenDesc;
-    ASSERT_EQ(vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
-                              roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)))
-        << "with each channel's range spanned by two region pixels";
+    further_call(varied_roi(goldenDesc, cfg.roi), "with bounds and regions of their own per image");
 }
 
 // 80 configurations on 2x36x55 with every layout pair, then 96 on 2x36x48
