@@ -7,6 +7,7 @@
 #ifndef VEXOTEST_FRAMEWORK_VOXEL_CASE_HPP
 #define VEXOTEST_FRAMEWORK_VOXEL_CASE_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -37,6 +38,31 @@ inline std::vector<VoxelConfig> voxel_suite_configs(const std::vector<DType>& dt
     return make_voxel_configs(dtypes, {VoxelLayout::NCDHW1, VoxelLayout::NCDHW3, VoxelLayout::NDHWC3},
                               {Roi::Full, Roi::Partial}, {Roi3D::XYZWHD, Roi3D::LTFRBB},
                               {VoxelSize{2, 4, 12, 16}, VoxelSize{2, 3, 10, 19}});
+}
+
+// The regions of a further call in which the samples' regions differ: whole
+// volumes stay whole; a partial region keeps its place in even samples and
+// moves in odd ones to another origin and size inside the volume, origin
+// {w/3, h/8, d/2} and extent {w/2 + w/12, h/2 - h/9, max(1, d/2)}.
+inline std::vector<VexotROI3D> varied_voxel_roi(const VoxelSize& s, Roi mode, Roi3D type) {
+    std::vector<VexotROI3D> rois = make_voxel_roi(s, mode, type);
+    if (mode == Roi::Full) return rois;
+    const int x0 = static_cast<int>(s.w / 3u), y0 = static_cast<int>(s.h / 8u), z0 = static_cast<int>(s.d / 2u);
+    const int w = static_cast<int>(s.w / 2u + s.w / 12u), h = static_cast<int>(s.h / 2u - s.h / 9u);
+    const int d = static_cast<int>(std::max(1u, s.d / 2u));
+    for (Vexo32u i = 1; i < s.n; i += 2) {
+        VexotROI3D& r = rois[i];
+        if (type == Roi3D::XYZWHD) {
+            r.xyzwhdROI.xyz = VexotPoint3D{x0, y0, z0};
+            r.xyzwhdROI.roiWidth = w;
+            r.xyzwhdROI.roiHeight = h;
+            r.xyzwhdROI.roiDepth = d;
+        } else {
+            r.ltfrbbROI.ltf = VexotPoint3D{x0, y0, z0};
+            r.ltfrbbROI.rbb = VexotPoint3D{x0 + w - 1, y0 + h - 1, z0 + d - 1};
+        }
+    }
+    return rois;
 }
 
 template <class T>
@@ -75,6 +101,35 @@ struct VoxelCase {
         handle.sync();
         dst.read(actual.data(), bytes);
         return compare_voxel_roi<T>(actual.data(), golden.data(), goldenDesc, roiHost.data(), cfg.roiType, bound);
+    }
+
+    // The further call of a partial case of two or more samples: once more
+    // with the regions of odd samples moved (varied_voxel_roi), so that a
+    // library that reads sample 0's region for every sample fails.
+    // reference(desc, rois, out) writes the expected blocks for the regions
+    // `rois` into out (every element the poison value at the start); call()
+    // makes the library call with `desc` and `roi`, which this hands the
+    // case's own descriptor and the moved regions. The destination starts
+    // with the poison value, which no expected element holds. Nothing happens
+    // in other cases.
+    template <class Reference, class Call>
+    void further_call_varied_regions(Bound bound, Reference reference, Call call) {
+        if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
+        SCOPED_TRACE("the regions of odd samples moved");
+        const std::vector<VexotROI3D> varied = varied_voxel_roi(cfg.size, cfg.roi, cfg.roiType);
+        const std::vector<T> start(count, nd_slack_poison<T>(cfg.dtype));
+        std::vector<T> expected = start;
+        reference(goldenDesc, varied.data(), expected.data());
+        src.write(input.data(), bytes);
+        dst.write(start.data(), bytes);
+        *desc.get() = goldenDesc;
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = varied[i];
+        ASSERT_EQ(call(), VEXO_SUCCESS);
+        handle.sync();
+        std::vector<T> out(count);
+        dst.read(out.data(), bytes);
+        EXPECT_TRUE(compare_voxel_roi<T>(out.data(), expected.data(), goldenDesc, varied.data(), cfg.roiType, bound))
+            << "with the regions of odd samples moved";
     }
 
     const VoxelConfig cfg;

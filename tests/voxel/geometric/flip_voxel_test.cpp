@@ -13,6 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -54,6 +55,17 @@ void check_flip_voxel(const VoxelConfig& cfg, const std::vector<FlipVoxelParams>
                          depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
         VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(0.0));
+    c.further_call_varied_regions(
+        0.0,
+        [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
+            flip_voxel_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, horizontal.data(), vertical.data(),
+                                    depth.data());
+        },
+        [&] {
+            return vexot_flip_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), horizontal.data(),
+                                    vertical.data(), depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
+                                    c.handle.get(), cfg.backend);
+        });
 }
 
 // The case's flags for every sample; a case that flips something then makes
@@ -63,6 +75,9 @@ template <class T>
 void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
     check_flip_voxel<T>(cfg, std::vector<FlipVoxelParams>(cfg.size.n, p));
     if ((p.horizontal == 0 && p.vertical == 0 && p.depth == 0) || testing::Test::HasFatalFailure()) return;
+    // The odd samples flip nothing: where the skip list names this
+    // configuration's case that flips nothing, the call is left out.
+    if (behaviour_listed(voxel_config_name(cfg) + "_" + FlipVoxelParams{0, 0, 0}.name())) return;
     std::vector<FlipVoxelParams> mixed(cfg.size.n, p);
     for (Vexo32u i = 1; i < cfg.size.n; i += 2) mixed[i] = FlipVoxelParams{0, 0, 0};
     check_flip_voxel<T>(cfg, mixed);
