@@ -1,0 +1,154 @@
+// Self-tests of the further-call machinery: the skip list asked for the case
+// a further call resembles, the destination start apart from the expected
+// block, the regions that differ per image and the per-image expected output.
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <half.hpp>
+#include <vexo.h>
+
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
+#include "framework/intensity.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/voxel_case.hpp"
+
+namespace {
+
+using namespace vexotest;
+
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
+// Fixtures named after two suites of the suite proper, registered under the
+// same prefix, so that the names behaviour_listed builds are the names the
+// skip list holds.
+class NoiseShotTest : public testing::TestWithParam<int> {};
+class SpatterTest : public testing::TestWithParam<int> {};
+
+TEST_P(NoiseShotTest, Correctness) {
+    EXPECT_EQ(sibling_case_full_name("TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seed"),
+              "Image_Effects/NoiseShotTest.Correctness/TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seed");
+    if (!skip_list_enabled()) {
+        EXPECT_FALSE(behaviour_listed("TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seed")) << "nothing is listed with the list off";
+        return;
+    }
+    // The Tavu seed case is listed, the host one and the valid-range case are not.
+    EXPECT_TRUE(behaviour_listed("TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seed"));
+    EXPECT_FALSE(behaviour_listed("HOST_U8toU8_PKD3_FullRoi_2x36x48_Seed"));
+    EXPECT_FALSE(behaviour_listed("TAVU_U8toU8_PKD3_FullRoi_2x36x48_ValidRange"));
+}
+
+TEST_P(SpatterTest, Correctness) {
+    // A suite listed whole lists every case name, also one it does not have.
+    EXPECT_EQ(behaviour_listed("any"), skip_list_enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Effects, NoiseShotTest, testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(Image_Effects, SpatterTest, testing::Values(0));
+
+TEST(FurtherCallNames, CaseNameOfBuildsTheSuitesName) {
+    struct Op {
+        std::string tag;
+        std::string name() const { return tag; }
+    };
+    TestConfig cfg{VEXO_HOST_BACKEND, DType::U8, Layout::PKD3, Layout::PLN3, Roi::Partial, Size{2, 36, 55}};
+    EXPECT_EQ(case_name_of(cfg, Op{"rot30_NN"}), "HOST_U8toU8_PKD3toPLN3_PartialRoi_2x36x55_rot30_NN");
+    EXPECT_EQ(case_name_of(cfg, Op{""}), "HOST_U8toU8_PKD3toPLN3_PartialRoi_2x36x55");
+}
+
+// Every element of the compared block moves by far more than any tolerance,
+// whatever its value; nothing outside the block changes.
+template <typename T>
+void expect_apart(DType dt, const std::vector<double>& values) {
+    const VexotDesc d = make_descriptor(TensorShape{2, 1, 4, 5}, dt, Layout::PLN1, true);
+    std::vector<T> expected(element_count(d));
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = from_double<T>(values[i % values.size()]);
+    std::vector<VexotROI> rois = make_roi(d, Roi::Full);
+    rois[1].xywhROI.roiWidth = 2;
+    rois[1].xywhROI.roiHeight = 3;
+    const std::vector<T> start = start_apart_from(expected, d, rois.data(), XYWH, dt);
+    const double scale = dt == DType::F16 || dt == DType::F32 ? 1.0 : 255.0;
+    std::vector<bool> inBlock(expected.size(), false);
+    for_each_roi_io(d, rois.data(), XYWH, [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t i) {
+        inBlock[i] = true;
+        EXPECT_GE(std::fabs(to_double(start[i]) - to_double(expected[i])), 0.45 * scale)
+            << dtype_name(dt) << " element " << i << " value " << to_double(expected[i]);
+    });
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (!inBlock[i]) EXPECT_EQ(to_double(start[i]), to_double(expected[i])) << dtype_name(dt) << " element " << i;
+}
+
+TEST(FurtherCallDestination, StartsApartFromEveryExpectedValue) {
+    expect_apart<unsigned char>(DType::U8, {0, 1, 127, 128, 200, 255});
+    expect_apart<signed char>(DType::I8, {-128, -1, 0, 1, 127});
+    expect_apart<float>(DType::F32, {0.0, 0.25, 0.5, 0.5001, 1.0, -0.5, 1.5});
+    expect_apart<half_float::half>(DType::F16, {0.0, 0.25, 0.5, 0.75, 1.0});
+}
+
+TEST(FurtherCallRegions, OddImagesMoveInsideTheImage) {
+    for (const Size s : {Size{2, 36, 48}, Size{2, 36, 55}, Size{3, 137, 167}, Size{2, 160, 160}}) {
+        const VexotDesc d = make_descriptor(TensorShape{s.n, 3, s.h, s.w}, DType::U8, Layout::PKD3, true);
+        EXPECT_EQ(varied_roi(d, Roi::Full).size(), s.n);
+        for (const VexotROI& r : varied_roi(d, Roi::Full)) {
+            EXPECT_EQ(r.xywhROI.roiWidth, static_cast<int>(s.w));
+            EXPECT_EQ(r.xywhROI.roiHeight, static_cast<int>(s.h));
+        }
+        const std::vector<VexotROI> base = make_roi(d, Roi::Partial);
+        const std::vector<VexotROI> v = varied_roi(d, Roi::Partial);
+        for (Vexo32u i = 0; i < s.n; ++i) {
+            const RoiBounds a = roi_bounds(base[i], XYWH), b = roi_bounds(v[i], XYWH);
+            EXPECT_LE(b.x0 + b.w, s.w);
+            EXPECT_LE(b.y0 + b.h, s.h);
+            EXPECT_GT(b.w, 0u);
+            EXPECT_GT(b.h, 0u);
+            if (i % 2 == 0) {
+                EXPECT_TRUE(a.x0 == b.x0 && a.y0 == b.y0 && a.w == b.w && a.h == b.h) << "image " << i;
+            } else {
+                EXPECT_TRUE(a.x0 != b.x0 && a.y0 != b.y0 && a.w != b.w && a.h != b.h) << "image " << i;
+            }
+        }
+    }
+}
+
+TEST(FurtherCallRegions, OddSamplesMoveInsideTheVolume) {
+    for (const VoxelSize s : {VoxelSize{2, 4, 12, 16}, VoxelSize{2, 3, 10, 19}})
+        for (const Roi3D type : {Roi3D::XYZWHD, Roi3D::LTFRBB}) {
+            const std::vector<VexotROI3D> base = make_voxel_roi(s, Roi::Partial, type);
+            const std::vector<VexotROI3D> v = varied_voxel_roi(s, Roi::Partial, type);
+            const VoxelBox a = voxel_box(base[1], type), b = voxel_box(v[1], type);
+            EXPECT_LE(b.x0 + b.w, s.w);
+            EXPECT_LE(b.y0 + b.h, s.h);
+            EXPECT_LE(b.z0 + b.d, s.d);
+            EXPECT_TRUE(a.x0 != b.x0 && a.y0 != b.y0 && a.z0 != b.z0 && a.w != b.w && a.h != b.h);
+            const VoxelBox a0 = voxel_box(base[0], type), b0 = voxel_box(v[0], type);
+            EXPECT_TRUE(a0.x0 == b0.x0 && a0.y0 == b0.y0 && a0.z0 == b0.z0 && a0.w == b0.w && a0.h == b0.h &&
+                        a0.d == b0.d);
+        }
+}
+
+// Each image keeps what the run with its own values wrote, and only that:
+// a reference that writes value 10 + i into every element of every image in
+// run i leaves image 0 with 10 and image 1 with 11, the byte offset before
+// the first image untouched.
+TEST(FurtherCallExpected, EachImageKeepsItsOwnRun) {
+    VexotDesc d = make_descriptor(TensorShape{3, 1, 2, 3}, DType::F32, Layout::PLN1, true);
+    d.offsetInBytes = 2 * sizeof(float);
+    const std::size_t per = d.strides.nStride;
+    const std::vector<float> start(2 + 3 * per, -1.0f);
+    std::vector<Vexo32u> runs;
+    const std::vector<float> golden = per_image_expected(start, d, [&](Vexo32u i, float* out) {
+        runs.push_back(i);
+        for (std::size_t k = 2; k < start.size(); ++k) out[k] = 10.0f + static_cast<float>(i);
+    });
+    EXPECT_EQ(runs, (std::vector<Vexo32u>{0, 1, 2}));
+    EXPECT_EQ(golden[0], -1.0f);
+    EXPECT_EQ(golden[1], -1.0f);
+    for (std::size_t k = 2; k < golden.size(); ++k)
+        EXPECT_EQ(golden[k], 10.0f + static_cast<float>((k - 2) / per)) << "element " << k;
+}
+
+}  // namespace
