@@ -21,15 +21,38 @@ if [ -z "$cxx" ]; then
 fi
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-if [ -n "$cxx" ] && printf 'int main() { if constexpr (true) return 0; }\n' >"$scratch/c.cpp" &&
-   "$cxx" -std=c++17 "$scratch/c.cpp" -o "$scratch/c" >/dev/null 2>&1; then
+# What a failed probe's compiler or linker said: its first error line (the
+# first line at all when none says "error").
+probe_errors=()
+first_error() {
+  local line
+  line="$(grep -i -m 1 'error' "$1" || true)"
+  [ -n "$line" ] || line="$(grep -m 1 . "$1" || true)"
+  printf '%s\n' "${line:-(no message)}"
+}
+if [ -z "$cxx" ]; then
+  need "a C++17 compiler" g++
+  need "GoogleTest" libgtest-dev
+  probe_errors+=("no C++ compiler: none of c++, g++, clang++ is on PATH and CXX is not set")
+elif printf 'int main() { if constexpr (true) return 0; }\n' >"$scratch/c.cpp" &&
+     "$cxx" -std=c++17 "$scratch/c.cpp" -o "$scratch/c" >"$scratch/c.log" 2>&1; then
   printf '#include <gtest/gtest.h>\nTEST(A, B) {}\n' >"$scratch/g.cpp"
-  "$cxx" -std=c++17 "$scratch/g.cpp" -o "$scratch/g" -lgtest_main -lgtest -pthread >/dev/null 2>&1 ||
+  if ! "$cxx" -std=c++17 "$scratch/g.cpp" -o "$scratch/g" -lgtest_main -lgtest -pthread \
+       >"$scratch/g.log" 2>&1; then
     need "GoogleTest" libgtest-dev
+    probe_errors+=("a GoogleTest program does not build with $cxx: $(first_error "$scratch/g.log")")
+  fi
 else
   need "a C++17 compiler" g++
   need "GoogleTest" libgtest-dev
+  probe_errors+=("a C++17 program does not build with $cxx: $(first_error "$scratch/c.log")")
 fi
+# Says what is missing, and what the failed probes' tools said about it.
+report_missing() {
+  echo "missing: $missing_list" >&2
+  local line
+  for line in "${probe_errors[@]}"; do echo "  $line" >&2; done
+}
 
 if [ ${#missing_tools[@]} -eq 0 ]; then
   exit 0
@@ -42,16 +65,17 @@ if command -v apt-get >/dev/null 2>&1; then
     if command -v sudo >/dev/null 2>&1; then
       sudo=(sudo)
     else
-      echo "missing: $missing_list" >&2
+      report_missing
       echo "install them as root with: apt-get install ${missing_packages[*]}" >&2
       exit 1
     fi
   fi
+  [ ${#probe_errors[@]} -eq 0 ] || report_missing
   echo "installing: ${missing_packages[*]}"
   "${sudo[@]}" apt-get update -qq &&
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing_packages[@]}"
   exit $?
 fi
-echo "missing: $missing_list" >&2
+report_missing
 echo "install them with your system's package manager (on Debian or Ubuntu: apt-get install ${missing_packages[*]})" >&2
 exit 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the project's tests: the self-tests, the whole
 # suite with the skip list on and with it off; the same in installed mode
-# against the stand-ins installed into a prefix; then again under
+# against the stand-ins installed into a prefix, and the installed-mode search
+# order on more such prefixes; then again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (self-tests and the suite
 # with the skip list off).
 set -euo pipefail
@@ -29,6 +30,11 @@ bash "$root/scripts/check_imports.sh" "$prefix/lib64" \
      "$root/build-installed/vexotest" "$root/build-installed/vexotest_selftest" \
      "$root"/build-installed/programs/*
 (cd "$root/build-installed" && ctest --output-on-failure -j "$jobs")
+
+# Where installed mode takes the library, the runtime and their headers from:
+# the roots over CMAKE_PREFIX_PATH, a good root after a failed configure, paths
+# given by hand through a root change (configure only, on three more prefixes).
+bash "$root/scripts/check_install_search.sh" "$root/build" "$root/build-search"
 
 if [ "${VEXOTEST_SKIP_SANITIZERS:-}" = "" ]; then
   cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DVEXOTEST_SANITIZE=ON >/dev/null
