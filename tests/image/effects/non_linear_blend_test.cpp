@@ -14,6 +14,7 @@
 #include "framework/config_param.hpp"
 #include "framework/dropout_case.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -83,12 +84,17 @@ void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op)
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kRoundingTolerance(cfg.dtype)));
 
-    // Regions whose centre lies away from the image's centre.
-    c.set_regions(top_left_quarter(c.inputDesc));
-    const RoiBounds b = roi_bounds(c.roiVec[0], XYWH);
-    c.further_call(cfg.dtype, kRoundingTolerance(cfg.dtype), reference, call,
-                   "regions {" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ", " + std::to_string(b.w) +
-                       ", " + std::to_string(b.h) + "}");
+    // Regions whose centre lies away from the image's centre: what a partial
+    // region of the same configuration exercises.
+    TestConfig partial = cfg;
+    partial.roi = Roi::Partial;
+    if (!behaviour_listed(case_name_of(partial, op))) {
+        c.set_regions(top_left_quarter(c.inputDesc));
+        const RoiBounds b = roi_bounds(c.roiVec[0], XYWH);
+        c.further_call(cfg.dtype, kRoundingTolerance(cfg.dtype), reference, call,
+                       "regions {" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ", " +
+                           std::to_string(b.w) + ", " + std::to_string(b.h) + "}");
+    }
 
     // Odd images with the other standard deviation of the suite (15 and 50);
     // partial regions differ per image.
