@@ -1,7 +1,8 @@
 // RICAP: every output image of a batch of four is a mosaic of four crops, crop
 // k taken from the image the permutation table names and placed in quadrant k.
-// The destination is never uploaded and whole images are compared exactly, so
-// the library must write every element it owns.
+// The destination of the case's own call is never uploaded, that of the second
+// call starts apart from its expected images, and whole images are compared
+// exactly, so the library must write every element it owns.
 #include <algorithm>
 #include <cstddef>
 #include <string>
