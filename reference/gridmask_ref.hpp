@@ -4,8 +4,10 @@
 // black, everything else is the source's.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include <vexo.h>
 
@@ -39,11 +41,24 @@ template <typename T>
 void gridmask_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt,
                         const VexotROI* roi, VexotRoiType roiType, Vexo32u tileWidth, double gridRatio,
                         double gridAngle, Vexo32u translateX, Vexo32u translateY) {
+    // The mask depends only on the region-relative position: decided once per
+    // position of the widest and highest region, then read by every image and
+    // channel.
+    Vexo32u maxW = 0, maxH = 0;
+    for (Vexo32u n = 0; n < sd.n; ++n) {
+        const RoiBounds b = roi_bounds(roi[n], roiType);
+        maxW = std::max(maxW, b.w);
+        maxH = std::max(maxH, b.h);
+    }
+    std::vector<unsigned char> masked(static_cast<std::size_t>(maxW) * maxH);
+    for (Vexo32u j = 0; j < maxH; ++j)
+        for (Vexo32u i = 0; i < maxW; ++i)
+            masked[static_cast<std::size_t>(j) * maxW + i] = gridmask_masked(
+                static_cast<int>(i), static_cast<int>(j), tileWidth, gridRatio, gridAngle, translateX, translateY);
     for_each_roi_io(sd, dd, roi, roiType,
                     [&](Vexo32u, Vexo32u, Vexo32u j, Vexo32u i, std::size_t srcIdx, std::size_t dstIdx) {
-                        const bool masked = gridmask_masked(static_cast<int>(i), static_cast<int>(j), tileWidth,
-                                                            gridRatio, gridAngle, translateX, translateY);
-                        dst[dstIdx] = from_double<T>(gridmask_scalar(to_double(src[srcIdx]), dt, masked));
+                        dst[dstIdx] = from_double<T>(gridmask_scalar(
+                            to_double(src[srcIdx]), dt, masked[static_cast<std::size_t>(j) * maxW + i] != 0));
                     });
 }
 

@@ -11,7 +11,10 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
+#include "framework/dropout_case.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
+#include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -34,44 +37,56 @@ struct ChannelDropoutParams {
     }
 };
 
+// Every flag of mask turned over: a keep flag becomes a drop flag and back.
+ChannelDropoutParams turned_over(const ChannelDropoutParams& op) {
+    ChannelDropoutParams out = op;
+    for (unsigned char& f : out.mask) f = f != 0 ? 0 : 1;
+    return out;
+}
+
 template <typename T>
 void run_channel_dropout(const TestConfig& cfg, const ChannelDropoutParams& op) {
     const std::size_t channels = static_cast<std::size_t>(channels_of(cfg.layoutIn));
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    ImageCase<T> c(cfg, 0, DstStart::Salt1);
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<Vexo8u> dropout(cfg.backend, n * channels);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
     std::vector<Vexo8u> dropoutVec(n * channels);
-    for (Vexo32u i = 0; i < n; ++i) {
-        for (std::size_t c = 0; c < channels; ++c) dropout[i * channels + c] = dropoutVec[i * channels + c] = op.mask[c];
-        roi[i] = roiVec[i];
-    }
+    for (Vexo32u i = 0; i < n; ++i)
+        for (std::size_t ch = 0; ch < channels; ++ch)
+            dropout[i * channels + ch] = dropoutVec[i * channels + ch] = op.mask[ch];
 
-    std::vector<T> input(count), dstInit(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
-    golden = dstInit;
-    channel_dropout_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH,
-                                 dropoutVec.data());
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(dstInit.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
+    channel_dropout_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(),
+                                 XYWH, dropoutVec.data());
     ASSERT_EQ(vexot_channel_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dropout.data(), roi.data(), XYWH,
                                     handle.get(), cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kExact(cfg.dtype)));
 
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+    // Odd images with every flag turned over, so each channel of their block
+    // differs from their neighbours'; partial regions differ per image.
+    const ChannelDropoutParams other = turned_over(op);
+    std::vector<Vexo8u> flags(n * channels);
+    for (Vexo32u i = 0; i < n; ++i)
+        for (std::size_t ch = 0; ch < channels; ++ch) flags[i * channels + ch] = (i % 2 == 0 ? op : other).mask[ch];
+    call_with_images_apart(
+        c, cfg, regions_apart(c, cfg), {case_name_of(cfg, op), case_name_of(cfg, other)}, kExact(cfg.dtype),
+        [&](T* out) {
+            channel_dropout_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                         flags.data());
+        },
+        [&] {
+            for (std::size_t k = 0; k < flags.size(); ++k) dropout[k] = flags[k];
+            return vexot_channel_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dropout.data(), roi.data(), XYWH,
+                                         handle.get(), cfg.backend);
+        });
 }
 
 const std::vector<ChannelDropoutParams> kMasks{{{0, 1, 1}}, {{1, 0, 1}}, {{0, 0, 0}}, {{1, 1, 1}}};

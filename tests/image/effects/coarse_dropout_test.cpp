@@ -11,7 +11,9 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
+#include "framework/dropout_case.hpp"
 #include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -25,10 +27,9 @@ using namespace vexotest;
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 constexpr Vexo32u maxBoxesPerImage = 3;
 
-// Top-left, top-right and bottom-left boxes of a fifth of the region's size
-// (at least one pixel), clamped to the region's last column and row.
-void build_boxes(const VexotROI& roi, VexotRoiLtrb* imgBoxes) {
-    const RoiBounds rb = roi_bounds(roi, XYWH);
+// Top-left, top-right and bottom-left boxes of a fifth of the rectangle's
+// size (at least one pixel), clamped to its last column and row.
+void build_boxes(const RoiBounds& rb, VexotRoiLtrb* imgBoxes) {
     const int x0 = static_cast<int>(rb.x0), y0 = static_cast<int>(rb.y0);
     const int w = static_cast<int>(rb.w), h = static_cast<int>(rb.h);
     const int xmax = x0 + w - 1, ymax = y0 + h - 1;
@@ -44,47 +45,58 @@ void build_boxes(const VexotROI& roi, VexotRoiLtrb* imgBoxes) {
     imgBoxes[2] = make_box(lx, by);
 }
 
+// The boxes against the corners of each image's region.
+void build_boxes(const VexotROI& roi, VexotRoiLtrb* imgBoxes) { build_boxes(roi_bounds(roi, XYWH), imgBoxes); }
+
 template <typename T>
 void run_coarse_dropout(const TestConfig& cfg) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n * maxBoxesPerImage);
     PinnedArray<Vexo32u> numBoxes(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
     std::vector<VexotRoiLtrb> boxVec(n * maxBoxesPerImage);
     std::vector<Vexo32u> countVec(n);
     for (Vexo32u i = 0; i < n; ++i) {
-        roi[i] = roiVec[i];
-        build_boxes(roiVec[i], boxVec.data() + i * maxBoxesPerImage);
+        build_boxes(c.roiVec[i], boxVec.data() + i * maxBoxesPerImage);
         countVec[i] = i == 1 ? 2 : 3;  // the second image leaves its third box out
-        numBoxes[i] = countVec[i];
     }
-    for (std::size_t k = 0; k < boxVec.size(); ++k) boxes[k] = boxVec[k];
+    auto hand_over = [&] {
+        for (std::size_t k = 0; k < boxVec.size(); ++k) boxes[k] = boxVec[k];
+        for (Vexo32u i = 0; i < n; ++i) numBoxes[i] = countVec[i];
+    };
+    hand_over();
 
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    coarse_dropout_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH,
-                                boxVec.data(), countVec.data(), maxBoxesPerImage);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
+    auto reference = [&](T* out) {
+        coarse_dropout_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                    boxVec.data(), countVec.data(), maxBoxesPerImage);
+    };
+    reference(c.golden.data());
     ASSERT_EQ(vexot_coarse_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), numBoxes.data(),
                                    maxBoxesPerImage, roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kExact(cfg.dtype)));
 
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+    // Odd images with their boxes in the lower-right part of their region and
+    // the counts the other way round (2 in even images, 3 in odd ones);
+    // partial regions differ per image.
+    const std::vector<VexotROI> rois = regions_apart(c, cfg);
+    for (Vexo32u i = 0; i < n; ++i) {
+        build_boxes(box_placement(rois, i), boxVec.data() + i * maxBoxesPerImage);
+        countVec[i] = i % 2 == 0 ? 2 : 3;
+    }
+    call_with_images_apart(c, cfg, rois, {config_name(cfg)}, kExact(cfg.dtype), reference, [&] {
+        hand_over();
+        return vexot_coarse_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), numBoxes.data(),
+                                    maxBoxesPerImage, roi.data(), XYWH, handle.get(), cfg.backend);
+    });
 }
 
 class CoarseDropoutTest : public SkipListTest<TestConfig> {};

@@ -10,7 +10,9 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
+#include "framework/dropout_case.hpp"
 #include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -37,54 +39,71 @@ void build_boxes(const RoiBounds& b, VexotRoiLtrb* imgBoxes) {
     imgBoxes[1] = VexotRoiLtrb{{lt1x, lt1y}, {lt1x + static_cast<int>(bw) - 1, lt1y + static_cast<int>(bh) - 1}};
 }
 
+// The boxes of every image placed by place(i) and their colours, box k of
+// image i coloured as row colourRow(i, k) of kBoxIntensity.
+template <typename T, typename Place, typename ColourRow>
+void build_boxes_and_colours(const TestConfig& cfg, Vexo32u channels, Place place, ColourRow colourRow,
+                             std::vector<VexotRoiLtrb>& boxVec, std::vector<T>& colorVec) {
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+        build_boxes(place(i), boxVec.data() + kMaxBoxesPerImage * i);
+        for (Vexo32u k = 0; k < kMaxBoxesPerImage; ++k)
+            for (Vexo32u c = 0; c < channels; ++c)
+                colorVec[(kMaxBoxesPerImage * i + k) * channels + c] =
+                    from_double<T>(from_unit(kBoxIntensity[colourRow(i, k)][c] / 255.0, cfg.dtype));
+    }
+}
+
 template <typename T>
 void run_cutout_dropout(const TestConfig& cfg) {
     const Vexo32u channels = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
-    VexotDesc desc = make_descriptor(TensorShape{cfg.size.n, channels, cfg.size.h, cfg.size.w}, cfg.dtype,
-                                     cfg.layoutIn, true);
-    const std::size_t count = element_count(desc);
-    const std::size_t bytes = byte_size(desc, cfg.dtype);
+    // One descriptor serves source and destination.
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    VexotDesc& desc = c.srcDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
     PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n * kMaxBoxesPerImage);
     PinnedArray<Vexo32u> numBoxes(cfg.backend, n);
     PinnedArray<T> colors(cfg.backend, static_cast<std::size_t>(n) * kMaxBoxesPerImage * channels);
     std::vector<VexotRoiLtrb> boxVec(n * kMaxBoxesPerImage);
-    std::vector<Vexo32u> countVec(n, kMaxBoxesPerImage);
+    const std::vector<Vexo32u> countVec(n, kMaxBoxesPerImage);
     std::vector<T> colorVec(static_cast<std::size_t>(n) * kMaxBoxesPerImage * channels);
-    for (Vexo32u i = 0; i < n; ++i) {
-        roi[i] = roiVec[i];
-        build_boxes(roi_bounds(roiVec[i], XYWH), boxVec.data() + kMaxBoxesPerImage * i);
-        for (Vexo32u k = 0; k < kMaxBoxesPerImage; ++k)
-            for (Vexo32u c = 0; c < channels; ++c)
-                colorVec[(kMaxBoxesPerImage * i + k) * channels + c] =
-                    from_double<T>(from_unit(kBoxIntensity[k][c] / 255.0, cfg.dtype));
-    }
-    for (std::size_t k = 0; k < boxVec.size(); ++k) boxes[k] = boxVec[k];
-    for (std::size_t k = 0; k < colorVec.size(); ++k) colors[k] = colorVec[k];
-    for (Vexo32u i = 0; i < n; ++i) numBoxes[i] = countVec[i];
+    build_boxes_and_colours<T>(
+        cfg, channels, [&](Vexo32u i) { return roi_bounds(c.roiVec[i], XYWH); },
+        [](Vexo32u, Vexo32u k) { return k; }, boxVec, colorVec);
+    auto hand_over = [&] {
+        for (std::size_t k = 0; k < boxVec.size(); ++k) boxes[k] = boxVec[k];
+        for (std::size_t k = 0; k < colorVec.size(); ++k) colors[k] = colorVec[k];
+        for (Vexo32u i = 0; i < n; ++i) numBoxes[i] = countVec[i];
+    };
+    hand_over();
 
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    cutout_dropout_reference<T>(input.data(), golden.data(), desc, cfg.dtype, roiVec.data(), XYWH, boxVec.data(),
-                                countVec.data(), kMaxBoxesPerImage, colorVec.data());
-    const VexotDesc goldenDesc = desc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
+    auto reference = [&](T* out) {
+        cutout_dropout_reference<T>(c.image, out, c.inputDesc, cfg.dtype, c.roiVec.data(), XYWH, boxVec.data(),
+                                    countVec.data(), kMaxBoxesPerImage, colorVec.data());
+    };
+    reference(c.golden.data());
     ASSERT_EQ(vexot_cutout_dropout(src.ptr(), &desc, dst.ptr(), &desc, boxes.data(), static_cast<void*>(colors.data()),
                                    numBoxes.data(), roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.inputDesc, c.roiVec.data(), XYWH,
+                               kExact(cfg.dtype)));
 
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+    // Odd images with their boxes in the lower-right part of their region and
+    // the two colours swapped; partial regions differ per image.
+    const std::vector<VexotROI> rois = regions_apart(c, cfg);
+    build_boxes_and_colours<T>(
+        cfg, channels, [&](Vexo32u i) { return box_placement(rois, i); },
+        [](Vexo32u i, Vexo32u k) { return i % 2 == 0 ? k : 1 - k; }, boxVec, colorVec);
+    call_with_images_apart(c, cfg, rois, {config_name(cfg)}, kExact(cfg.dtype), reference, [&] {
+        hand_over();
+        return vexot_cutout_dropout(src.ptr(), &desc, dst.ptr(), &desc, boxes.data(),
+                                    static_cast<void*>(colors.data()), numBoxes.data(), roi.data(), XYWH,
+                                    handle.get(), cfg.backend);
+    });
 }
 
 std::vector<TestConfig> cutout_dropout_configs() {

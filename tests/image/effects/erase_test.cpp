@@ -11,7 +11,9 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
+#include "framework/dropout_case.hpp"
 #include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -38,17 +40,33 @@ VexotRoiLtrb erase_box(const RoiBounds& b, Vexo32u k) {
     return box;
 }
 
+// The boxes of every image placed in place(i), box k of image i painted in
+// row colourRow(i, k) of kBoxIntensity.
+template <typename T, typename Place, typename ColourRow>
+void build_boxes_and_colours(const TestConfig& cfg, Vexo32u channels, Place place, ColourRow colourRow,
+                             std::vector<VexotRoiLtrb>& boxVec, std::vector<T>& colorVec) {
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+        const RoiBounds b = place(i);
+        for (Vexo32u k = 0; k < kMaxBoxesPerImage; ++k) {
+            boxVec[i * kMaxBoxesPerImage + k] = erase_box(b, k);
+            for (Vexo32u c = 0; c < channels; ++c)
+                colorVec[(i * kMaxBoxesPerImage + k) * channels + c] =
+                    from_double<T>(from_unit(kBoxIntensity[colourRow(i, k)][c] / 255.0, cfg.dtype));
+        }
+    }
+}
+
 template <typename T>
 void run_erase(const TestConfig& cfg) {
     const Vexo32u channels = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
 
     const std::size_t boxCount = static_cast<std::size_t>(n) * kMaxBoxesPerImage;
     PinnedArray<VexotRoiLtrb> boxes(cfg.backend, boxCount);
@@ -57,38 +75,40 @@ void run_erase(const TestConfig& cfg) {
     // The case's own copies of what the library is handed.
     std::vector<VexotRoiLtrb> boxVec(boxCount);
     std::vector<T> colorVec(boxCount * channels);
-    for (Vexo32u i = 0; i < n; ++i) {
-        const RoiBounds b = roi_bounds(roiVec[i], XYWH);
-        for (Vexo32u k = 0; k < kMaxBoxesPerImage; ++k) {
-            boxVec[i * kMaxBoxesPerImage + k] = erase_box(b, k);
-            for (Vexo32u c = 0; c < channels; ++c)
-                colorVec[(i * kMaxBoxesPerImage + k) * channels + c] =
-                    from_double<T>(from_unit(kBoxIntensity[k][c] / 255.0, cfg.dtype));
-        }
-    }
+    build_boxes_and_colours<T>(
+        cfg, channels, [&](Vexo32u i) { return roi_bounds(c.roiVec[i], XYWH); },
+        [](Vexo32u, Vexo32u k) { return k; }, boxVec, colorVec);
     const std::vector<Vexo32u> numVec(n, kMaxBoxesPerImage);
-    for (std::size_t k = 0; k < boxCount; ++k) boxes[k] = boxVec[k];
-    for (std::size_t k = 0; k < colorVec.size(); ++k) colors[k] = colorVec[k];
-    for (Vexo32u i = 0; i < n; ++i) numBoxes[i] = numVec[i];
+    auto hand_over = [&] {
+        for (std::size_t k = 0; k < boxCount; ++k) boxes[k] = boxVec[k];
+        for (std::size_t k = 0; k < colorVec.size(); ++k) colors[k] = colorVec[k];
+        for (Vexo32u i = 0; i < n; ++i) numBoxes[i] = numVec[i];
+    };
+    hand_over();
 
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    erase_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH,
-                       boxVec.data(), numVec.data(), kMaxBoxesPerImage, colorVec.data());
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-    VexoHandle handle(cfg.backend, n);
+    auto reference = [&](T* out) {
+        erase_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, boxVec.data(),
+                           numVec.data(), kMaxBoxesPerImage, colorVec.data());
+    };
+    reference(c.golden.data());
     ASSERT_EQ(vexot_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), static_cast<void*>(colors.data()),
                           numBoxes.data(), roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kExact(cfg.dtype)));
+
+    // Odd images with their boxes in the lower-right part of their region and
+    // the two colours swapped; partial regions differ per image.
+    const std::vector<VexotROI> rois = regions_apart(c, cfg);
+    build_boxes_and_colours<T>(
+        cfg, channels, [&](Vexo32u i) { return box_placement(rois, i); },
+        [](Vexo32u i, Vexo32u k) { return i % 2 == 0 ? k : 1 - k; }, boxVec, colorVec);
+    call_with_images_apart(c, cfg, rois, {config_name(cfg)}, kExact(cfg.dtype), reference, [&] {
+        hand_over();
+        return vexot_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), static_cast<void*>(colors.data()),
+                           numBoxes.data(), roi.data(), XYWH, handle.get(), cfg.backend);
+    });
 }
 
 class EraseTest : public SkipListTest<TestConfig> {};

@@ -11,7 +11,9 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
+#include "framework/dropout_case.hpp"
 #include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -27,57 +29,68 @@ constexpr Vexo32u kGridW = 3;
 constexpr Vexo32u kGridH = 3;
 constexpr Vexo32u kBoxesInEachImage = 9;
 
+// The 3 x 3 grid of image img laid over the rectangle b into its nine slots
+// of boxVec; the unclipped hole size raises maxHoleW and maxHoleH.
+void build_holes(const RoiBounds& b, Vexo32u img, std::vector<VexotRoiLtrb>& boxVec, Vexo32u& maxHoleW,
+                 Vexo32u& maxHoleH) {
+    const Vexo32u cellW = std::max(b.w / kGridW, 1u), cellH = std::max(b.h / kGridH, 1u);
+    const Vexo32u holeW = std::max(cellW / 2, 1u), holeH = std::max(cellH / 2, 1u);
+    maxHoleW = std::max(maxHoleW, holeW);
+    maxHoleH = std::max(maxHoleH, holeH);
+    const int x0 = static_cast<int>(b.x0), y0 = static_cast<int>(b.y0);
+    const int w = static_cast<int>(b.w), h = static_cast<int>(b.h);
+    for (Vexo32u row = 0; row < kGridH; ++row)
+        for (Vexo32u col = 0; col < kGridW; ++col) {
+            const int x1 = x0 + static_cast<int>(col * cellW), y1 = y0 + static_cast<int>(row * cellH);
+            const int x2 = std::min(x1 + static_cast<int>(holeW) - 1, x0 + w - 1);
+            const int y2 = std::min(y1 + static_cast<int>(holeH) - 1, y0 + h - 1);
+            boxVec[img * kBoxesInEachImage + row * kGridW + col] = VexotRoiLtrb{{x1, y1}, {x2, y2}};
+        }
+}
+
 template <typename T>
 void run_grid_dropout(const TestConfig& cfg) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n * kBoxesInEachImage);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
     std::vector<VexotRoiLtrb> boxVec(n * kBoxesInEachImage);
     Vexo32u maxHoleW = 0, maxHoleH = 0;
-    for (Vexo32u img = 0; img < n; ++img) {
-        roi[img] = roiVec[img];
-        const RoiBounds b = roi_bounds(roiVec[img], XYWH);
-        const Vexo32u cellW = std::max(b.w / kGridW, 1u), cellH = std::max(b.h / kGridH, 1u);
-        const Vexo32u holeW = std::max(cellW / 2, 1u), holeH = std::max(cellH / 2, 1u);
-        maxHoleW = std::max(maxHoleW, holeW);
-        maxHoleH = std::max(maxHoleH, holeH);
-        const int x0 = static_cast<int>(b.x0), y0 = static_cast<int>(b.y0);
-        const int w = static_cast<int>(b.w), h = static_cast<int>(b.h);
-        for (Vexo32u row = 0; row < kGridH; ++row)
-            for (Vexo32u col = 0; col < kGridW; ++col) {
-                const int x1 = x0 + static_cast<int>(col * cellW), y1 = y0 + static_cast<int>(row * cellH);
-                const int x2 = std::min(x1 + static_cast<int>(holeW) - 1, x0 + w - 1);
-                const int y2 = std::min(y1 + static_cast<int>(holeH) - 1, y0 + h - 1);
-                boxVec[img * kBoxesInEachImage + row * kGridW + col] = VexotRoiLtrb{{x1, y1}, {x2, y2}};
-            }
-    }
-    for (std::size_t k = 0; k < boxVec.size(); ++k) boxes[k] = boxVec[k];
+    for (Vexo32u img = 0; img < n; ++img) build_holes(roi_bounds(c.roiVec[img], XYWH), img, boxVec, maxHoleW, maxHoleH);
+    auto hand_over = [&] {
+        for (std::size_t k = 0; k < boxVec.size(); ++k) boxes[k] = boxVec[k];
+    };
+    hand_over();
 
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    grid_dropout_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH,
-                              boxVec.data(), kBoxesInEachImage);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
+    auto reference = [&](T* out) {
+        grid_dropout_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                  boxVec.data(), kBoxesInEachImage);
+    };
+    reference(c.golden.data());
     ASSERT_EQ(vexot_grid_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), kBoxesInEachImage, maxHoleW,
                                  maxHoleH, roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kExact(cfg.dtype)));
 
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+    // Odd images with their grid over the lower-right part of their region:
+    // smaller holes than the largest of the batch, at other places; partial
+    // regions differ per image. A library that cuts every hole at the
+    // largest size, or takes image 0's holes, fails.
+    const std::vector<VexotROI> rois = regions_apart(c, cfg);
+    maxHoleW = maxHoleH = 0;
+    for (Vexo32u img = 0; img < n; ++img) build_holes(box_placement(rois, img), img, boxVec, maxHoleW, maxHoleH);
+    call_with_images_apart(c, cfg, rois, {config_name(cfg)}, kExact(cfg.dtype), reference, [&] {
+        hand_over();
+        return vexot_grid_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), kBoxesInEachImage,
+                                  maxHoleW, maxHoleH, roi.data(), XYWH, handle.get(), cfg.backend);
+    });
 }
 
 class GridDropoutTest : public SkipListTest<TestConfig> {};

@@ -11,7 +11,9 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
+#include "framework/dropout_case.hpp"
 #include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -43,36 +45,34 @@ const std::vector<GridmaskParams> kGridmaskParams{
 
 template <typename T>
 void run_gridmask(const TestConfig& cfg, const GridmaskParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexoHandle& handle = c.handle;
     const VexotUintVector2D translateVector{op.tx, op.ty};
 
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    gridmask_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH, op.tileWidth,
-                          op.gridRatio, op.gridAngle, op.tx, op.ty);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
+    auto reference = [&](T* out) {
+        gridmask_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                              op.tileWidth, op.gridRatio, op.gridAngle, op.tx, op.ty);
+    };
+    reference(c.golden.data());
     ASSERT_EQ(vexot_gridmask(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.tileWidth, op.gridRatio, op.gridAngle,
                              translateVector, roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kExact(cfg.dtype)));
 
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+    // The grid settings hold for the whole batch; partial regions differ per
+    // image, each grid anchored at its own region's corner.
+    if (cfg.roi != Roi::Partial) return;
+    call_with_images_apart(c, cfg, regions_apart(c, cfg), {case_name_of(cfg, op)}, kExact(cfg.dtype), reference, [&] {
+        return vexot_gridmask(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.tileWidth, op.gridRatio, op.gridAngle,
+                              translateVector, roi.data(), XYWH, handle.get(), cfg.backend);
+    });
 }
 
 std::vector<TestConfig> gridmask_configs() {

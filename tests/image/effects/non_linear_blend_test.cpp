@@ -12,7 +12,10 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
+#include "framework/dropout_case.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
+#include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -42,46 +45,70 @@ std::vector<VexotROI> top_left_quarter(const VexotDesc& d) {
 
 template <typename T>
 void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op) {
-    // The case's own descriptors: the references and comparisons read these,
-    // and every call gets fresh copies.
-    const VexotDesc inputDesc = make_src_descriptor(cfg, true);
-    const VexotDesc goldenDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(inputDesc);
-    const std::size_t bytes = byte_size(inputDesc, cfg.dtype);
+    // The first input is the case's source; the references and comparisons
+    // read the case's own descriptors and regions, and every call gets fresh
+    // copies.
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    DeviceTensor& src1 = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<float> stdDev(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    std::vector<T> input1(count), input2(count), golden(count), actual(count);
-    fill_input<T>(input1.data(), count, cfg.dtype, 0);
-    fill_input<T>(input2.data(), count, cfg.dtype, 1);
+    std::vector<float> stdDevVec(n, op.stdDev);
+    std::vector<T> input2(c.count);
+    fill_input<T>(input2.data(), c.count, cfg.dtype, 1);
+    DeviceTensor src2(cfg.backend, c.imageBytes);
+    src2.write(input2.data(), c.imageBytes);
+    auto hand_over = [&] {
+        for (Vexo32u i = 0; i < n; ++i) stdDev[i] = stdDevVec[i];
+    };
+    hand_over();
+    auto call = [&] {
+        hand_over();
+        return vexot_non_linear_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(),
+                                      roi.data(), XYWH, handle.get(), cfg.backend);
+    };
+    auto reference = [&](T* out) {
+        non_linear_blend_reference<T>(c.image, input2.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype,
+                                      c.roiVec.data(), XYWH, op.stdDev);
+    };
 
-    DeviceTensor src1(cfg.backend, bytes);
-    DeviceTensor src2(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src1.write(input1.data(), bytes);
-    src2.write(input2.data(), bytes);
-    VexoHandle handle(cfg.backend, n);
+    reference(c.golden.data());
+    ASSERT_EQ(vexot_non_linear_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(),
+                                     roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kRoundingTolerance(cfg.dtype)));
 
-    for (const std::vector<VexotROI>& roiVec : {make_roi(inputDesc, cfg.roi), top_left_quarter(inputDesc)}) {
-        for (Vexo32u i = 0; i < n; ++i) {
-            stdDev[i] = op.stdDev;
-            roi[i] = roiVec[i];
-        }
-        golden = input1;
-        non_linear_blend_reference<T>(input1.data(), input2.data(), inputDesc, golden.data(), goldenDesc, cfg.dtype,
-                                      roiVec.data(), XYWH, op.stdDev);
-        dst.write(input1.data(), bytes);
-        VexotDesc srcDesc = inputDesc, dstDesc = goldenDesc;
-        ASSERT_EQ(vexot_non_linear_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(),
-                                         roi.data(), XYWH, handle.get(), cfg.backend),
-                  VEXO_SUCCESS);
-        handle.sync();
-        dst.read(actual.data(), bytes);
-        const RoiBounds b = roi_bounds(roiVec[0], XYWH);
-        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                                   kRoundingTolerance(cfg.dtype)))
-            << "regions {" << b.x0 << ", " << b.y0 << ", " << b.w << ", " << b.h << "}";
+    // Regions whose centre lies away from the image's centre: what a partial
+    // region of the same configuration exercises.
+    TestConfig partial = cfg;
+    partial.roi = Roi::Partial;
+    if (!behaviour_listed(case_name_of(partial, op))) {
+        c.set_regions(top_left_quarter(c.inputDesc));
+        const RoiBounds b = roi_bounds(c.roiVec[0], XYWH);
+        c.further_call(cfg.dtype, kRoundingTolerance(cfg.dtype), reference, call,
+                       "regions {" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ", " +
+                           std::to_string(b.w) + ", " + std::to_string(b.h) + "}");
     }
+
+    // Odd images with the other standard deviation of the suite (15 and 50);
+    // partial regions differ per image.
+    const NonLinearBlendParams other{op.stdDev == 15.0f ? 50.0f : 15.0f};
+    for (Vexo32u i = 0; i < n; ++i) stdDevVec[i] = i % 2 == 0 ? op.stdDev : other.stdDev;
+    const std::vector<VexotROI> rois = regions_apart(c, cfg);
+    call_with_images_apart_per_image(
+        c, cfg, rois, {case_name_of(cfg, op), case_name_of(cfg, other)}, kRoundingTolerance(cfg.dtype),
+        [&](Vexo32u i, T* out) {
+            const std::vector<VexotROI> own = regions_of_image(c.roiVec, i);
+            non_linear_blend_reference<T>(c.image, input2.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype,
+                                          own.data(), XYWH, stdDevVec[i]);
+        },
+        call);
 }
 
 class NonLinearBlendTest : public SkipListTest<WithParams<NonLinearBlendParams>> {};

@@ -11,7 +11,9 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
+#include "framework/dropout_case.hpp"
 #include "framework/dtype.hpp"
+#include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -37,42 +39,51 @@ VexotRoiLtrb random_erase_box(const RoiBounds& b) {
 template <typename T>
 void run_random_erase(const TestConfig& cfg) {
     const Vexo32u channels = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
     PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n);
     std::vector<VexotRoiLtrb> boxVec(n);
-    for (Vexo32u i = 0; i < n; ++i) boxes[i] = boxVec[i] = random_erase_box(roi_bounds(roiVec[i], XYWH));
+    for (Vexo32u i = 0; i < n; ++i) boxVec[i] = random_erase_box(roi_bounds(c.roiVec[i], XYWH));
 
     const std::size_t noiseCount = static_cast<std::size_t>(channels) * 255 * 255;
     PinnedArray<T> noiseBuffer(cfg.backend, noiseCount);
     std::vector<T> noiseVec(noiseCount);
     fill_input<T>(noiseVec.data(), noiseCount, cfg.dtype, kNoiseSalt);
-    for (std::size_t k = 0; k < noiseCount; ++k) noiseBuffer[k] = noiseVec[k];
+    auto hand_over = [&] {
+        for (Vexo32u i = 0; i < n; ++i) boxes[i] = boxVec[i];
+        for (std::size_t k = 0; k < noiseCount; ++k) noiseBuffer[k] = noiseVec[k];
+    };
+    hand_over();
 
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    random_erase_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH,
-                              boxVec.data(), noiseVec.data());
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-    VexoHandle handle(cfg.backend, n);
+    auto reference = [&](T* out) {
+        random_erase_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                  boxVec.data(), noiseVec.data());
+    };
+    reference(c.golden.data());
     ASSERT_EQ(vexot_random_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(),
                                  static_cast<void*>(noiseBuffer.data()), roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kExact(cfg.dtype)));
+
+    // Odd images with their box in the lower-right part of their region
+    // (another size at another place); partial regions differ per image. The
+    // noise tile is one for the whole batch.
+    const std::vector<VexotROI> rois = regions_apart(c, cfg);
+    for (Vexo32u i = 0; i < n; ++i) boxVec[i] = random_erase_box(box_placement(rois, i));
+    call_with_images_apart(c, cfg, rois, {config_name(cfg)}, kExact(cfg.dtype), reference, [&] {
+        hand_over();
+        return vexot_random_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(),
+                                  static_cast<void*>(noiseBuffer.data()), roi.data(), XYWH, handle.get(),
+                                  cfg.backend);
+    });
 }
 
 class RandomEraseTest : public SkipListTest<TestConfig> {};

@@ -1,7 +1,8 @@
 // RICAP: every output image of a batch of four is a mosaic of four crops, crop
 // k taken from the image the permutation table names and placed in quadrant k.
-// The destination is never uploaded and whole images are compared exactly, so
-// the library must write every element it owns.
+// The destination of the case's own call is never uploaded, that of the second
+// call starts apart from its expected images, and whole images are compared
+// exactly, so the library must write every element it owns.
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -14,6 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -38,15 +40,24 @@ struct RicapParams {
     std::string name() const { return tag; }
 };
 
+// The record with the same quadrants whose patches come from distinct
+// images: what a call with a table of distinct sources over op's crops
+// exercises besides op itself.
+std::string distinct_sources_sibling(const RicapParams& op) { return op.w0 == 20 ? "quad" : "quad8"; }
+
 template <typename T>
 void run_ricap(const TestConfig& cfg, const RicapParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    // The descriptors and the four crop rectangles the library is handed,
+    // beside the case's own copies that the references and comparisons read.
+    CallArguments args(cfg.backend, make_src_descriptor(cfg, true), make_dst_descriptor(cfg, true),
+                       std::vector<VexotROI>(4));
+    VexotDesc& srcDesc = args.srcDesc;
+    VexotDesc& dstDesc = args.dstDesc;
+    PinnedArray<VexotROI>& cropRegion = args.roi;
+    const std::size_t count = element_count(args.inputDesc);
+    const std::size_t bytes = byte_size(args.inputDesc, cfg.dtype);
     const Vexo32u N = cfg.size.n;
 
-    PinnedArray<VexotROI> cropRegion(cfg.backend, 4);
     const Vexo32u regionW[4] = {op.w0, srcDesc.w - op.w0, op.w0, srcDesc.w - op.w0};
     const Vexo32u regionH[4] = {op.h0, op.h0, srcDesc.h - op.h0, srcDesc.h - op.h0};
     std::vector<VexotROI> cropVec(4);
@@ -59,27 +70,38 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
         ASSERT_LE(op.cropX[k] + regionW[k], srcDesc.w) << "crop " << k << " overruns image width";
         ASSERT_LE(op.cropY[k] + regionH[k], srcDesc.h) << "crop " << k << " overruns image height";
     }
+    args.set_regions(cropVec);
     PinnedArray<Vexo32u> permutation(cfg.backend, static_cast<std::size_t>(N) * 4);
+    std::vector<Vexo32u> permVec(static_cast<std::size_t>(N) * 4);
     std::vector<T> in(count), golden(count), actual(count);
     fill_input<T>(in.data(), count, cfg.dtype, 0);
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
     src.write(in.data(), bytes);
     VexoHandle handle(cfg.backend, N);
+    const std::vector<VexotROI> fullVec = make_roi(args.goldenDesc, Roi::Full);
 
     // The case's own table, then a second one over the same crops: (n + k) mod N
     // is the same read by image or by patch, so the second, (n + 2k + 1) mod N,
     // differs from its transpose in every entry off the diagonal, and from a
-    // table read as image n's own patches.
+    // table read as image n's own patches. Before the second call the
+    // destination is uploaded apart from its expected images.
     for (int call = 0; call < 2; ++call) {
-        std::vector<Vexo32u> permVec(static_cast<std::size_t>(N) * 4);
+        if (call == 1 && (behaviour_listed(case_name_of(cfg, op)) ||
+                          behaviour_listed(config_name(cfg) + "_" + distinct_sources_sibling(op))))
+            break;
         for (Vexo32u n = 0; n < N; ++n)
             for (Vexo32u k = 0; k < 4; ++k)
-                permutation[n * 4 + k] = permVec[n * 4 + k] =
-                    call == 1 ? (n + 2 * k + 1) % N : (op.distinctSources ? (n + k) % N : 0);
+                permVec[n * 4 + k] = call == 1 ? (n + 2 * k + 1) % N : (op.distinctSources ? (n + k) % N : 0);
+        for (std::size_t e = 0; e < permVec.size(); ++e) permutation[e] = permVec[e];
         std::fill(golden.begin(), golden.end(), T{});
-        ricap_reference(in.data(), srcDesc, golden.data(), dstDesc, permVec.data(), cropVec.data(), XYWH);
-        const VexotDesc goldenDesc = dstDesc;
+        ricap_reference(in.data(), args.inputDesc, golden.data(), args.goldenDesc, permVec.data(), args.roiVec.data(),
+                        XYWH);
+        if (call == 1) {
+            const std::vector<T> start = start_apart_from(golden, args.goldenDesc, fullVec.data(), XYWH, cfg.dtype);
+            dst.write(start.data(), bytes);
+        }
+        args.restore();
 
         ASSERT_EQ(vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(), cropRegion.data(), XYWH,
                               handle.get(), cfg.backend),
@@ -87,8 +109,7 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
         handle.sync();
         dst.read(actual.data(), bytes);
 
-        const std::vector<VexotROI> fullVec = make_roi(goldenDesc, Roi::Full);
-        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, fullVec.data(), XYWH, 0.0))
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), args.goldenDesc, fullVec.data(), XYWH, 0.0))
             << (call == 1 ? "second permutation table" : "the case's permutation table");
     }
 }
