@@ -75,15 +75,17 @@ template <typename T>
 void run_lut(const TestConfig& cfg) {
     PointOpCase<T> c(cfg);
     PinnedArray<T> lut(cfg.backend, kLutEntries);
+    // The case's own copies of the two tables.
+    const std::vector<T> ramp = lut_table<T>(LutTable::Ramp, cfg.dtype);
+    const std::vector<T> scrambled = lut_table<T>(LutTable::Scrambled, cfg.dtype);
+    auto own = [&](const LutParams& v) -> const std::vector<T>& {
+        return v.table == LutTable::Ramp ? ramp : scrambled;
+    };
     const PointOp<T, LutParams> ops{
-        [&](const std::vector<LutParams>& v) {
-            const std::vector<T> table = lut_table<T>(v[0].table, cfg.dtype);
-            std::copy(table.begin(), table.end(), lut.data());
-        },
+        [&](const std::vector<LutParams>& v) { std::copy(own(v[0]).begin(), own(v[0]).end(), lut.data()); },
         // The reference reads the case's own table, never one the library was given.
         [&](const LutParams& v, const VexotROI* roi, T* out) {
-            const std::vector<T> table = lut_table<T>(v.table, cfg.dtype);
-            lut_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH, table.data());
+            lut_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH, own(v).data());
         },
         [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
             VexoHandle& handle) {
