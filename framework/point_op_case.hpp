@@ -180,8 +180,6 @@ void point_call_and_compare(PointOpCase<T>& c, const PointOp<T, P>& ops) {
     ops.compare(c.actual, c.golden, c.goldenDesc, c.roiVec);
 }
 
-// Values are told apart by their case-name tokens.
-
 // The case's own call: every image gets `value`, the destination starts as
 // dstInit.
 template <typename T, typename P>
@@ -198,8 +196,8 @@ void point_case_call(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& value
 // regions: the expected block of each image from the reference run with that
 // image's value and region (per_image_expected), the destination uploaded
 // apart from it, fresh copies of the case's arguments. Left out while the
-// skip list lists a behaviour one of the values exercises. `what` names the
-// call in a failure.
+// skip list lists a behaviour one of the values exercises. Values are told
+// apart by their case-name tokens. `what` names the call in a failure.
 template <typename T, typename P>
 void point_further_call(PointOpCase<T>& c, const PointOp<T, P>& ops, const std::vector<P>& values,
                         const std::string& what) {
