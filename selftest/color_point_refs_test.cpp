@@ -199,6 +199,33 @@ TEST(ColorPointReferences, HalfResultsAreTruncated) {
     EXPECT_EQ(static_cast<float>(blended), 0.14208984375f);
 }
 
+// The 8-bit gamma reference reads a table of its scalar: every stored U8 and
+// I8 value gives the scalar's result, for an exponent above 1 and one below.
+TEST(ColorPointReferences, GammaCorrectionEightBitTable) {
+    for (const double gamma : {kGamma, static_cast<double>(0.45f)}) {
+        for (const DType dt : {DType::U8, DType::I8}) {
+            const VexotDesc d = make_descriptor(TensorShape{1, 1, 1, 256}, dt, Layout::PLN1, false);
+            const std::vector<VexotROI> roi = make_roi(d, Roi::Full);
+            const int lowest = dt == DType::I8 ? -128 : 0;
+            if (dt == DType::U8) {
+                std::vector<unsigned char> src(256), dst(256);
+                for (int k = 0; k < 256; ++k) src[k] = static_cast<unsigned char>(k);
+                gamma_correction_reference(src.data(), d, dst.data(), d, dt, roi.data(), XYWH, gamma);
+                for (int k = 0; k < 256; ++k)
+                    EXPECT_EQ(dst[k], from_double<unsigned char>(gamma_correction_scalar(k, dt, gamma)))
+                        << "U8 " << k << " gamma " << gamma;
+            } else {
+                std::vector<signed char> src(256), dst(256);
+                for (int k = 0; k < 256; ++k) src[k] = static_cast<signed char>(lowest + k);
+                gamma_correction_reference(src.data(), d, dst.data(), d, dt, roi.data(), XYWH, gamma);
+                for (int k = 0; k < 256; ++k)
+                    EXPECT_EQ(dst[k], from_double<signed char>(gamma_correction_scalar(lowest + k, dt, gamma)))
+                        << "I8 " << lowest + k << " gamma " << gamma;
+            }
+        }
+    }
+}
+
 // Where the references read and write: each image's own region at its place
 // in the source, the result block at the top-left corner of the destination
 // image, source channel c to destination channel c across a layout change, and
@@ -288,6 +315,19 @@ TEST(ColorPointReferences, RegionPlacementAndLayoutConversion) {
                 if (!inBlock[i]) {
                     ASSERT_EQ(dst[i], kUntouched) << "written outside the block at slot " << i;
                 }
+            }
+
+            // An image with an empty region gets nothing written, the other
+            // its block as before: the suites compute one image's block of a
+            // batch whose images differ with the other images' regions empty.
+            std::vector<VexotROI> alone = roi;
+            alone[1].xywhROI.roiWidth = 0;
+            alone[1].xywhROI.roiHeight = 0;
+            std::vector<T> dstAlone(element_count(dd), kUntouched);
+            rc.ref(src1.data(), src2.data(), sd, dstAlone.data(), dd, alone.data());
+            for (std::size_t i = 0; i < dst.size(); ++i) {
+                const bool image0 = i < dd.strides.nStride;
+                ASSERT_EQ(dstAlone[i], image0 ? dst[i] : kUntouched) << "empty region of image 1, slot " << i;
             }
         }
     }

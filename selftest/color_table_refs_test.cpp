@@ -3,6 +3,8 @@
 // table): pixels run through the references on a one-row packed image.
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,59 @@ TEST(ColorTableReferences, HistogramEqualizationOneChannelRegion) {
     const VexotROI roi = selftest::xywh(1, 0, 4, 1);
     histogram_equalize_reference<unsigned char>(src, d, dst, d, &roi, XYWH);
     EXPECT_EQ(std::vector<int>(dst, dst + 6), (std::vector<int>{0, 0, 128, 255, 1, 1}));
+}
+
+// An image with an empty region gets nothing written while the other image
+// of the batch gets its block: the suites compute one image's block of a batch
+// whose images differ with the other images' regions empty.
+TEST(ColorTableReferences, EmptyRegionWritesNothing) {
+    using T = unsigned char;
+    using Ref = std::function<void(const T*, const VexotDesc&, T*, const VexotDesc&, const VexotROI*)>;
+    const DType dt = DType::U8;
+    std::vector<T> table(65536);
+    for (std::size_t j = 0; j < table.size(); ++j) table[j] = static_cast<T>(255 - (j & 0xFF));
+    const std::pair<const char*, Ref> refs[] = {
+        {"hue", [&](const T* s, const VexotDesc& sd, T* d, const VexotDesc& dd, const VexotROI* r) {
+             hue_reference(s, sd, d, dd, dt, r, XYWH, 90.0);
+         }},
+        {"saturation", [&](const T* s, const VexotDesc& sd, T* d, const VexotDesc& dd, const VexotROI* r) {
+             saturation_reference(s, sd, d, dd, dt, r, XYWH, 1.5);
+         }},
+        {"colour twist", [&](const T* s, const VexotDesc& sd, T* d, const VexotDesc& dd, const VexotROI* r) {
+             color_twist_reference(s, sd, d, dd, dt, r, XYWH, 1.5, 20.0, 90.0, 1.2);
+         }},
+        {"colour jitter", [&](const T* s, const VexotDesc& sd, T* d, const VexotDesc& dd, const VexotROI* r) {
+             color_jitter_reference(s, sd, d, dd, dt, r, XYWH, 0.1, 0.25, 90.0, 0.5);
+         }},
+        {"histogram equalisation", [&](const T* s, const VexotDesc& sd, T* d, const VexotDesc& dd, const VexotROI* r) {
+             histogram_equalize_reference(s, sd, d, dd, r, XYWH);
+         }},
+        {"look-up table", [&](const T* s, const VexotDesc& sd, T* d, const VexotDesc& dd, const VexotROI* r) {
+             lut_reference(s, sd, d, dd, dt, r, XYWH, table.data());
+         }},
+    };
+    constexpr T kUntouched = 7;
+    for (const auto& rc : refs) {
+        SCOPED_TRACE(rc.first);
+        const VexotDesc d = make_descriptor(TensorShape{2, 3, 7, 11}, dt, Layout::PKD3, true);
+        std::vector<T> src(element_count(d));
+        fill_input<T>(src.data(), src.size(), dt, 0);
+        std::vector<VexotROI> roi(2);
+        roi[0] = selftest::xywh(3, 1, 5, 4);
+        roi[1] = selftest::xywh(6, 2, 4, 5);
+        std::vector<T> both(src.size(), kUntouched);
+        rc.second(src.data(), d, both.data(), d, roi.data());
+        roi[1] = selftest::xywh(6, 2, 0, 0);
+        std::vector<T> alone(src.size(), kUntouched);
+        rc.second(src.data(), d, alone.data(), d, roi.data());
+        bool wroteImage1 = false;
+        for (std::size_t i = 0; i < src.size(); ++i) {
+            const bool image0 = i < d.strides.nStride;
+            if (!image0 && both[i] != kUntouched) wroteImage1 = true;
+            ASSERT_EQ(alone[i], image0 ? both[i] : kUntouched) << "slot " << i;
+        }
+        EXPECT_TRUE(wroteImage1) << "image 1's own region gets a block";
+    }
 }
 
 TEST(ColorTableReferences, LutIndex) {

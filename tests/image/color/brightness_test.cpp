@@ -1,12 +1,13 @@
 // Brightness: every value of each image's region becomes alpha * value + beta on
 // the 8-bit intensity scale, checked against the CPU reference on both backends.
 //
-// The case body is the pattern of every colour point-operation suite: the flat
-// input pattern over the whole padded buffer, the expected output started as a
-// copy of the input with the reference's region-sized block at the top-left
-// corner of each image, the destination uploaded with the input, one call, and
-// the comparison of exactly that block.
-#include <cstddef>
+// The case flow is that of every colour suite (framework/point_op_case.hpp):
+// the flat input pattern over the whole padded buffer, the expected output
+// started as a copy of the input with the reference's region-sized block at
+// the top-left corner of each image, the destination uploaded with the input,
+// one call and the comparison of exactly that block; then, in batches of two
+// or more images, a call in which odd images get the second value set below
+// (and, in partial-region cases, another region).
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -37,47 +39,39 @@ struct BrightnessParams {
     std::string name() const { return "a" + num_token(alpha) + "_b" + num_token(beta); }
 };
 
+// The values of odd images in the call whose images differ: a gain below 1
+// and another offset, so every block differs from the case's own.
+const BrightnessParams kOtherImages{0.5f, 20.0f};
+
 template <typename T>
 void run_brightness(const TestConfig& cfg, const BrightnessParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    // Source and destination have the same nStride for every case of the list.
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<float> alpha(cfg.backend, n);
-    PinnedArray<float> beta(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        alpha[i] = op.alpha;
-        beta[i] = op.beta;
-        roi[i] = roiVec[i];
-    }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    brightness_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roi.data(),
-                            XYWH, op.alpha, op.beta);
-    // The call gets the descriptors and the region array through pointers: the
-    // comparison reads the case's own copies, never what the call left there.
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_brightness(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, alpha.data(), beta.data(),
-                               roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kRoundingTolerance(cfg.dtype)));
+    PointOpCase<T> c(cfg);
+    PinnedArray<float> alpha(cfg.backend, cfg.size.n);
+    PinnedArray<float> beta(cfg.backend, cfg.size.n);
+    const PointOp<T, BrightnessParams> ops{
+        [&](const std::vector<BrightnessParams>& v) {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+                alpha[i] = v[i].alpha;
+                beta[i] = v[i].beta;
+            }
+        },
+        [&](const BrightnessParams& v, const VexotROI* roi, T* out) {
+            brightness_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH, v.alpha,
+                                    v.beta);
+        },
+        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
+            VexoHandle& handle) {
+            ASSERT_EQ(vexot_brightness(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, alpha.data(), beta.data(),
+                                       roi.data(), XYWH, handle.get(), cfg.backend),
+                      VEXO_SUCCESS);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
+            const std::vector<VexotROI>& roi) {
+            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                       kRoundingTolerance(cfg.dtype)));
+        },
+        resembles_own_name<BrightnessParams>(cfg)};
+    run_point_op(c, ops, op, {}, kOtherImages);
 }
 
 // 80 cases on the tail width 2x36x55 with every layout pair, then 96 on
@@ -90,6 +84,12 @@ std::vector<TestConfig> brightness_configs() {
                      {kDefaultSize, Size{1, 45, 13}}),
     });
 }
+
+// Registration: the fixture adds nothing to the skip-list check of its base,
+// and the test runs the case body for the case's element type.
+// The instantiation names each case by its configuration and its tokens.
+// GoogleTest records the test's file and line in its XML and JSON reports:
+// the test keeps the line it has always had.
 
 class BrightnessTest : public SkipListTest<WithParams<BrightnessParams>> {};
 

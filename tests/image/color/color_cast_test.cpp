@@ -1,7 +1,8 @@
 // Colour cast: every value of each image's region is pulled toward its
 // channel's component of the image's colour, alpha * (value - colour) + colour
 // (R for channel 0, G for 1, B for 2), on three-channel images; checked against
-// the CPU reference on both backends. The case body is the brightness suite's.
+// the CPU reference on both backends. The case flow is the colour suites'
+// (framework/point_op_case.hpp).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -41,51 +43,45 @@ struct ColorCastParams {
     }
 };
 
+// The factor and colour of odd images in the call whose images differ.
+const ColorCastParams kOtherImages{0.3f, 200, 40, 10};
+
 template <typename T>
 void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-
-    PinnedArray<VexotRGB> rgb(cfg.backend, n);
-    PinnedArray<float> alpha(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        rgb[i].R = op.r;
-        rgb[i].G = op.g;
-        rgb[i].B = op.b;
-        alpha[i] = op.alpha;
-        roi[i] = roiVec[i];
-    }
-    // The colour as the reference uses it: 0..255 scale, not divided, not shifted.
-    const double rgbD[3] = {double(op.r), double(op.g), double(op.b)};
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    color_cast_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roi.data(),
-                            XYWH, op.alpha, rgbD);
-    // The comparison reads the case's own descriptor and regions, never what
-    // the call may have left in the arguments it got by pointer.
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_color_cast(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rgb.data(), alpha.data(),
-                               roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kColorCastTolerance(cfg.dtype)));
+    PointOpCase<T> c(cfg);
+    PinnedArray<VexotRGB> rgb(cfg.backend, cfg.size.n);
+    PinnedArray<float> alpha(cfg.backend, cfg.size.n);
+    const PointOp<T, ColorCastParams> ops{
+        [&](const std::vector<ColorCastParams>& v) {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+                rgb[i].R = v[i].r;
+                rgb[i].G = v[i].g;
+                rgb[i].B = v[i].b;
+                alpha[i] = v[i].alpha;
+            }
+        },
+        [&](const ColorCastParams& v, const VexotROI* roi, T* out) {
+            // The colour as the reference uses it: 0..255 scale, not divided, not shifted.
+            const double rgbD[3] = {double(v.r), double(v.g), double(v.b)};
+            color_cast_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH, v.alpha,
+                                    rgbD);
+        },
+        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
+            VexoHandle& handle) {
+            ASSERT_EQ(vexot_color_cast(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rgb.data(), alpha.data(),
+                                       roi.data(), XYWH, handle.get(), cfg.backend),
+                      VEXO_SUCCESS);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
+            const std::vector<VexotROI>& roi) {
+            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                       kColorCastTolerance(cfg.dtype)));
+        },
+        resembles_own_name<ColorCastParams>(cfg)};
+    // A factor inside [0, 1] never leaves the type's range: a further call
+    // with a factor beyond it reaches both ends, so a library that wraps or
+    // leaves the result unclamped fails.
+    run_point_op(c, ops, op, {ColorCastParams{1.6f, op.r, op.g, op.b}}, kOtherImages);
 }
 
 // Three-channel layouts only: 64 cases on 2x36x55 with every layout pair, then
@@ -99,6 +95,10 @@ std::vector<TestConfig> color_cast_configs() {
     });
 }
 
+// Registration: the fixture adds nothing to the skip-list check of its base,
+// and the test runs the case body for the case's element type.
+// GoogleTest records the test's file and line: the test keeps its line.
+
 class ColorCastTest : public SkipListTest<WithParams<ColorCastParams>> {};
 
 TEST_P(ColorCastTest, Correctness) {
@@ -106,10 +106,6 @@ TEST_P(ColorCastTest, Correctness) {
     dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
         using T = typename decltype(tag)::type;
         run_color_cast<T>(p.cfg, p.op);
-        // A factor inside [0, 1] never leaves the type's range: a second call
-        // with a factor beyond it reaches both ends, so a library that wraps
-        // or leaves the result unclamped fails.
-        if (!HasFatalFailure()) run_color_cast<T>(p.cfg, ColorCastParams{1.6f, p.op.r, p.op.g, p.op.b});
     });
 }
 

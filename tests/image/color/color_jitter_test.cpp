@@ -15,6 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -42,49 +43,82 @@ struct ColorJitterParams {
 
 constexpr Tolerance kColorJitterTolerance{0, 0, 0, 0.0005, 1e-6};
 
+// Each set moves one parameter alone, so how a parameter acts together with
+// another goes unseen. The sets that the skip list leaves to the float types
+// get a further call with one more parameter moved: the hue term scales with
+// the saturation, the gain scales the whole matrix (not just its diagonal),
+// and the brightness offset is added after the gain, unscaled. The identity
+// and grey sets, which the 8-bit types also run, keep their one call there.
+std::optional<ColorJitterParams> second_call_params(const ColorJitterParams& op) {
+    ColorJitterParams more = op;
+    if (op.brightness != 0.0f) {
+        more.contrast = 0.25f;
+    } else if (op.hue != 0.0f || op.contrast != 0.0f) {
+        more.saturation = 0.5f;
+    } else {
+        return std::nullopt;
+    }
+    return more;
+}
+
+// The behaviours a set exercises, as the case names of the one-parameter sets
+// that move the same parameters: brightness off 0 is the b0p25 set, contrast
+// off 0 the c0p25 set, hue off 0 the h90 set, saturation off 1 the s0 set. A
+// further call is left out while the skip list lists one of them.
+std::vector<std::string> resembled_sets(const TestConfig& cfg, const ColorJitterParams& v) {
+    std::vector<std::string> names{case_name_of(cfg, ColorJitterParams{0.0f, 0.0f, 0.0f, 1.0f})};
+    if (v.brightness != 0.0f) names.push_back(case_name_of(cfg, ColorJitterParams{0.25f, 0.0f, 0.0f, 1.0f}));
+    if (v.contrast != 0.0f) names.push_back(case_name_of(cfg, ColorJitterParams{0.0f, 0.25f, 0.0f, 1.0f}));
+    if (v.hue != 0.0f) names.push_back(case_name_of(cfg, ColorJitterParams{0.0f, 0.0f, 90.0f, 1.0f}));
+    if (v.saturation != 1.0f) names.push_back(case_name_of(cfg, ColorJitterParams{0.0f, 0.0f, 0.0f, 0.0f}));
+    return names;
+}
+
+// The values of odd images in the call whose images differ: the case's set
+// with the saturation moved (to 0, or to 0.5 from 0), the one parameter the
+// skip list leaves to the 8-bit types.
+ColorJitterParams other_images(const ColorJitterParams& op) {
+    ColorJitterParams other = op;
+    other.saturation = op.saturation == 0.0f ? 0.5f : 0.0f;
+    return other;
+}
+
 template <typename T>
 void run_color_jitter(const TestConfig& cfg, const ColorJitterParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = count * dtype_size(cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<float> brightness(cfg.backend, n);
-    PinnedArray<float> contrast(cfg.backend, n);
-    PinnedArray<float> hue(cfg.backend, n);
-    PinnedArray<float> saturation(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        brightness[i] = op.brightness;
-        contrast[i] = op.contrast;
-        hue[i] = op.hue;
-        saturation[i] = op.saturation;
-        roi[i] = roiVec[i];
-    }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    fill_input<T>(golden.data(), count, cfg.dtype, 23);
-    const std::vector<T> dstSeed = golden;
-    color_jitter_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH,
-                              op.brightness, op.contrast, op.hue, op.saturation);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(dstSeed.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_color_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), contrast.data(),
-                                 hue.data(), saturation.data(), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kColorJitterTolerance(cfg.dtype)));
+    PointOpCase<T> c(cfg, PointOpSetup<T>{fill_point_flat<T>, false, 23});
+    PinnedArray<float> brightness(cfg.backend, cfg.size.n);
+    PinnedArray<float> contrast(cfg.backend, cfg.size.n);
+    PinnedArray<float> hue(cfg.backend, cfg.size.n);
+    PinnedArray<float> saturation(cfg.backend, cfg.size.n);
+    const PointOp<T, ColorJitterParams> ops{
+        [&](const std::vector<ColorJitterParams>& v) {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+                brightness[i] = v[i].brightness;
+                contrast[i] = v[i].contrast;
+                hue[i] = v[i].hue;
+                saturation[i] = v[i].saturation;
+            }
+        },
+        [&](const ColorJitterParams& v, const VexotROI* roi, T* out) {
+            color_jitter_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH,
+                                      v.brightness, v.contrast, v.hue, v.saturation);
+        },
+        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
+            VexoHandle& handle) {
+            ASSERT_EQ(vexot_color_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(),
+                                         contrast.data(), hue.data(), saturation.data(), roi.data(), XYWH,
+                                         handle.get(), cfg.backend),
+                      VEXO_SUCCESS);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
+            const std::vector<VexotROI>& roi) {
+            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                       kColorJitterTolerance(cfg.dtype)));
+        },
+        [&](const ColorJitterParams& v) { return resembled_sets(cfg, v); }};
+    const std::optional<ColorJitterParams> more = second_call_params(op);
+    run_point_op(c, ops, op, more ? std::vector<ColorJitterParams>{*more} : std::vector<ColorJitterParams>{},
+                 other_images(op));
 }
 
 // Keeps the host-backend configurations, in their order.
@@ -109,24 +143,6 @@ const std::vector<ColorJitterParams> kColorJitterParams{
     {0.0f, 0.25f, 0.0f, 1.0f}, {0.25f, 0.0f, 0.0f, 1.0f},
 };
 
-// Each set moves one parameter alone, so how a parameter acts together with
-// another goes unseen. The sets that the skip list leaves to the float types
-// get a second call with one more parameter moved: the hue term scales with
-// the saturation, the gain scales the whole matrix (not just its diagonal),
-// and the brightness offset is added after the gain, unscaled. The identity
-// and grey sets, which the 8-bit types also run, keep their one call.
-std::optional<ColorJitterParams> second_call_params(const ColorJitterParams& op) {
-    ColorJitterParams more = op;
-    if (op.brightness != 0.0f) {
-        more.contrast = 0.25f;
-    } else if (op.hue != 0.0f || op.contrast != 0.0f) {
-        more.saturation = 0.5f;
-    } else {
-        return std::nullopt;
-    }
-    return more;
-}
-
 class ColorJitterTest : public SkipListTest<WithParams<ColorJitterParams>> {};
 
 TEST_P(ColorJitterTest, Correctness) {
@@ -134,8 +150,6 @@ TEST_P(ColorJitterTest, Correctness) {
     dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
         using T = typename decltype(tag)::type;
         run_color_jitter<T>(p.cfg, p.op);
-        const std::optional<ColorJitterParams> more = second_call_params(p.op);
-        if (more && !HasFatalFailure()) run_color_jitter<T>(p.cfg, *more);
     });
 }
 

@@ -3,10 +3,12 @@
 // second passing unchanged, every result saturated; checked against the CPU
 // reference on both backends, on three-channel images only.
 //
-// The case body follows the brightness suite's: flat input pattern over the
-// whole padded buffer, expected output started as a copy of the input with the
-// reference's block at the top-left corner of each image, the destination
-// uploaded with the input, one call and the comparison of that block.
+// The case flow is the colour suites' (framework/point_op_case.hpp): flat input
+// pattern over the whole padded buffer, expected output started as a copy of
+// the input with the reference's block at the top-left corner of each image,
+// the destination uploaded with the input, one call and the comparison of that
+// block; then, in batches of two or more images, a call in which odd images get
+// their own values (and, in partial-region cases, their own regions).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -41,45 +44,37 @@ struct ColorTemperatureParams {
     std::string name() const { return "adj" + num_token(static_cast<float>(adjustment)); }
 };
 
+// The adjustment of odd images in the call whose images differ: cooler where
+// the case's 40 is warmer.
+const ColorTemperatureParams kOtherImages{-25};
+
 template <typename T>
 void run_color_temperature(const TestConfig& cfg, const ColorTemperatureParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-
-    PinnedArray<int> adjustment(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        adjustment[i] = op.adjustment;
-        roi[i] = roiVec[i];
-    }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    color_temperature_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype,
-                                   roi.data(), XYWH, op.adjustment);
-    // The comparison reads the case's own descriptor and regions, never what
-    // the call may have left in the arguments it got by pointer.
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_color_temperature(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, adjustment.data(),
-                                      roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kColorTemperatureTolerance(cfg.dtype)));
+    PointOpCase<T> c(cfg);
+    PinnedArray<int> adjustment(cfg.backend, cfg.size.n);
+    const PointOp<T, ColorTemperatureParams> ops{
+        [&](const std::vector<ColorTemperatureParams>& v) {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+                adjustment[i] = v[i].adjustment;
+            }
+        },
+        [&](const ColorTemperatureParams& v, const VexotROI* roi, T* out) {
+            color_temperature_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH,
+                                           v.adjustment);
+        },
+        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
+            VexoHandle& handle) {
+            ASSERT_EQ(vexot_color_temperature(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, adjustment.data(),
+                                              roi.data(), XYWH, handle.get(), cfg.backend),
+                      VEXO_SUCCESS);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
+            const std::vector<VexotROI>& roi) {
+            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                       kColorTemperatureTolerance(cfg.dtype)));
+        },
+        resembles_own_name<ColorTemperatureParams>(cfg)};
+    run_point_op(c, ops, op, {}, kOtherImages);
 }
 
 // Three-channel layouts only: 64 cases on 2x36x55 with every layout pair, then
@@ -92,6 +87,11 @@ std::vector<TestConfig> color_temperature_configs() {
                      {kDefaultSize, Size{1, 45, 13}}),
     });
 }
+
+// Registration: the fixture adds nothing to the skip-list check of its base,
+// and the test runs the case body for the case's element type.
+// GoogleTest records the test's file and line in its XML and JSON reports:
+// the test keeps the line it has always had.
 
 class ColorTemperatureTest : public SkipListTest<WithParams<ColorTemperatureParams>> {};
 

@@ -12,6 +12,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -40,48 +41,43 @@ struct ColorTwistParams {
 // F32 allows 0.003, not the 0.002 of kRoundingTolerance.
 constexpr Tolerance kColorTwistTolerance{1, 1, 1, 0.005, 0.003};
 
+// The values of odd images in the call whose images differ: another gain,
+// offset, rotation and saturation factor.
+const ColorTwistParams kOtherImages{0.8f, 10.0f, 30.0f, 0.6f};
+
 template <typename T>
 void run_color_twist(const TestConfig& cfg, const ColorTwistParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<float> brightness(cfg.backend, n);
-    PinnedArray<float> contrast(cfg.backend, n);
-    PinnedArray<float> hue(cfg.backend, n);
-    PinnedArray<float> saturation(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        brightness[i] = op.brightness;
-        contrast[i] = op.contrast;
-        hue[i] = op.hue;
-        saturation[i] = op.saturation;
-        roi[i] = roiVec[i];
-    }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    color_twist_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH,
-                             op.brightness, op.contrast, op.hue, op.saturation);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_color_twist(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), contrast.data(),
-                                hue.data(), saturation.data(), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kColorTwistTolerance(cfg.dtype)));
+    PointOpCase<T> c(cfg);
+    PinnedArray<float> brightness(cfg.backend, cfg.size.n);
+    PinnedArray<float> contrast(cfg.backend, cfg.size.n);
+    PinnedArray<float> hue(cfg.backend, cfg.size.n);
+    PinnedArray<float> saturation(cfg.backend, cfg.size.n);
+    const PointOp<T, ColorTwistParams> ops{
+        [&](const std::vector<ColorTwistParams>& v) {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+                brightness[i] = v[i].brightness;
+                contrast[i] = v[i].contrast;
+                hue[i] = v[i].hue;
+                saturation[i] = v[i].saturation;
+            }
+        },
+        [&](const ColorTwistParams& v, const VexotROI* roi, T* out) {
+            color_twist_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH, v.brightness,
+                                     v.contrast, v.hue, v.saturation);
+        },
+        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
+            VexoHandle& handle) {
+            ASSERT_EQ(vexot_color_twist(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), contrast.data(),
+                                        hue.data(), saturation.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+                      VEXO_SUCCESS);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
+            const std::vector<VexotROI>& roi) {
+            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                       kColorTwistTolerance(cfg.dtype)));
+        },
+        resembles_own_name<ColorTwistParams>(cfg)};
+    run_point_op(c, ops, op, {}, kOtherImages);
 }
 
 std::vector<TestConfig> color_twist_configs() {

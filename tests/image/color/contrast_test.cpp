@@ -2,11 +2,12 @@
 // or towards (factor below 1) a pivot, the center, on the 8-bit intensity
 // scale; checked against the CPU reference on both backends.
 //
-// The case body follows the brightness suite's: flat input pattern over the
-// whole padded buffer, expected output started as a copy of the input with the
-// reference's block at the top-left corner of each image, the destination
-// uploaded with the input, one call and the comparison of that block.
-#include <cstddef>
+// The case flow is the colour suites' (framework/point_op_case.hpp): flat input
+// pattern over the whole padded buffer, expected output started as a copy of
+// the input with the reference's block at the top-left corner of each image,
+// the destination uploaded with the input, one call and the comparison of that
+// block; then the further calls below and, in batches of two or more images, a
+// call in which odd images get their own values (and regions).
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -38,47 +40,40 @@ struct ContrastParams {
     std::string name() const { return "f" + num_token(factor) + "_c" + num_token(center); }
 };
 
+// The values of odd images in the call whose images differ.
+const ContrastParams kOtherImages{0.5f, 200.0f};
+
 template <typename T>
 void run_contrast(const TestConfig& cfg, const ContrastParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-
-    PinnedArray<float> factor(cfg.backend, n);
-    PinnedArray<float> center(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        factor[i] = op.factor;
-        center[i] = op.center;
-        roi[i] = roiVec[i];
-    }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    contrast_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roi.data(),
-                          XYWH, op.factor, op.center);
-    // The comparison reads the case's own descriptor and regions, never what
-    // the call may have left in the arguments it got by pointer.
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_contrast(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, factor.data(), center.data(),
-                             roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kRoundingTolerance(cfg.dtype)));
+    PointOpCase<T> c(cfg);
+    PinnedArray<float> factor(cfg.backend, cfg.size.n);
+    PinnedArray<float> center(cfg.backend, cfg.size.n);
+    const PointOp<T, ContrastParams> ops{
+        [&](const std::vector<ContrastParams>& v) {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+                factor[i] = v[i].factor;
+                center[i] = v[i].center;
+            }
+        },
+        [&](const ContrastParams& v, const VexotROI* roi, T* out) {
+            contrast_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH, v.factor,
+                                  v.center);
+        },
+        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
+            VexoHandle& handle) {
+            ASSERT_EQ(vexot_contrast(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, factor.data(), center.data(),
+                                     roi.data(), XYWH, handle.get(), cfg.backend),
+                      VEXO_SUCCESS);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
+            const std::vector<VexotROI>& roi) {
+            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                       kRoundingTolerance(cfg.dtype)));
+        },
+        resembles_own_name<ContrastParams>(cfg)};
+    // 128 is the usual default pivot: a further call with another pivot and
+    // gain fails a library that never reads the centre array.
+    run_point_op(c, ops, op, {ContrastParams{0.6f, 60.0f}}, kOtherImages);
 }
 
 // 80 cases on 2x36x55 with every layout pair, then 96 on 2x36x48 and 1x45x13.
@@ -91,6 +86,11 @@ std::vector<TestConfig> contrast_configs() {
     });
 }
 
+// Registration: the fixture adds nothing to the skip-list check of its base,
+// and the test runs the case body for the case's element type.
+// GoogleTest records the test's file and line in its XML and JSON reports:
+// the test keeps the line it has always had.
+
 class ContrastTest : public SkipListTest<WithParams<ContrastParams>> {};
 
 TEST_P(ContrastTest, Correctness) {
@@ -98,9 +98,6 @@ TEST_P(ContrastTest, Correctness) {
     dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
         using T = typename decltype(tag)::type;
         run_contrast<T>(p.cfg, p.op);
-        // 128 is the usual default pivot: a second call with another pivot and
-        // gain fails a library that never reads the centre array.
-        if (!HasFatalFailure()) run_contrast<T>(p.cfg, ContrastParams{0.6f, 60.0f});
     });
 }
 

@@ -2,10 +2,12 @@
 // is multiplied by 2 raised to the image's exposure factor; checked against the
 // CPU reference on both backends.
 //
-// The case body follows the brightness suite's: flat input pattern over the
-// whole padded buffer, expected output started as a copy of the input with the
-// reference's block at the top-left corner of each image, the destination
-// uploaded with the input, one call and the comparison of that block.
+// The case flow is the colour suites' (framework/point_op_case.hpp): flat input
+// pattern over the whole padded buffer, expected output started as a copy of
+// the input with the reference's block at the top-left corner of each image,
+// the destination uploaded with the input, one call and the comparison of that
+// block; then, in batches of two or more images, a call in which odd images get
+// their own values (and, in partial-region cases, their own regions).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -38,46 +41,37 @@ struct ExposureParams {
     std::string name() const { return "e" + num_token(exposureFactor); }
 };
 
+// The factor of odd images in the call whose images differ: -1 halves every
+// intensity where the case's 0.5 raises it.
+const ExposureParams kOtherImages{-1.0f};
+
 template <typename T>
 void run_exposure(const TestConfig& cfg, const ExposureParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-
-    PinnedArray<float> exposureFactor(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        exposureFactor[i] = op.exposureFactor;
-        roi[i] = roiVec[i];
-    }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    exposure_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roi.data(),
-                          XYWH, op.exposureFactor);
-    // The comparison reads the case's own descriptor and regions, never what
-    // the call may have left in the arguments it got by pointer.
-    const VexotDesc goldenDesc = dstDesc;
-
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_exposure(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, exposureFactor.data(),
-                             roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kRoundingTolerance(cfg.dtype)));
+    PointOpCase<T> c(cfg);
+    PinnedArray<float> exposureFactor(cfg.backend, cfg.size.n);
+    const PointOp<T, ExposureParams> ops{
+        [&](const std::vector<ExposureParams>& v) {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+                exposureFactor[i] = v[i].exposureFactor;
+            }
+        },
+        [&](const ExposureParams& v, const VexotROI* roi, T* out) {
+            exposure_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH,
+                                  v.exposureFactor);
+        },
+        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
+            VexoHandle& handle) {
+            ASSERT_EQ(vexot_exposure(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, exposureFactor.data(),
+                                     roi.data(), XYWH, handle.get(), cfg.backend),
+                      VEXO_SUCCESS);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
+            const std::vector<VexotROI>& roi) {
+            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                       kRoundingTolerance(cfg.dtype)));
+        },
+        resembles_own_name<ExposureParams>(cfg)};
+    run_point_op(c, ops, op, {}, kOtherImages);
 }
 
 // 80 cases on 2x36x55 with every layout pair, then 96 on 2x36x48 and 1x45x13.
@@ -89,6 +83,12 @@ std::vector<TestConfig> exposure_configs() {
                      {kDefaultSize, Size{1, 45, 13}}),
     });
 }
+
+// Registration: the fixture adds nothing to the skip-list check of its base,
+// and the test runs the case body for the case's element type.
+// The instantiation names each case by its configuration and its tokens.
+// GoogleTest records the test's file and line in its XML and JSON reports:
+// the test keeps the line it has always had.
 
 class ExposureTest : public SkipListTest<WithParams<ExposureParams>> {};
 

@@ -2,10 +2,12 @@
 // scale, is raised to the power gamma; checked against the CPU reference on
 // both backends.
 //
-// The case body follows the brightness suite's: flat input pattern over the
-// whole padded buffer, expected output started as a copy of the input with the
-// reference's block at the top-left corner of each image, the destination
-// uploaded with the input, one call and the comparison of that block.
+// The case flow is the colour suites' (framework/point_op_case.hpp): flat input
+// pattern over the whole padded buffer, expected output started as a copy of
+// the input with the reference's block at the top-left corner of each image,
+// the destination uploaded with the input, one call and the comparison of that
+// block; then, in batches of two or more images, a call in which odd images get
+// their own values (and, in partial-region cases, their own regions).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -38,45 +41,39 @@ struct GammaCorrectionParams {
     std::string name() const { return "g" + num_token(gamma); }
 };
 
+// The exponent of odd images in the call whose images differ: below 1, where
+// the case's 2.2 is above.
+const GammaCorrectionParams kOtherImages{0.45f};
+
 template <typename T>
 void run_gamma_correction(const TestConfig& cfg, const GammaCorrectionParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-
-    PinnedArray<float> gamma(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        gamma[i] = op.gamma;
-        roi[i] = roiVec[i];
-    }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    gamma_correction_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype,
-                                  roi.data(), XYWH, op.gamma);
-    // The comparison reads the case's own descriptor and regions, never what
-    // the call may have left in the arguments it got by pointer.
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_gamma_correction(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, gamma.data(),
-                                     roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kRoundingTolerance(cfg.dtype)));
+    PointOpCase<T> c(cfg);
+    PinnedArray<float> gamma(cfg.backend, cfg.size.n);
+    const PointOp<T, GammaCorrectionParams> ops{
+        [&](const std::vector<GammaCorrectionParams>& v) {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+                gamma[i] = v[i].gamma;
+            }
+        },
+        [&](const GammaCorrectionParams& v, const VexotROI* roi, T* out) {
+            gamma_correction_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH,
+                                          v.gamma);
+        },
+        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
+            VexoHandle& handle) {
+            ASSERT_EQ(vexot_gamma_correction(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, gamma.data(),
+                                             roi.data(), XYWH, handle.get(), cfg.backend),
+                      VEXO_SUCCESS);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
+            const std::vector<VexotROI>& roi) {
+            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                       kRoundingTolerance(cfg.dtype)));
+        },
+        resembles_own_name<GammaCorrectionParams>(cfg)};
+    // 2.2 is the usual default exponent: a further call with an exponent
+    // below 1 fails a library that never reads the gamma array.
+    run_point_op(c, ops, op, {GammaCorrectionParams{0.45f}}, kOtherImages);
 }
 
 // 80 cases on 2x36x55 with every layout pair, then 96 on 2x36x48 and 1x45x13.
@@ -89,6 +86,9 @@ std::vector<TestConfig> gamma_correction_configs() {
     });
 }
 
+// Registration: the fixture adds nothing to the skip-list check of its base,
+// and the test runs the case body for the case's element type.
+
 class GammaCorrectionTest : public SkipListTest<WithParams<GammaCorrectionParams>> {};
 
 TEST_P(GammaCorrectionTest, Correctness) {
@@ -96,9 +96,6 @@ TEST_P(GammaCorrectionTest, Correctness) {
     dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(p.cfg.dtype, [&](auto tag) {
         using T = typename decltype(tag)::type;
         run_gamma_correction<T>(p.cfg, p.op);
-        // 2.2 is the usual default exponent: a second call with an exponent
-        // below 1 fails a library that never reads the gamma array.
-        if (!HasFatalFailure()) run_gamma_correction<T>(p.cfg, GammaCorrectionParams{0.45f});
     });
 }
 

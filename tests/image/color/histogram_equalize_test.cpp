@@ -2,6 +2,7 @@
 // (of the luma for three channels) equalised through its cumulative
 // distribution, checked on both backends within 1 of the reference.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -51,38 +53,41 @@ void fill_shaped(T* buf, std::size_t count, const VexotDesc& d, DType dt) {
     });
 }
 
+// The operation has no parameter: the images of a batch differ only by their
+// regions, and the case names of its behaviours are the configurations.
+struct NoParams {
+    std::string name() const { return ""; }
+};
+
+// The case's own call on the flat pattern, then, in partial-region batches of
+// two or more images, a call in which odd images get another region. With
+// fill_shaped the case's input is the shaped one and its call a further call,
+// made from a destination apart from its expected block.
 template <typename T>
-void run_histogram_equalize(const TestConfig& cfg,
-                            void (*fill)(T*, std::size_t, const VexotDesc&, DType) = fill_flat<T>) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill(input.data(), count, srcDesc, cfg.dtype);
-    golden = input;
-    histogram_equalize_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, roiVec.data(), XYWH);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_histogram_equalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
-                                       cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               histogram_equalize_tolerance(cfg.dtype)));
+void run_histogram_equalize(const TestConfig& cfg, PointOpFill<T> fill = fill_flat<T>) {
+    PointOpCase<T> c(cfg, PointOpSetup<T>{fill, false, std::nullopt});
+    const PointOp<T, NoParams> ops{
+        [](const std::vector<NoParams>&) {},
+        [&](const NoParams&, const VexotROI* roi, T* out) {
+            histogram_equalize_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, roi, XYWH);
+        },
+        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
+            VexoHandle& handle) {
+            ASSERT_EQ(vexot_histogram_equalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH,
+                                               handle.get(), cfg.backend),
+                      VEXO_SUCCESS);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
+            const std::vector<VexotROI>& roi) {
+            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                       histogram_equalize_tolerance(cfg.dtype)));
+        },
+        resembles_config<NoParams>(cfg)};
+    if (fill == fill_flat<T>) {
+        run_point_op(c, ops, NoParams{}, {}, NoParams{});
+    } else {
+        point_further_call(c, ops, NoParams{}, "shaped input");
+    }
 }
 
 std::vector<TestConfig> histogram_equalize_configs() {

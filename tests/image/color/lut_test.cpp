@@ -1,7 +1,9 @@
 // Table look-up on 8-bit images: every region element replaced by the entry of
 // a 65536-entry table its value selects (an inverting ramp), checked exactly
 // on both backends.
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -47,40 +50,57 @@ void fill_scrambled_lut(T* lut, DType dt) {
     }
 }
 
+// The table of a call: one for the whole batch (the entry point takes a
+// single table), so the images of a batch differ only by their regions, and
+// the case names of its behaviours are the configurations.
+enum class LutTable { Ramp, Scrambled };
+struct LutParams {
+    LutTable table;
+    std::string name() const { return table == LutTable::Ramp ? "" : "scrambled"; }
+};
+
+// The case's own copy of a table.
 template <typename T>
-void run_lut(const TestConfig& cfg, void (*fill)(T*, DType) = fill_lut<T>) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
+std::vector<T> lut_table(LutTable table, DType dt) {
+    std::vector<T> lut(kLutEntries);
+    if (table == LutTable::Ramp) {
+        fill_lut<T>(lut.data(), dt);
+    } else {
+        fill_scrambled_lut<T>(lut.data(), dt);
+    }
+    return lut;
+}
+
+template <typename T>
+void run_lut(const TestConfig& cfg) {
+    PointOpCase<T> c(cfg);
     PinnedArray<T> lut(cfg.backend, kLutEntries);
-    fill(lut.data(), cfg.dtype);
-    // The reference reads the case's own table, never one the library was given.
-    std::vector<T> lutCopy(lut.data(), lut.data() + kLutEntries);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    lut_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH, lutCopy.data());
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_lut(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, lut.data(), roi.data(), XYWH, handle.get(),
-                        cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0));
+    // The case's own copies of the two tables.
+    const std::vector<T> ramp = lut_table<T>(LutTable::Ramp, cfg.dtype);
+    const std::vector<T> scrambled = lut_table<T>(LutTable::Scrambled, cfg.dtype);
+    auto own = [&](const LutParams& v) -> const std::vector<T>& {
+        return v.table == LutTable::Ramp ? ramp : scrambled;
+    };
+    const PointOp<T, LutParams> ops{
+        [&](const std::vector<LutParams>& v) { std::copy(own(v[0]).begin(), own(v[0]).end(), lut.data()); },
+        // The reference reads the case's own table, never one the library was given.
+        [&](const LutParams& v, const VexotROI* roi, T* out) {
+            lut_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH, own(v).data());
+        },
+        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
+            VexoHandle& handle) {
+            ASSERT_EQ(vexot_lut(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, lut.data(), roi.data(), XYWH, handle.get(),
+                                cfg.backend),
+                      VEXO_SUCCESS);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
+            const std::vector<VexotROI>& roi) {
+            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+        },
+        resembles_config<LutParams>(cfg)};
+    // The ramp's entries are the complement of their index: a further call
+    // with a table that is not tells a table that is read from one that is not.
+    run_point_op(c, ops, LutParams{LutTable::Ramp}, {LutParams{LutTable::Scrambled}}, LutParams{LutTable::Ramp});
 }
 
 std::vector<TestConfig> lut_configs() {
@@ -99,9 +119,6 @@ TEST_P(LutTest, Correctness) {
     dispatch_dtype<DType::U8, DType::I8>(cfg.dtype, [&](auto tag) {
         using T = typename decltype(tag)::type;
         run_lut<T>(cfg);
-        // The ramp's entries are the complement of their index: a second call
-        // with a table that is not tells a table that is read from one that is not.
-        if (!HasFatalFailure()) run_lut<T>(cfg, fill_scrambled_lut<T>);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -30,41 +31,37 @@ struct SaturationParams {
     std::string name() const { return "s" + num_token(saturation); }
 };
 
+// The factor of odd images in the call whose images differ: below 1, where the
+// case's 1.5 is above.
+const SaturationParams kOtherImages{0.5f};
+
 template <typename T>
 void run_saturation(const TestConfig& cfg, const SaturationParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<float> sat(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        sat[i] = op.saturation;
-        roi[i] = roiVec[i];
-    }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    golden = input;
-    saturation_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH, op.saturation);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_saturation(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, sat.data(), roi.data(), XYWH,
-                        handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kRoundingTolerance(cfg.dtype)));
+    PointOpCase<T> c(cfg);
+    PinnedArray<float> sat(cfg.backend, cfg.size.n);
+    const PointOp<T, SaturationParams> ops{
+        [&](const std::vector<SaturationParams>& v) {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+                sat[i] = v[i].saturation;
+            }
+        },
+        [&](const SaturationParams& v, const VexotROI* roi, T* out) {
+            saturation_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH,
+                                    v.saturation);
+        },
+        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
+            VexoHandle& handle) {
+            ASSERT_EQ(vexot_saturation(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, sat.data(), roi.data(), XYWH,
+                                       handle.get(), cfg.backend),
+                      VEXO_SUCCESS);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
+            const std::vector<VexotROI>& roi) {
+            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                       kRoundingTolerance(cfg.dtype)));
+        },
+        resembles_own_name<SaturationParams>(cfg)};
+    run_point_op(c, ops, op, {}, kOtherImages);
 }
 
 std::vector<TestConfig> saturation_configs() {
