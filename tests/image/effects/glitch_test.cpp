@@ -1,8 +1,8 @@
 // Glitch: each colour channel displaced by its own offset inside the region,
 // falling back to the undisplaced pixel where the displaced one leaves the
-// region; checked exactly, for zero offsets and for one shifting set, which is
-// followed by a call with per-image offsets whose x and y differ and, in a
-// partial case, per-image regions.
+// region; checked exactly, for zero offsets and for one shifting set. A
+// further call gives a shifting case per-image offsets whose x and y differ,
+// and a partial case per-image regions.
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -123,16 +123,21 @@ void check_glitch(const TestConfig& cfg, const GlitchSetup<T>& s) {
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roiVec.data(), XYWH, kTol));
 }
 
-// A shifting case then makes a call with per-image offsets whose x and y
-// differ and, in a partial case, per-image regions, over a destination apart
-// from the expected block in every compared element.
+// Then a further call over a destination apart from the expected block in
+// every compared element: a shifting case gives the images offsets of their
+// own whose x and y differ, and a partial case gives them regions of their
+// own (a partial zero-offset case makes the call for its regions alone; a
+// whole-image one has nothing to vary). The call exercises the case's own
+// behaviour on its own configuration.
 template <typename T>
 void run_glitch(const TestConfig& cfg, const GlitchParams& op) {
     GlitchSetup<T> s(cfg, std::vector<VexotChannelOffsets>(cfg.size.n, glitch_offsets(op.kind)));
     check_glitch<T>(cfg, s);
-    if (op.kind != GlitchKind::Shift || testing::Test::HasFatalFailure()) return;
+    if (testing::Test::HasFatalFailure()) return;
+    if (op.kind != GlitchKind::Shift && (cfg.roi == Roi::Full || cfg.size.n < 2)) return;
     SCOPED_TRACE("per-image offsets and regions");
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) s.offsetVec[i] = uneven_offsets(i);
+    if (op.kind == GlitchKind::Shift)
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) s.offsetVec[i] = uneven_offsets(i);
     const std::vector<VexotROI> rois = varied_roi(s.desc, cfg.roi);
     std::vector<T> golden = s.dstInit, actual(s.count);
     glitch_reference<T>(s.input.data(), golden.data(), s.desc, rois.data(), XYWH, s.offsetVec.data());
