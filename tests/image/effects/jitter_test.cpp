@@ -155,6 +155,18 @@ void run_jitter_identity(const TestConfig& cfg, const JitterParams& op) {
     identity_call<T>(cfg, s, actual);
     if (testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+
+    // A partial case of two or more images then gives them regions of their
+    // own, kernel size 1 throughout, over a destination apart from the
+    // expected block.
+    if (cfg.roi == Roi::Full || cfg.size.n < 2) return;
+    SCOPED_TRACE("per-image regions");
+    const std::vector<VexotROI> rois = varied_roi(s.srcDesc, cfg.roi);
+    golden = s.input;
+    jitter_identity_reference(s.input.data(), s.srcDesc, golden.data(), dstDesc, rois.data(), XYWH);
+    const std::vector<T> start = start_apart_from(golden, dstDesc, rois.data(), XYWH, cfg.dtype);
+    ASSERT_EQ(jitter_call<T>(cfg, s, rois, 42u, s.input, start, actual), VEXO_SUCCESS);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, rois.data(), XYWH, 0.0));
 }
 
 // The first pixel of image n's block that no candidate of the window of

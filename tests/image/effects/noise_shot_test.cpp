@@ -112,6 +112,20 @@ void run_noise_shot_identity(const TestConfig& cfg) {
     identity_call<T>(cfg, srcDesc, dstDesc, roi, input, actual);
     if (testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+
+    // A partial case of two or more images then gives them regions of their
+    // own, factor 0 throughout (the only factor the host backend is called
+    // with), over a destination apart from the expected block.
+    if (cfg.roi == Roi::Full || cfg.size.n < 2) return;
+    SCOPED_TRACE("per-image regions");
+    const std::vector<VexotROI> rois = varied_roi(srcDesc, cfg.roi);
+    golden = input;
+    noise_shot_identity_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, rois.data(), XYWH);
+    const std::vector<T> start = start_apart_from(golden, dstDesc, rois.data(), XYWH, cfg.dtype);
+    ASSERT_EQ(shot_noise_call<T>(cfg, srcDesc, dstDesc, std::vector<float>(cfg.size.n, 0.0f), 42u, rois, input,
+                                 start, actual),
+              VEXO_SUCCESS);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, rois.data(), XYWH, 0.0));
 }
 
 // What the valid-range and seed checks share: one descriptor, factor 0.5 for
