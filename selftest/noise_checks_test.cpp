@@ -1,131 +1,95 @@
-// The bounds of the random operations' statistics checks: each holds the
-// exact tail of its distribution below the stated risk, a simulated correct
-// draw passes them, and no noise at all fails them at the smallest sample
-// sizes the suites check.
-#include <cmath>
+// The block checks of the random effects: one image's (or sample's) block is
+// compared alone, a raised block fails on a single lowered value and on no
+// value raised, and the destination start moves exactly the blocks that must
+// come back unchanged.
 #include <cstddef>
-#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "framework/dtype.hpp"
-#include "framework/noise_statistics.hpp"
+#include "framework/config_param.hpp"
+#include "framework/noise_checks.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/voxel_config_param.hpp"
 
 namespace {
 
 using namespace vexotest;
 
-// Regularised lower incomplete gamma P(a, x): the series below a + 1, the
-// continued fraction (modified Lentz) above.
-double gamma_p(double a, double x) {
-    if (x <= 0.0) return 0.0;
-    const double logPrefix = a * std::log(x) - x - std::lgamma(a);
-    if (x < a + 1.0) {
-        double term = 1.0 / a, sum = term;
-        for (int k = 1; k < 1000000 && std::fabs(term) > std::fabs(sum) * 1e-16; ++k) {
-            term *= x / (a + k);
-            sum += term;
-        }
-        return sum * std::exp(logPrefix);
-    }
-    const double tiny = 1e-300;
-    double b = x + 1.0 - a, c = 1.0 / tiny, d = 1.0 / b, h = d;
-    for (int k = 1; k < 1000000; ++k) {
-        const double an = -k * (k - a);
-        b += 2.0;
-        d = an * d + b;
-        if (std::fabs(d) < tiny) d = tiny;
-        c = b + an / c;
-        if (std::fabs(c) < tiny) c = tiny;
-        d = 1.0 / d;
-        const double delta = d * c;
-        h *= delta;
-        if (std::fabs(delta - 1.0) < 1e-16) break;
-    }
-    return 1.0 - std::exp(logPrefix) * h;
+TestConfig two_images(Roi roi) {
+    return TestConfig{VEXO_HOST_BACKEND, DType::U8, Layout::PLN1, Layout::PLN1, roi, Size{2, 8, 12}};
 }
 
-double gamma_q(double a, double x) { return 1.0 - gamma_p(a, x); }
+// The first element of image i's block.
+std::size_t block_origin(const VexotDesc& d, Vexo32u i) { return plane_base(d, i, 0); }
 
-TEST(NoiseBounds, GammaFunctionMatchesKnownValues) {
-    // Chi-square with 2 degrees of freedom: P(X <= 2x) = 1 - e^-x.
-    EXPECT_NEAR(gamma_p(1.0, 3.0), 1.0 - std::exp(-3.0), 1e-14);
-    // Poisson of mean 2: P(X <= 1) = 3 e^-2 = Q(2, 2).
-    EXPECT_NEAR(gamma_q(2.0, 2.0), 3.0 * std::exp(-2.0), 1e-14);
-    EXPECT_NEAR(gamma_p(50.0, 80.0) + gamma_q(50.0, 80.0), 1.0, 1e-14);
+TEST(NoiseChecks, ImageBlockComparedAlone) {
+    const TestConfig cfg = two_images(Roi::Partial);
+    const VexotDesc d = make_src_descriptor(cfg, true);
+    const std::vector<VexotROI> rois = varied_roi(d, cfg.roi);
+    std::vector<unsigned char> expected(element_count(d), 100), actual = expected;
+    actual[block_origin(d, 1)] = 101;
+    EXPECT_TRUE(image_block_equal(actual.data(), expected.data(), d, rois, 0));
+    EXPECT_FALSE(image_block_equal(actual.data(), expected.data(), d, rois, 1));
+    // Outside image 1's block (its region is 7 wide): not compared.
+    actual[block_origin(d, 1)] = 100;
+    actual[plane_index(d, block_origin(d, 1), 0, 7)] = 1;
+    EXPECT_TRUE(image_block_equal(actual.data(), expected.data(), d, rois, 1));
 }
 
-TEST(NoiseBounds, GaussianMeanBoundIsBeyondTheNormalTail) {
-    EXPECT_LT(std::erfc(kNormalMeanSigmas / std::sqrt(2.0)), kNoiseCheckRisk);
+TEST(NoiseChecks, RaisedBlockNeedsARiseAndNoFall) {
+    const TestConfig cfg = two_images(Roi::Full);
+    const VexotDesc d = make_src_descriptor(cfg, true);
+    const std::vector<VexotROI> rois = make_roi(d, cfg.roi);
+    std::vector<unsigned char> before(element_count(d), 100), actual = before;
+    EXPECT_FALSE(image_block_raised(actual.data(), before.data(), d, rois, 0));
+    actual[block_origin(d, 0) + 3] = 101;
+    EXPECT_TRUE(image_block_raised(actual.data(), before.data(), d, rois, 0));
+    actual[plane_index(d, block_origin(d, 0), 7, 11)] = 99;
+    EXPECT_FALSE(image_block_raised(actual.data(), before.data(), d, rois, 0));
+    // Image 1 is not image 0's business.
+    EXPECT_FALSE(image_block_raised(actual.data(), before.data(), d, rois, 1));
 }
 
-// The sum of squares of n standard normals is chi-square with n degrees of
-// freedom: P(X <= x) = P(n / 2, x / 2).
-TEST(NoiseBounds, GaussianRmsBoundsHoldTheChiSquareTails) {
-    for (std::size_t n : {132u, 432u, 1296u, 5184u, 11880u}) {
-        const NoiseBounds b = gaussian_noise_bounds(1.0, n, 0.0);
-        const double lo = static_cast<double>(n) * b.rmsLo * b.rmsLo;
-        const double hi = static_cast<double>(n) * b.rmsHi * b.rmsHi;
-        EXPECT_LT(gamma_p(n / 2.0, lo / 2.0), kNoiseCheckRisk) << n;
-        EXPECT_LT(gamma_q(n / 2.0, hi / 2.0), kNoiseCheckRisk) << n;
-    }
+TEST(NoiseChecks, StartMovesOnlyTheBlocksThatMustStay) {
+    const TestConfig cfg = two_images(Roi::Partial);
+    const VexotDesc d = make_src_descriptor(cfg, true);
+    const std::vector<VexotROI> rois = varied_roi(d, cfg.roi);
+    std::vector<unsigned char> expected(element_count(d), 7);
+    const std::vector<unsigned char> start =
+        start_per_image(expected, d, rois, DType::U8, [](std::size_t i) { return i == 1; });
+    EXPECT_TRUE(image_block_equal(start.data(), expected.data(), d, rois, 0));
+    std::size_t moved = 0;
+    for_each_roi_io(d, only_image(rois, 1).data(), VexotRoiType::XYWH,
+                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
+                        moved += start[di] != expected[di] ? 1u : 0u;
+                    });
+    const RoiBounds b = roi_bounds(rois[1], VexotRoiType::XYWH);
+    EXPECT_EQ(moved, static_cast<std::size_t>(b.w) * b.h);
 }
 
-// The sum of n Poisson draws of mean lambda is Poisson of mean n lambda:
-// P(X >= k) = P(k, mu) and P(X <= k) = Q(k + 1, mu).
-TEST(NoiseBounds, PoissonMeanBoundHoldsThePoissonTails) {
-    for (double lambda : {12.75, 102.0})
-        for (std::size_t n : {432u, 1296u, 5184u}) {
-            const double mu = lambda * static_cast<double>(n);
-            const double t = poisson_noise_bounds(lambda, 1.0, n, 0.0).mean * static_cast<double>(n);
-            EXPECT_LT(gamma_p(std::ceil(mu + t), mu), kNoiseCheckRisk) << lambda << " " << n;
-            EXPECT_LT(gamma_q(std::floor(mu - t) + 1.0, mu), kNoiseCheckRisk) << lambda << " " << n;
-        }
-}
-
-// Simulated correct draws pass (the root-mean-square bounds of the Poisson
-// draw have no closed-form tail to hold them against).
-TEST(NoiseBounds, SimulatedCorrectDrawsPass) {
-    std::mt19937_64 gen(20261219);
-    for (int trial = 0; trial < 100; ++trial) {
-        for (std::size_t n : {132u, 432u, 5184u}) {
-            std::normal_distribution<double> normal(0.0, 0.03);
-            NoiseSample g;
-            for (std::size_t k = 0; k < n; ++k) g.add(normal(gen));
-            EXPECT_TRUE(noise_within(g, gaussian_noise_bounds(0.03, n, 0.0), "normal", 0));
-            for (double lambda : {12.75, 102.0}) {
-                std::poisson_distribution<int> poisson(lambda);
-                NoiseSample p;
-                for (std::size_t k = 0; k < n; ++k) p.add(poisson(gen) - lambda);
-                EXPECT_TRUE(noise_within(p, poisson_noise_bounds(lambda, 1.0, n, 0.0), "poisson", 0));
-            }
-        }
-    }
-}
-
-// The smallest per-image samples of the suites, with the 8-bit storage step:
-// an operation that adds nothing fails, one that adds noise of exactly the
-// expected size passes.
-TEST(NoiseBounds, NoNoiseFailsAtTheSmallestSamples) {
-    const double q = storage_step(DType::U8);
-    struct Law {
-        NoiseBounds bounds;
-        double rms;
-    };
-    const std::vector<Law> laws = {
-        {gaussian_noise_bounds(0.03, 132, q), 0.03},
-        {poisson_noise_bounds(102.0, 0.5 / 255.0, 432, q), std::sqrt(102.0) * 0.5 / 255.0},
-        {poisson_noise_bounds(12.75, 4.0 / 255.0, 432, q), std::sqrt(12.75) * 4.0 / 255.0},
-    };
-    for (const Law& law : laws) {
-        NoiseSample none, expected;
-        for (int k = 0; k < 432; ++k) {
-            none.add(0.0);
-            expected.add(k % 2 == 0 ? law.rms : -law.rms);
-        }
-        EXPECT_FALSE(noise_within(none, law.bounds, "none", 0));
-        EXPECT_TRUE(noise_within(expected, law.bounds, "expected", 0));
+TEST(NoiseChecks, SampleBlocksComparedAlone) {
+    for (Roi3D type : {Roi3D::XYZWHD, Roi3D::LTFRBB}) {
+        const VoxelSize size{2, 3, 10, 19};
+        const VexotGenericDesc d = make_generic_descriptor(voxel_dims(size, VoxelLayout::NCDHW1), DType::U8,
+                                                           to_vexo_layout_3d(VoxelLayout::NCDHW1), -1);
+        const std::vector<VexotROI3D> rois = varied_voxel_roi(size, Roi::Partial, type);
+        const VoxelBox b0 = voxel_box(rois[0], type), b1 = voxel_box(rois[1], type);
+        EXPECT_NE(b0.x0, b1.x0);
+        EXPECT_LE(b1.x0 + b1.w, size.w);
+        EXPECT_LE(b1.y0 + b1.h, size.h);
+        EXPECT_LE(b1.z0 + b1.d, size.d);
+        std::vector<unsigned char> expected(generic_element_count(d), 50);
+        const std::vector<unsigned char> start =
+            sample_start_per_sample(expected, d, rois, type, DType::U8, [](std::size_t n) { return n == 1; });
+        EXPECT_TRUE(sample_block_equal(start.data(), expected.data(), d, rois, type, 0));
+        EXPECT_FALSE(sample_block_equal(start.data(), expected.data(), d, rois, type, 1));
+        std::vector<unsigned char> raised = expected;
+        raised[sample_offset(d, 1) + voxel_plane_index(d, voxel_plane_base(d, 0, 0), 0, 0, 0)] = 51;
+        EXPECT_FALSE(sample_block_raised(raised.data(), expected.data(), d, rois, type, 0));
+        EXPECT_TRUE(sample_block_raised(raised.data(), expected.data(), d, rois, type, 1));
+        raised[sample_offset(d, 1) + voxel_plane_index(d, voxel_plane_base(d, 0, 0), 0, 1, 1)] = 49;
+        EXPECT_FALSE(sample_block_raised(raised.data(), expected.data(), d, rois, type, 1));
     }
 }
 

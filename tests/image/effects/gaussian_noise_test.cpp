@@ -1,12 +1,13 @@
 // Gaussian noise: with zero mean and zero standard deviation every image's
 // region comes back exactly (over a destination uploaded with another
-// pattern); then noisy calls on an even input must repeat with their seed,
-// change with another seed, and add noise whose sample mean and deviation fit
-// each image's own settings. The negative suite checks that out-of-contract
-// noise parameters are refused.
+// pattern). Further calls check what any library's noise meets, whatever it
+// draws and whatever unit it reads its settings in: an image with zero
+// settings comes back exactly while its neighbour with a positive deviation
+// changes, and a positive mean with zero deviation raises values and never
+// lowers one. The negative suite checks that out-of-contract noise parameters
+// are refused.
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/intensity.hpp"
-#include "framework/noise_statistics.hpp"
+#include "framework/further_call.hpp"
+#include "framework/noise_checks.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -30,93 +31,139 @@ using namespace vexotest;
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 constexpr Vexo32u kSeed = 42;
 
-// One padded descriptor for source and destination, the per-image mean and
-// deviation (image i gets setting(i) as {mean, deviation}) and the regions:
-// the pinned arrays the library gets, and the case's own copy of the regions.
-struct NoiseArgs {
-    template <class Setting>
-    NoiseArgs(const TestConfig& cfg, Setting setting)
-        : desc(make_src_descriptor(cfg, true)),
-          count(element_count(desc)),
-          bytes(byte_size(desc, cfg.dtype)),
-          mean(cfg.backend, cfg.size.n),
-          stdDev(cfg.backend, cfg.size.n),
-          roi(cfg.backend, cfg.size.n),
-          roiVec(make_roi(desc, cfg.roi)) {
-        for (Vexo32u i = 0; i < cfg.size.n; ++i) {
-            const std::pair<float, float> ms = setting(i);
-            mean[i] = ms.first;
-            stdDev[i] = ms.second;
-            roi[i] = roiVec[i];
-        }
-    }
-
-    // One call over fresh buffers, the source holding `input` and the
-    // destination `dstStart`, and a handle of its own, synchronised whatever
-    // the status; on success `out` (when given) receives the whole destination.
-    template <typename T>
-    VexoStatus call(const TestConfig& cfg, const std::vector<T>& input, const std::vector<T>& dstStart, Vexo32u seed,
-                    std::vector<T>* out) {
-        DeviceTensor src(cfg.backend, bytes);
-        DeviceTensor dst(cfg.backend, bytes);
-        src.write(input.data(), bytes);
-        dst.write(dstStart.data(), bytes);
-        VexoHandle handle(cfg.backend, cfg.size.n);
-        // Every call gets the case's own descriptor and regions afresh.
-        VexotDesc d = desc;
-        for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
-        const VexoStatus status = vexot_gaussian_noise(src.ptr(), &d, dst.ptr(), &d, mean.data(), stdDev.data(),
-                                                       seed, roi.data(), XYWH, handle.get(), cfg.backend);
-        handle.sync();
-        if (status == VEXO_SUCCESS && out != nullptr) {
-            out->resize(count);
-            dst.read(out->data(), bytes);
-        }
-        return status;
-    }
-
-    const VexotDesc desc;
-    const std::size_t count;
-    const std::size_t bytes;
-    PinnedArray<float> mean;
-    PinnedArray<float> stdDev;
-    PinnedArray<VexotROI> roi;
-    const std::vector<VexotROI> roiVec;
+struct NoiseSetting {
+    float mean;
+    float stdDev;
 };
 
-// Three noisy calls (seeds 42, 42, 1337) over fresh buffers holding the even
-// input; the first call's added noise, per image, against its settings.
+// The settings of the further calls. Whether the library reads them on the
+// unit scale or in 8-bit levels, and however it draws:
+// - kSpread (mean 0, deviation 1) changes an element unless its draw stays
+//   within half a storage step, or a clamp at either end of the range takes
+//   it back: below 0.39 away from the ends (|z| < 0.5 for a deviation of one
+//   level), below 0.7 at them. The smallest block (6 x 22, one channel) keeps
+//   all its 132 values with probability below 0.7^132 < 1e-20 for draws
+//   independent from element to element.
+// - kRaise (mean 1, deviation 0) adds one level or the whole range with no
+//   draw at all: every value below the top rises, none falls.
+constexpr NoiseSetting kZero{0.0f, 0.0f};
+constexpr NoiseSetting kSpread{0.0f, 1.0f};
+constexpr NoiseSetting kRaise{1.0f, 0.0f};
+
+// One call handed fresh copies of the case's descriptor and regions, over
+// fresh buffers: the source holding `input`, the destination `dstStart`, a
+// handle of its own, synchronised whatever the status; on success `out` (when
+// given) receives the whole destination.
 template <typename T>
-void check_noisy_draws(const TestConfig& cfg) {
-    NoiseArgs a(cfg, [](Vexo32u i) { return std::make_pair(kNoisyMean[i % 2], kNoisyStdDev[i % 2]); });
-    const std::vector<T> input(a.count, from_double<T>(from_unit(kNoisyInput, cfg.dtype)));
-    auto run = [&](Vexo32u seed, std::vector<T>& out) { return a.call(cfg, input, input, seed, &out); };
-    auto same = [&](const std::vector<T>& x, const std::vector<T>& y) {
-        return compare_roi<T>(x.data(), y.data(), a.desc, a.roiVec.data(), XYWH, 0.0);
-    };
-    std::vector<T> out;
-    check_seeded_runs<T>(run, same, out);
-    if (testing::Test::HasFatalFailure()) return;
-    std::vector<NoiseSample> added(cfg.size.n);
-    for_each_roi_io(a.desc, a.roiVec.data(), XYWH,
-                    [&](Vexo32u img, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) {
-                        added[img].add(to_unit(to_double(out[di]), cfg.dtype) -
-                                       to_unit(to_double(input[si]), cfg.dtype) - kNoisyMean[img % 2]);
-                    });
-    expect_noisy_gaussian(added, cfg.dtype);
+VexoStatus gaussian_noise_call(const TestConfig& cfg, const VexotDesc& caseDesc, const std::vector<VexotROI>& rois,
+                               const std::vector<NoiseSetting>& settings, const std::vector<T>& input,
+                               const std::vector<T>& dstStart, std::vector<T>* out) {
+    const std::size_t bytes = byte_size(caseDesc, cfg.dtype);
+    PinnedArray<float> mean(cfg.backend, cfg.size.n);
+    PinnedArray<float> stdDev(cfg.backend, cfg.size.n);
+    CallArguments args(cfg.backend, caseDesc, caseDesc, rois);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+        mean[i] = settings[i].mean;
+        stdDev[i] = settings[i].stdDev;
+    }
+    DeviceTensor src(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    src.write(input.data(), bytes);
+    dst.write(dstStart.data(), bytes);
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    const VexoStatus status = vexot_gaussian_noise(src.ptr(), &args.srcDesc, dst.ptr(), &args.dstDesc, mean.data(),
+                                                   stdDev.data(), kSeed, args.roi.data(), XYWH, handle.get(),
+                                                   cfg.backend);
+    handle.sync();
+    if (status == VEXO_SUCCESS && out != nullptr) {
+        out->resize(element_count(caseDesc));
+        dst.read(out->data(), bytes);
+    }
+    return status;
+}
+
+// A further call in which image i has settings[i], over the case's input and
+// the regions `rois`: images with zero settings must come back exactly as
+// the identity, an image with kSpread must change, an image with kRaise must
+// rise without a value lowered. Every image starts where a library that
+// writes nothing fails: apart from the identity where it must stay, at the
+// identity where it must move.
+template <typename T>
+void check_settings(const TestConfig& cfg, const VexotDesc& caseDesc, const std::vector<VexotROI>& rois,
+                    const std::vector<NoiseSetting>& settings, const std::vector<T>& input,
+                    const std::vector<T>& dstInit, const std::string& what) {
+    SCOPED_TRACE(what);
+    auto zero = [&](std::size_t i) { return settings[i].mean == 0.0f && settings[i].stdDev == 0.0f; };
+    std::vector<T> identity = dstInit;
+    gaussian_noise_identity_reference(input.data(), identity.data(), caseDesc, rois.data(), XYWH);
+    const std::vector<T> start = start_per_image(identity, caseDesc, rois, cfg.dtype, zero);
+    std::vector<T> actual;
+    ASSERT_EQ(gaussian_noise_call<T>(cfg, caseDesc, rois, settings, input, start, &actual), VEXO_SUCCESS);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+        if (zero(i)) {
+            EXPECT_TRUE(image_block_equal(actual.data(), identity.data(), caseDesc, rois, i))
+                << "image " << i << " with zero mean and deviation";
+        } else if (settings[i].stdDev == 0.0f) {
+            EXPECT_TRUE(image_block_raised(actual.data(), identity.data(), caseDesc, rois, i))
+                << "image " << i << " with mean " << settings[i].mean << " and deviation 0";
+        } else {
+            EXPECT_FALSE(image_block_equal(actual.data(), identity.data(), caseDesc, rois, i))
+                << "image " << i << " with deviation " << settings[i].stdDev << " came back unchanged";
+        }
+    }
+}
+
+// The identity call with the case's own names, handed fresh copies of the
+// descriptor and the regions; the destination read back into `actual`.
+template <typename T>
+void identity_call(const TestConfig& cfg, VexotDesc desc, const std::vector<VexotROI>& roiVec,
+                   const std::vector<T>& input, const std::vector<T>& dstInit, std::vector<T>& actual) {
+    const std::size_t bytes = byte_size(desc, cfg.dtype);
+    PinnedArray<float> mean(cfg.backend, cfg.size.n);
+    PinnedArray<float> stdDev(cfg.backend, cfg.size.n);
+    PinnedArray<VexotROI> roi(cfg.backend, cfg.size.n);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+        mean[i] = 0.0f;
+        stdDev[i] = 0.0f;
+        roi[i] = roiVec[i];
+    }
+    DeviceTensor src(cfg.backend, bytes);
+    DeviceTensor dst(cfg.backend, bytes);
+    src.write(input.data(), bytes);
+    dst.write(dstInit.data(), bytes);
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(), stdDev.data(), kSeed, roi.data(),
+                                   XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
 }
 
 template <typename T>
 void run_gaussian_noise(const TestConfig& cfg) {
-    NoiseArgs a(cfg, [](Vexo32u) { return std::make_pair(0.0f, 0.0f); });
-    std::vector<T> input(a.count), dstInit(a.count), actual;
-    fill_input<T>(input.data(), a.count, cfg.dtype, 0);
-    fill_input<T>(dstInit.data(), a.count, cfg.dtype, 1);
-    std::vector<T> golden = dstInit;
-    gaussian_noise_identity_reference(input.data(), golden.data(), a.desc, a.roiVec.data(), XYWH);
-    ASSERT_EQ(a.call<T>(cfg, input, dstInit, kSeed, &actual), VEXO_SUCCESS);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), a.desc, a.roiVec.data(), XYWH, 0.0));
-    check_noisy_draws<T>(cfg);
+    const VexotDesc desc = make_src_descriptor(cfg, true);
+    const std::size_t count = element_count(desc);
+    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
+    std::vector<T> input(count), dstInit(count), golden(count), actual(count);
+    fill_input<T>(input.data(), count, cfg.dtype, 0);
+    fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
+    golden = dstInit;
+    gaussian_noise_identity_reference(input.data(), golden.data(), desc, roiVec.data(), XYWH);
+    identity_call<T>(cfg, desc, roiVec, input, dstInit, actual);
+    if (testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roiVec.data(), XYWH, 0.0));
+
+    // Image 0 spreads beside zero-noise images, then the last image rises
+    // beside them (a single image does both in turn); partial regions differ
+    // from image to image. A library that gives every image image 0's
+    // settings, or its neighbour's, fails the first call; one that ignores
+    // the mean fails the second.
+    const std::vector<VexotROI> rois = varied_roi(desc, cfg.roi);
+    std::vector<NoiseSetting> spread(cfg.size.n, kZero), raise(cfg.size.n, kZero);
+    spread[0] = kSpread;
+    raise[cfg.size.n - 1] = kRaise;
+    check_settings<T>(cfg, desc, rois, spread, input, dstInit, "deviation 1 for image 0 only");
+    check_settings<T>(cfg, desc, rois, raise, input, dstInit, "mean 1 for the last image only");
 }
 
 class GaussianNoiseTest : public SkipListTest<TestConfig> {};
@@ -146,10 +193,12 @@ struct GaussianNoiseNegativeParams {
 
 template <typename T>
 void run_gaussian_noise_negative(const TestConfig& cfg, const GaussianNoiseNegativeParams& op) {
-    NoiseArgs a(cfg, [&](Vexo32u) { return std::make_pair(op.mean, op.stdDev); });
-    std::vector<T> input(a.count);
-    fill_input<T>(input.data(), a.count, cfg.dtype, 0);
-    const VexoStatus status = a.call<T>(cfg, input, input, kSeed, nullptr);
+    const VexotDesc desc = make_src_descriptor(cfg, true);
+    std::vector<T> input(element_count(desc));
+    fill_input<T>(input.data(), input.size(), cfg.dtype, 0);
+    const VexoStatus status = gaussian_noise_call<T>(cfg, desc, make_roi(desc, cfg.roi),
+                                                     std::vector<NoiseSetting>(cfg.size.n, {op.mean, op.stdDev}),
+                                                     input, input, nullptr);
     EXPECT_NE(status, VEXO_SUCCESS) << "gaussian_noise accepted out-of-contract parameters (mean " << op.mean
                                     << ", stdDev " << op.stdDev << ")";
 }

@@ -1,9 +1,11 @@
 // Glitch: each colour channel displaced by its own offset inside the region,
 // falling back to the undisplaced pixel where the displaced one leaves the
-// region; checked exactly, for zero offsets and for one shifting set, which is
-// followed by a call with per-image offsets whose x and y differ.
+// region; checked exactly, for zero offsets and for one shifting set. A
+// further call gives a shifting case per-image offsets whose x and y differ,
+// and a partial case per-image regions.
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -60,49 +63,87 @@ VexotChannelOffsets uneven_offsets(Vexo32u image) {
     return o;
 }
 
-// One library call with `offsetVec`, compared exactly with the reference over
-// a destination uploaded with the salt-1 pattern.
+// The case's buffers: the descriptor, the regions and the offsets of every
+// image (the case's own copies), the input (salt 0) and the destination's
+// initial content (salt 1).
 template <typename T>
-void check_glitch(const TestConfig& cfg, const std::vector<VexotChannelOffsets>& offsetVec) {
-    VexotDesc desc = make_src_descriptor(cfg, true);
-    const std::size_t count = element_count(desc);
-    const std::size_t bytes = byte_size(desc, cfg.dtype);
+struct GlitchSetup {
+    GlitchSetup(const TestConfig& cfg, std::vector<VexotChannelOffsets> offsets)
+        : desc(make_src_descriptor(cfg, true)),
+          count(element_count(desc)),
+          bytes(byte_size(desc, cfg.dtype)),
+          roiVec(make_roi(desc, cfg.roi)),
+          offsetVec(std::move(offsets)),
+          input(count),
+          dstInit(count) {
+        fill_input<T>(input.data(), count, cfg.dtype, 0);
+        fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
+    }
+    const VexotDesc desc;
+    const std::size_t count, bytes;
+    std::vector<VexotROI> roiVec;
+    std::vector<VexotChannelOffsets> offsetVec;
+    std::vector<T> input, dstInit;
+};
+
+// One library call handed fresh copies of the case's descriptor, regions
+// `rois` and offsets, over a destination uploaded with `dstStart`, in the
+// case's own names; the destination read back into `actual`.
+template <typename T>
+void glitch_call(const TestConfig& cfg, const GlitchSetup<T>& s, const std::vector<VexotROI>& rois,
+                 const std::vector<T>& dstStart, std::vector<T>& actual) {
     const Vexo32u n = cfg.size.n;
+    VexotDesc desc = s.desc;
     PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
+    for (Vexo32u i = 0; i < n; ++i) roi[i] = rois[i];
     PinnedArray<VexotChannelOffsets> offsets(cfg.backend, n);
-    for (Vexo32u i = 0; i < n; ++i) offsets[i] = offsetVec[i];
-
-    std::vector<T> input(count), dstInit(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
-    golden = dstInit;
-    glitch_reference<T>(input.data(), golden.data(), desc, roiVec.data(), XYWH, offsetVec.data());
-    const VexotDesc goldenDesc = desc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(dstInit.data(), bytes);
+    for (Vexo32u i = 0; i < n; ++i) offsets[i] = s.offsetVec[i];
+    DeviceTensor src(cfg.backend, s.bytes);
+    DeviceTensor dst(cfg.backend, s.bytes);
+    src.write(s.input.data(), s.bytes);
+    dst.write(dstStart.data(), s.bytes);
     VexoHandle handle(cfg.backend, n);
     ASSERT_EQ(vexot_glitch(src.ptr(), &desc, dst.ptr(), &desc, offsets.data(), roi.data(), XYWH, handle.get(),
                            cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kTol));
+    dst.read(actual.data(), s.bytes);
 }
 
-// The case's own offsets for every image; a shifting case then makes a second
-// call with per-image offsets whose x and y differ.
+// The case's own offsets for every image, compared exactly with the
+// reference over a destination uploaded with the salt-1 pattern.
+template <typename T>
+void check_glitch(const TestConfig& cfg, const GlitchSetup<T>& s) {
+    const VexotDesc& desc = s.desc;
+    const std::vector<VexotROI>& roiVec = s.roiVec;
+    std::vector<T> golden = s.dstInit, actual(s.count);
+    glitch_reference<T>(s.input.data(), golden.data(), desc, roiVec.data(), XYWH, s.offsetVec.data());
+    glitch_call<T>(cfg, s, roiVec, s.dstInit, actual);
+    if (testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roiVec.data(), XYWH, kTol));
+}
+
+// Then a further call over a destination apart from the expected block in
+// every compared element: a shifting case gives the images offsets of their
+// own whose x and y differ, and a partial case gives them regions of their
+// own (a partial zero-offset case makes the call for its regions alone; a
+// whole-image one has nothing to vary). The call exercises the case's own
+// behaviour on its own configuration.
 template <typename T>
 void run_glitch(const TestConfig& cfg, const GlitchParams& op) {
-    check_glitch<T>(cfg, std::vector<VexotChannelOffsets>(cfg.size.n, glitch_offsets(op.kind)));
-    if (op.kind != GlitchKind::Shift || testing::Test::HasFatalFailure()) return;
-    std::vector<VexotChannelOffsets> uneven(cfg.size.n);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) uneven[i] = uneven_offsets(i);
-    check_glitch<T>(cfg, uneven);
+    GlitchSetup<T> s(cfg, std::vector<VexotChannelOffsets>(cfg.size.n, glitch_offsets(op.kind)));
+    check_glitch<T>(cfg, s);
+    if (testing::Test::HasFatalFailure()) return;
+    if (op.kind != GlitchKind::Shift && (cfg.roi == Roi::Full || cfg.size.n < 2)) return;
+    SCOPED_TRACE("per-image offsets and regions");
+    if (op.kind == GlitchKind::Shift)
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) s.offsetVec[i] = uneven_offsets(i);
+    const std::vector<VexotROI> rois = varied_roi(s.desc, cfg.roi);
+    std::vector<T> golden = s.dstInit, actual(s.count);
+    glitch_reference<T>(s.input.data(), golden.data(), s.desc, rois.data(), XYWH, s.offsetVec.data());
+    glitch_call<T>(cfg, s, rois, start_apart_from(golden, s.desc, rois.data(), XYWH, cfg.dtype), actual);
+    if (testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), s.desc, rois.data(), XYWH, kTol));
 }
 
 class GlitchTest : public SkipListTest<WithParams<GlitchParams>> {};

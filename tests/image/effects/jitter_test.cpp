@@ -1,8 +1,12 @@
 // Jitter: kernel size 1 copies the region exactly; with kernel sizes 3 and 5
 // every output pixel equals, in all its channels at once, an input pixel of its
-// window (positions clamped into the region), each image moves somewhere, and
-// per-image kernel sizes are honoured; equal seeds give equal output and
-// another seed a different one.
+// window (positions clamped into the region); equal seeds give equal output and
+// another seed a different one. The window cases then make a call over an
+// input whose values tell their position, with per-image kernel sizes and
+// regions: the pixels of an image with the case's kernel size must reach
+// both ends of the window along both axes, and an image with kernel size 1
+// must come back unchanged.
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -14,7 +18,9 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/intensity.hpp"
+#include "framework/noise_checks.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -42,15 +48,13 @@ struct JitterParams {
     }
 };
 
-// Everything a check shares: descriptors, per-image kernel sizes and regions
-// (the pinned arrays handed to the library, and the case's own copy of the
-// regions), and the input pattern.
+// The case's own copies: descriptors, per-image kernel sizes and regions, and
+// the input pattern. Every call is handed fresh copies of them.
 template <typename T>
 struct JitterSetup {
     VexotDesc srcDesc, dstDesc;
     std::size_t count, bytes;
-    PinnedArray<Vexo32u> kernelSize;
-    PinnedArray<VexotROI> roi;
+    std::vector<Vexo32u> kernelSizes;
     std::vector<VexotROI> roiVec;
     std::vector<T> input;
 
@@ -59,45 +63,121 @@ struct JitterSetup {
           dstDesc(make_dst_descriptor(cfg, true)),
           count(element_count(srcDesc)),
           bytes(byte_size(srcDesc, cfg.dtype)),
-          kernelSize(cfg.backend, cfg.size.n),
-          roi(cfg.backend, cfg.size.n),
+          kernelSizes(cfg.size.n, op.kernelSize),
           roiVec(make_roi(srcDesc, cfg.roi)),
           input(count) {
-        for (Vexo32u i = 0; i < cfg.size.n; ++i) {
-            kernelSize[i] = op.kernelSize;
-            roi[i] = roiVec[i];
-        }
         fill_input<T>(input.data(), count, cfg.dtype, 0);
     }
 };
 
+// The pinned arrays of one call, filled from the case's own copies.
+struct JitterArrays {
+    template <typename T>
+    JitterArrays(const TestConfig& cfg, const JitterSetup<T>& s, const std::vector<VexotROI>& rois)
+        : kernelSize(cfg.backend, cfg.size.n), roi(cfg.backend, cfg.size.n) {
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+            kernelSize[i] = s.kernelSizes[i];
+            roi[i] = rois[i];
+        }
+    }
+    PinnedArray<Vexo32u> kernelSize;
+    PinnedArray<VexotROI> roi;
+};
+
+// The identity call in the case's own names, handed fresh copies; the
+// destination (uploaded as the input) read back into `actual`.
 template <typename T>
-void run_jitter_identity(const TestConfig& cfg, const JitterParams& op) {
-    JitterSetup<T> s(cfg, op);
-    std::vector<T> golden = s.input, actual(s.count);
-    jitter_identity_reference(s.input.data(), s.srcDesc, golden.data(), s.dstDesc, s.roiVec.data(), XYWH);
+void identity_call(const TestConfig& cfg, const JitterSetup<T>& s, std::vector<T>& actual) {
     VexotDesc srcDesc = s.srcDesc, dstDesc = s.dstDesc;
+    JitterArrays a(cfg, s, s.roiVec);
+    PinnedArray<Vexo32u>& kernelSize = a.kernelSize;
+    PinnedArray<VexotROI>& roi = a.roi;
     DeviceTensor src(cfg.backend, s.bytes);
     DeviceTensor dst(cfg.backend, s.bytes);
     src.write(s.input.data(), s.bytes);
     dst.write(s.input.data(), s.bytes);
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, s.kernelSize.data(), 42u, s.roi.data(), XYWH,
+    ASSERT_EQ(vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 42u, roi.data(), XYWH,
                            handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     dst.read(actual.data(), s.bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), s.dstDesc, s.roiVec.data(), XYWH, 0.0));
+}
+
+// The window call in the same way, with seed 123.
+template <typename T>
+void window_call(const TestConfig& cfg, const JitterSetup<T>& s, std::vector<T>& actual) {
+    VexotDesc srcDesc = s.srcDesc, dstDesc = s.dstDesc;
+    JitterArrays a(cfg, s, s.roiVec);
+    PinnedArray<Vexo32u>& kernelSize = a.kernelSize;
+    PinnedArray<VexotROI>& roi = a.roi;
+    DeviceTensor src(cfg.backend, s.bytes);
+    DeviceTensor dst(cfg.backend, s.bytes);
+    src.write(s.input.data(), s.bytes);
+    dst.write(s.input.data(), s.bytes);
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    ASSERT_EQ(vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 123u, roi.data(), XYWH,
+                           handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), s.bytes);
+}
+
+// A further call: the source holding `input`, the destination `dstStart`,
+// the kernel sizes of s and the regions `rois`, all handed in fresh copies.
+template <typename T>
+VexoStatus jitter_call(const TestConfig& cfg, const JitterSetup<T>& s, const std::vector<VexotROI>& rois,
+                       Vexo32u seed, const std::vector<T>& input, const std::vector<T>& dstStart,
+                       std::vector<T>& out) {
+    CallArguments args(cfg.backend, s.srcDesc, s.dstDesc, rois);
+    JitterArrays a(cfg, s, rois);
+    DeviceTensor src(cfg.backend, s.bytes);
+    DeviceTensor dst(cfg.backend, s.bytes);
+    src.write(input.data(), s.bytes);
+    dst.write(dstStart.data(), s.bytes);
+    VexoHandle handle(cfg.backend, cfg.size.n);
+    const VexoStatus status = vexot_jitter(src.ptr(), &args.srcDesc, dst.ptr(), &args.dstDesc, a.kernelSize.data(),
+                                           seed, args.roi.data(), XYWH, handle.get(), cfg.backend);
+    if (status != VEXO_SUCCESS) return status;
+    handle.sync();
+    out.resize(s.count);
+    dst.read(out.data(), s.bytes);
+    return status;
+}
+
+template <typename T>
+void run_jitter_identity(const TestConfig& cfg, const JitterParams& op) {
+    JitterSetup<T> s(cfg, op);
+    const VexotDesc& dstDesc = s.dstDesc;
+    const std::vector<VexotROI>& roi = s.roiVec;
+    std::vector<T> golden = s.input, actual(s.count);
+    jitter_identity_reference(s.input.data(), s.srcDesc, golden.data(), dstDesc, roi.data(), XYWH);
+    identity_call<T>(cfg, s, actual);
+    if (testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+
+    // A partial case of two or more images then gives them regions of their
+    // own, kernel size 1 throughout, over a destination apart from the
+    // expected block.
+    if (cfg.roi == Roi::Full || cfg.size.n < 2) return;
+    SCOPED_TRACE("per-image regions");
+    const std::vector<VexotROI> rois = varied_roi(s.srcDesc, cfg.roi);
+    golden = s.input;
+    jitter_identity_reference(s.input.data(), s.srcDesc, golden.data(), dstDesc, rois.data(), XYWH);
+    const std::vector<T> start = start_apart_from(golden, dstDesc, rois.data(), XYWH, cfg.dtype);
+    ASSERT_EQ(jitter_call<T>(cfg, s, rois, 42u, s.input, start, actual), VEXO_SUCCESS);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, rois.data(), XYWH, 0.0));
 }
 
 // The first pixel of image n's block that no candidate of the window of
 // radius r explains, all channels at one offset, candidate positions clamped
-// into the region; "" when every pixel is explained.
+// into the image's region rois[n]; "" when every pixel is explained.
 template <typename T>
-std::string unreachable_pixel(const std::vector<T>& actual, const JitterSetup<T>& s, Vexo32u n, int r) {
+std::string unreachable_pixel(const std::vector<T>& actual, const std::vector<T>& input, const JitterSetup<T>& s,
+                              const std::vector<VexotROI>& rois, Vexo32u n, int r) {
     const VexotDesc& sd = s.srcDesc;
     const VexotDesc& dd = s.dstDesc;
-    const RoiBounds b = roi_bounds(s.roiVec[n], XYWH);
+    const RoiBounds b = roi_bounds(rois[n], XYWH);
     if (b.w == 0 || b.h == 0) return "";
     const int xlo = static_cast<int>(b.x0), xhi = static_cast<int>(b.x0 + b.w) - 1;
     const int ylo = static_cast<int>(b.y0), yhi = static_cast<int>(b.y0 + b.h) - 1;
@@ -112,7 +192,7 @@ std::string unreachable_pixel(const std::vector<T>& actual, const JitterSetup<T>
                     for (Vexo32u c = 0; c < sd.c && all; ++c) {
                         const std::size_t di = plane_index(dd, plane_base(dd, n, c), j, i);
                         const std::size_t si = plane_index(sd, plane_base(sd, n, c), csy, csx);
-                        all = to_double(actual[di]) == to_double(s.input[si]);
+                        all = to_double(actual[di]) == to_double(input[si]);
                     }
                     found = all;
                 }
@@ -121,75 +201,117 @@ std::string unreachable_pixel(const std::vector<T>& actual, const JitterSetup<T>
     return "";
 }
 
-// True when image n's block holds its region unmoved.
+// The window check's failure for image n, or true when every pixel of its
+// block comes from its window.
 template <typename T>
-bool region_unmoved(const std::vector<T>& actual, const JitterSetup<T>& s, Vexo32u n) {
-    bool same = true;
-    for_each_roi_io(s.srcDesc, s.dstDesc, s.roiVec.data(), XYWH,
-                    [&](Vexo32u img, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) {
-                        if (img == n && to_double(actual[di]) != to_double(s.input[si])) same = false;
-                    });
-    return same;
+bool within_window(const std::vector<T>& actual, const std::vector<T>& input, const JitterSetup<T>& s,
+                   const std::vector<VexotROI>& rois, Vexo32u n, Vexo32u kernelSize) {
+    const int r = static_cast<int>(kernelSize / 2);
+    const std::string where = unreachable_pixel(actual, input, s, rois, n, r);
+    if (where.empty()) return true;
+    ADD_FAILURE() << where << ": output pixel is not any clamped candidate within the [" << -r << "," << r
+                  << "] window (kernelSize=" << kernelSize << ")";
+    return false;
 }
 
-// One call with seed 123 and the kernel sizes in s.kernelSize; the whole
-// destination read back into `actual`.
+// The input of the reach call: every element of the pixel at column x, row y
+// holds the byte (x mod 16) + 16 (y mod 16), stored as the pattern stores a
+// byte (the byte itself for U8, byte / 255 for F32). Within a window of
+// radius below 8 every position holds its own value, so a pixel's value
+// tells which position it came from.
 template <typename T>
-VexoStatus jitter_once(const TestConfig& cfg, JitterSetup<T>& s, std::vector<T>& actual) {
-    VexotDesc srcDesc = s.srcDesc, dstDesc = s.dstDesc;
-    DeviceTensor src(cfg.backend, s.bytes);
-    DeviceTensor dst(cfg.backend, s.bytes);
-    src.write(s.input.data(), s.bytes);
-    dst.write(s.input.data(), s.bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
-    const VexoStatus status = vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, s.kernelSize.data(), 123u,
-                                           s.roi.data(), XYWH, handle.get(), cfg.backend);
-    if (status != VEXO_SUCCESS) return status;
-    handle.sync();
-    dst.read(actual.data(), s.bytes);
-    return status;
+std::vector<T> position_input(const JitterSetup<T>& s, DType dt) {
+    std::vector<T> in = s.input;
+    const VexotDesc& d = s.srcDesc;
+    for (Vexo32u n = 0; n < d.n; ++n)
+        for (Vexo32u c = 0; c < d.c; ++c)
+            for (Vexo32u y = 0; y < d.h; ++y)
+                for (Vexo32u x = 0; x < d.w; ++x) {
+                    const unsigned byte = (x % 16u) + 16u * (y % 16u);
+                    in[plane_index(d, plane_base(d, n, c), y, x)] =
+                        from_double<T>(dt == DType::U8 ? static_cast<double>(byte) : byte / 255.0);
+                }
+    return in;
 }
 
-// Every output pixel comes from its window. Each image must also have moved
-// somewhere: a correct library keeps a pixel in place with probability about
-// 1 / kernelSize^2 (more at the region's edges, where clamped candidates
-// coincide), so all of a region's hundreds of pixels stay put with a
-// vanishing probability, while a library that ignores the kernel size and
-// copies does so every time. A second call gives the odd images kernel size
-// 1, which must leave them unchanged while the even images keep the case's
-// kernel size: a library that gives every image the first (or the last)
-// image's kernel size fails it.
+// The move of an output pixel along one axis from its position code: the
+// code's step (mod 16) from the undisplaced position, in [-8, 7].
+inline int code_move(unsigned code, unsigned from) { return static_cast<int>((code - from + 24u) % 16u) - 8; }
+
+// Which ends of the window image n's pixels reached: every pixel whose whole
+// window lies inside the region (at least r from each edge, so no candidate
+// is clamped) is read back as a move (dx, dy); the message names each of the
+// four ends (+r or -r along x or y) that no pixel reached.
+template <typename T>
+std::string window_ends_missed(const std::vector<T>& actual, const JitterSetup<T>& s,
+                               const std::vector<VexotROI>& rois, Vexo32u n, int r, DType dt) {
+    const VexotDesc& dd = s.dstDesc;
+    const RoiBounds b = roi_bounds(rois[n], XYWH);
+    bool seen[4] = {false, false, false, false};  // +x, -x, +y, -y
+    for (Vexo32u j = static_cast<Vexo32u>(r); j + static_cast<Vexo32u>(r) < b.h; ++j)
+        for (Vexo32u i = static_cast<Vexo32u>(r); i + static_cast<Vexo32u>(r) < b.w; ++i) {
+            const double v = to_double(actual[plane_index(dd, plane_base(dd, n, 0), j, i)]);
+            const unsigned code = static_cast<unsigned>(std::lround(dt == DType::U8 ? v : v * 255.0));
+            const int dx = code_move(code % 16u, (b.x0 + i) % 16u);
+            const int dy = code_move(code / 16u, (b.y0 + j) % 16u);
+            seen[0] = seen[0] || dx == r;
+            seen[1] = seen[1] || dx == -r;
+            seen[2] = seen[2] || dy == r;
+            seen[3] = seen[3] || dy == -r;
+        }
+    static const char* const kEnds[4] = {" +x", " -x", " +y", " -y"};
+    std::string missed;
+    for (int e = 0; e < 4; ++e)
+        if (!seen[e]) missed += kEnds[e];
+    return missed;
+}
+
+// Every output pixel of the seed-123 call comes from its window. Then a call
+// over the position input in which the odd images have kernel size 1 and, in
+// a partial case, regions of their own: an odd image must come back exactly
+// (from a destination apart from it), and the pixels of an even image must
+// come from their windows and reach both ends of both axes: a move of +r
+// along x, of -r along x, of +r and of -r along y. A generator that can pick
+// every position of the window, each with probability at least 1 / k^2, moves
+// an unclamped pixel by +r along x with probability at least 1 / k. The
+// smallest region checked here (28 x 14, an odd image's while kernel size 1
+// is left out) has (28 - 2r)(14 - 2r) unclamped pixels, 240 for k = 5 and 312
+// for k = 3, so an end stays unreached with probability below
+// (4/5)^240 < 1e-23 (independent draws), the eight ends of two images below
+// 1e-22. A library that never moves along one axis, or caps the radius below
+// kernelSize / 2, fails, and so does one that gives every image image 0's
+// kernel size, or its neighbour's, or image 0's region.
 template <typename T>
 void run_jitter_window(const TestConfig& cfg, const JitterParams& op) {
     JitterSetup<T> s(cfg, op);
     std::vector<T> actual(s.count);
-    ASSERT_EQ(jitter_once(cfg, s, actual), VEXO_SUCCESS);
+    window_call<T>(cfg, s, actual);
+    if (testing::Test::HasFatalFailure()) return;
 
     const int r = static_cast<int>(op.kernelSize / 2);
     ASSERT_GT(r, 0) << "ReachableWithinWindow requires kernelSize > 1";
-    const auto window = [&](Vexo32u n) {
-        const std::string where = unreachable_pixel(actual, s, n, r);
-        if (where.empty()) return true;
-        ADD_FAILURE() << where << ": output pixel is not any clamped candidate within the [" << -r << "," << r
-                      << "] window (kernelSize=" << op.kernelSize << ")";
-        return false;
-    };
     for (Vexo32u n = 0; n < s.srcDesc.n; ++n)
-        if (!window(n)) return;
-    for (Vexo32u n = 0; n < s.srcDesc.n; ++n)
-        EXPECT_FALSE(region_unmoved(actual, s, n)) << "kernelSize=" << op.kernelSize << " left image " << n
-                                                   << " unmoved";
+        if (!within_window(actual, s.input, s, s.roiVec, n, op.kernelSize)) return;
 
-    for (Vexo32u n = 0; n < cfg.size.n; ++n) s.kernelSize[n] = n % 2 == 0 ? op.kernelSize : 1u;
-    ASSERT_EQ(jitter_once(cfg, s, actual), VEXO_SUCCESS);
-    for (Vexo32u n = 0; n < s.srcDesc.n; ++n) {
-        if (n % 2 == 1) {
-            EXPECT_TRUE(region_unmoved(actual, s, n)) << "kernelSize=1 moved image " << n
-                                                      << " of a batch whose image 0 has kernelSize="
-                                                      << op.kernelSize;
-        } else if (window(n)) {
-            EXPECT_FALSE(region_unmoved(actual, s, n))
-                << "kernelSize=" << op.kernelSize << " left image " << n << " unmoved beside images of kernelSize=1";
+    // The kernel-1 images resemble the identity case of this configuration:
+    // while that case is listed every image keeps the case's kernel size.
+    const bool identityListed = behaviour_listed(case_name_of(cfg, JitterParams{1, Check::Identity}));
+    for (Vexo32u n = 0; n < cfg.size.n; ++n) s.kernelSizes[n] = n % 2 == 1 && !identityListed ? 1u : op.kernelSize;
+    const std::vector<VexotROI> rois = varied_roi(s.srcDesc, cfg.roi);
+    const std::vector<T> input = position_input(s, cfg.dtype);
+    std::vector<T> identity = input;
+    jitter_identity_reference(input.data(), s.srcDesc, identity.data(), s.dstDesc, rois.data(), XYWH);
+    const std::vector<T> start = start_apart_from(identity, s.dstDesc, rois.data(), XYWH, cfg.dtype);
+    SCOPED_TRACE("per-image kernel sizes over an input that tells each pixel's position");
+    ASSERT_EQ(jitter_call<T>(cfg, s, rois, 123u, input, start, actual), VEXO_SUCCESS);
+    for (Vexo32u n = 0; n < cfg.size.n; ++n) {
+        if (s.kernelSizes[n] == 1u) {
+            EXPECT_TRUE(image_block_equal(actual.data(), identity.data(), s.dstDesc, rois, n))
+                << "kernelSize=1 moved image " << n << " of a batch whose image 0 has kernelSize=" << op.kernelSize;
+        } else if (within_window(actual, input, s, rois, n, op.kernelSize)) {
+            const std::string missed = window_ends_missed(actual, s, rois, n, r, cfg.dtype);
+            EXPECT_TRUE(missed.empty()) << "kernelSize=" << op.kernelSize << ": no pixel of image " << n
+                                        << " moved by " << r << " towards" << missed;
         }
     }
 }
@@ -197,32 +319,20 @@ void run_jitter_window(const TestConfig& cfg, const JitterParams& op) {
 template <typename T>
 void run_jitter_seed_invariant(const TestConfig& cfg, const JitterParams& op) {
     JitterSetup<T> s(cfg, op);
-    const VexotDesc desc = s.srcDesc;
+    const VexotDesc& desc = s.srcDesc;
+    const std::vector<VexotROI>& roi = s.roiVec;
     auto run = [&](Vexo32u seed, std::vector<T>& out) {
-        VexotDesc d = desc;
-        DeviceTensor src(cfg.backend, s.bytes);
-        DeviceTensor dst(cfg.backend, s.bytes);
-        src.write(s.input.data(), s.bytes);
-        dst.write(s.input.data(), s.bytes);
-        VexoHandle handle(cfg.backend, cfg.size.n);
-        const VexoStatus status = vexot_jitter(src.ptr(), &d, dst.ptr(), &d, s.kernelSize.data(), seed, s.roi.data(),
-                                               XYWH, handle.get(), cfg.backend);
-        if (status != VEXO_SUCCESS) return status;
-        handle.sync();
-        out.resize(s.count);
-        dst.read(out.data(), s.bytes);
-        return status;
+        return jitter_call<T>(cfg, s, s.roiVec, seed, s.input, s.input, out);
     };
     std::vector<T> outA1, outA2, outB;
     ASSERT_EQ(run(42u, outA1), VEXO_SUCCESS);
     ASSERT_EQ(run(42u, outA2), VEXO_SUCCESS);
     ASSERT_EQ(run(1337u, outB), VEXO_SUCCESS);
-    EXPECT_TRUE(compare_roi<T>(outA1.data(), outA2.data(), desc, s.roiVec.data(), XYWH, 0.0));
+    EXPECT_TRUE(compare_roi<T>(outA1.data(), outA2.data(), desc, roi.data(), XYWH, 0.0));
     bool anyDiffer = false;
-    for_each_roi_io(desc, s.roiVec.data(), XYWH,
-                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
-                        if (to_double(outA1[di]) != to_double(outB[di])) anyDiffer = true;
-                    });
+    for_each_roi_io(desc, roi.data(), XYWH, [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
+        if (to_double(outA1[di]) != to_double(outB[di])) anyDiffer = true;
+    });
     EXPECT_TRUE(anyDiffer) << "different seeds produced identical output over the whole ROI";
 }
 

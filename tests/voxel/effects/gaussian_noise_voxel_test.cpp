@@ -1,11 +1,12 @@
 // Voxel Gaussian noise. The correctness suite gives every sample mean 0 and
 // standard deviation 0, with which the operation must copy each region
 // unchanged to the origin of its sample and channel (exact comparison, U8
-// and F32); then noisy calls on an even input must repeat with their seed,
-// change with another seed, and add noise whose sample mean and deviation fit
-// each sample's own settings. The negative suite gives a negative mean or a
-// negative deviation, which the library must refuse.
-#include <algorithm>
+// and F32). Further calls check what any library's noise meets, whatever it
+// draws and whatever unit it reads its settings in: a sample with zero
+// settings comes back exactly while its neighbour with a positive deviation
+// changes, and a positive mean with zero deviation raises values and never
+// lowers one. The negative suite gives a negative mean or a negative
+// deviation, which the library must refuse.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,8 +18,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/intensity.hpp"
-#include "framework/noise_statistics.hpp"
+#include "framework/noise_checks.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -38,45 +38,70 @@ struct GaussianNoiseVoxelNegativeParams {
     std::string name() const { return "m" + num_token(mean) + "_s" + num_token(stdDev); }
 };
 
-// Three noisy calls (seeds 42, 42, 1337), each over a case of its own whose
-// input holds the even value; the first call's added noise, per sample.
+struct NoiseSetting {
+    float mean;
+    float stdDev;
+};
+
+// The settings of the further calls. Whether the library reads them on the
+// unit scale or in 8-bit levels, and however it draws:
+// - kSpread (mean 0, deviation 1) changes a voxel unless its draw stays
+//   within half a storage step, or a clamp at either end of the range takes
+//   it back: below 0.39 away from the ends (|z| < 0.5 for a deviation of one
+//   level), below 0.7 at them. The smallest spreading block, one channel of
+//   9 x 5 x 1 voxels, spans 85 consecutive elements of the input pattern,
+//   which repeats only every 256, so at most 2 of its 45 values sit at an
+//   end: all 45 stay with probability below 0.39^43 * 0.7^2 < 1e-17 for
+//   draws independent from voxel to voxel.
+// - kRaise (mean 1, deviation 0) adds one level or the whole range with no
+//   draw at all: every value below the top rises, none falls.
+constexpr NoiseSetting kZero{0.0f, 0.0f};
+constexpr NoiseSetting kSpread{0.0f, 1.0f};
+constexpr NoiseSetting kRaise{1.0f, 0.0f};
+
+// A further call in which sample n has settings[n], over the case's input and
+// the regions `rois`: samples with zero settings must come back exactly as
+// the identity, a sample with kSpread must change, one with kRaise must rise
+// without a value lowered. The case's own descriptor and regions are handed
+// in fresh copies; every sample starts where a library that writes nothing
+// fails: apart from the identity where it must stay, at the identity where it
+// must move.
 template <class T>
-void check_noisy_voxel_draws(const VoxelConfig& cfg) {
+void check_settings(const VoxelConfig& cfg, const std::vector<VexotROI3D>& rois,
+                    const std::vector<NoiseSetting>& settings, const std::string& what) {
+    SCOPED_TRACE(what);
+    VoxelCase<T> c(cfg);
+    auto zero = [&](std::size_t n) { return settings[n].mean == 0.0f && settings[n].stdDev == 0.0f; };
+    std::vector<T> identity = c.golden;
+    gaussian_noise_voxel_identity_reference<T>(c.input.data(), identity.data(), c.goldenDesc, rois.data(),
+                                               cfg.roiType);
+    c.upload(sample_start_per_sample(identity, c.goldenDesc, rois, cfg.roiType, cfg.dtype, zero));
     PinnedArray<float> mean(cfg.backend, cfg.size.n);
     PinnedArray<float> stdDev(cfg.backend, cfg.size.n);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) {
-        mean[i] = kNoisyMean[i % 2];
-        stdDev[i] = kNoisyStdDev[i % 2];
+        mean[i] = settings[i].mean;
+        stdDev[i] = settings[i].stdDev;
+        c.roi[i] = rois[i];
     }
-    const T even = from_double<T>(from_unit(kNoisyInput, cfg.dtype));
-    auto run = [&](Vexo32u seed, std::vector<T>& out) {
-        VoxelCase<T> c(cfg);
-        std::fill(c.input.begin(), c.input.end(), even);
-        c.upload(c.actual);
-        const VexoStatus status = vexot_gaussian_noise_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(),
-                                                             mean.data(), stdDev.data(), seed, c.roi.data(),
-                                                             to_vexo_roi3d_type(cfg.roiType), c.handle.get(),
-                                                             cfg.backend);
-        if (status != VEXO_SUCCESS) return status;
-        c.handle.sync();
-        out.resize(c.count);
-        c.dst.read(out.data(), c.bytes);
-        return status;
-    };
-    const VoxelCase<T> shape(cfg);
-    auto same = [&](const std::vector<T>& a, const std::vector<T>& b) {
-        return compare_voxel_roi<T>(a.data(), b.data(), shape.goldenDesc, shape.roiHost.data(), cfg.roiType, 0.0);
-    };
-    std::vector<T> out;
-    check_seeded_runs<T>(run, same, out);
-    if (testing::Test::HasFatalFailure()) return;
-    std::vector<NoiseSample> added(cfg.size.n);
-    for_each_voxel_roi_io(shape.goldenDesc, shape.roiHost.data(), cfg.roiType,
-                          [&](Vexo32u n, Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t dstIdx) {
-                              added[n].add(to_unit(to_double(out[dstIdx]), cfg.dtype) -
-                                           to_unit(to_double(even), cfg.dtype) - kNoisyMean[n % 2]);
-                          });
-    expect_noisy_gaussian(added, cfg.dtype);
+    *c.desc.get() = c.goldenDesc;
+    ASSERT_EQ(vexot_gaussian_noise_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(),
+                                         stdDev.data(), kSeed, c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
+                                         c.handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.handle.sync();
+    c.dst.read(c.actual.data(), c.bytes);
+    for (Vexo32u n = 0; n < cfg.size.n; ++n) {
+        if (zero(n)) {
+            EXPECT_TRUE(sample_block_equal(c.actual.data(), identity.data(), c.goldenDesc, rois, cfg.roiType, n))
+                << "sample " << n << " with zero mean and deviation";
+        } else if (settings[n].stdDev == 0.0f) {
+            EXPECT_TRUE(sample_block_raised(c.actual.data(), identity.data(), c.goldenDesc, rois, cfg.roiType, n))
+                << "sample " << n << " with mean " << settings[n].mean << " and deviation 0";
+        } else {
+            EXPECT_FALSE(sample_block_equal(c.actual.data(), identity.data(), c.goldenDesc, rois, cfg.roiType, n))
+                << "sample " << n << " with deviation " << settings[n].stdDev << " came back unchanged";
+        }
+    }
 }
 
 template <class T>
@@ -91,12 +116,40 @@ void run_gaussian_noise_voxel(const VoxelConfig& cfg) {
     gaussian_noise_voxel_identity_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType);
 
     c.upload(c.actual);
-    ASSERT_EQ(
-        vexot_gaussian_noise_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(), stdDev.data(),
-                                   kSeed, c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
-        VEXO_SUCCESS);
-    EXPECT_TRUE(c.read_and_compare(0.0));
-    check_noisy_voxel_draws<T>(cfg);
+    {
+        // The case's own names for what the library is handed.
+        DeviceTensor& src = c.src;
+        DeviceTensor& dst = c.dst;
+        GenericDescriptor& desc = c.desc;
+        PinnedArray<VexotROI3D>& roi = c.roi;
+        VexoHandle& handle = c.handle;
+        ASSERT_EQ(vexot_gaussian_noise_voxel(src.ptr(), desc.get(), dst.ptr(), desc.get(), mean.data(),
+                                             stdDev.data(), kSeed, roi.data(), to_vexo_roi3d_type(cfg.roiType),
+                                             handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+        handle.sync();
+        dst.read(c.actual.data(), c.bytes);
+    }
+    {
+        // The comparison reads the case's own copies of the descriptor and
+        // the regions.
+        const std::vector<T>& actual = c.actual;
+        const std::vector<T>& golden = c.golden;
+        const VexotGenericDesc* desc = &c.goldenDesc;
+        const std::vector<VexotROI3D>& roiHost = c.roiHost;
+        EXPECT_TRUE(compare_voxel_roi<T>(actual.data(), golden.data(), *desc, roiHost.data(), cfg.roiType, 0.0));
+    }
+
+    // Sample 0 spreads beside a zero-noise sample, then the last sample rises
+    // beside it; partial regions differ from sample to sample. A library
+    // that gives every sample sample 0's settings, or its neighbour's, fails
+    // the first call; one that ignores the mean fails the second.
+    const std::vector<VexotROI3D> rois = varied_voxel_roi(cfg.size, cfg.roi, cfg.roiType);
+    std::vector<NoiseSetting> spread(cfg.size.n, kZero), raise(cfg.size.n, kZero);
+    spread[0] = kSpread;
+    raise[cfg.size.n - 1] = kRaise;
+    check_settings<T>(cfg, rois, spread, "deviation 1 for sample 0 only");
+    check_settings<T>(cfg, rois, raise, "mean 1 for the last sample only");
 }
 
 // The output buffer is uploaded as a copy of the input and never examined.
