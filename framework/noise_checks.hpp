@@ -129,30 +129,4 @@ std::vector<T> sample_start_per_sample(const std::vector<T>& expected, const Vex
     return start;
 }
 
-// The regions of a voxel call in which the samples' regions differ: whole
-// volumes stay whole; a partial box keeps its place in even samples and moves
-// in odd ones to {w/3, h/8} with extents {w/2 + w/12, h/2 - h/9}, inside the
-// volume, keeping its depth and its z origin (so no odd box starts at z 0
-// where the case's own box does not); stored in the case's region type.
-inline std::vector<VexotROI3D> varied_voxel_roi(const VoxelSize& s, Roi mode, Roi3D type) {
-    std::vector<VexotROI3D> rois = make_voxel_roi(s, mode, type);
-    if (mode == Roi::Full) return rois;
-    const int x0 = static_cast<int>(s.w / 3u), y0 = static_cast<int>(s.h / 8u), z0 = static_cast<int>(s.d / 4u);
-    const int w = static_cast<int>(s.w / 2u + s.w / 12u), h = static_cast<int>(s.h / 2u - s.h / 9u);
-    const int d = static_cast<int>(s.d / 2u > 0u ? s.d / 2u : 1u);
-    for (std::size_t n = 1; n < rois.size(); n += 2) {
-        VexotROI3D& r = rois[n];
-        if (type == Roi3D::XYZWHD) {
-            r.xyzwhdROI.xyz = VexotPoint3D{x0, y0, z0};
-            r.xyzwhdROI.roiWidth = w;
-            r.xyzwhdROI.roiHeight = h;
-            r.xyzwhdROI.roiDepth = d;
-        } else {
-            r.ltfrbbROI.ltf = VexotPoint3D{x0, y0, z0};
-            r.ltfrbbROI.rbb = VexotPoint3D{x0 + w - 1, y0 + h - 1, z0 + d - 1};
-        }
-    }
-    return rois;
-}
-
 }  // namespace vexotest

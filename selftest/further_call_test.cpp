@@ -79,7 +79,9 @@ void expect_apart(DType dt, const std::vector<double>& values) {
             << dtype_name(dt) << " element " << i << " value " << to_double(expected[i]);
     });
     for (std::size_t i = 0; i < expected.size(); ++i)
-        if (!inBlock[i]) EXPECT_EQ(to_double(start[i]), to_double(expected[i])) << dtype_name(dt) << " element " << i;
+        if (!inBlock[i]) {
+            EXPECT_EQ(to_double(start[i]), to_double(expected[i])) << dtype_name(dt) << " element " << i;
+        }
 }
 
 TEST(FurtherCallDestination, StartsApartFromEveryExpectedValue) {
@@ -123,7 +125,8 @@ TEST(FurtherCallRegions, OddSamplesMoveInsideTheVolume) {
             EXPECT_LE(b.x0 + b.w, s.w);
             EXPECT_LE(b.y0 + b.h, s.h);
             EXPECT_LE(b.z0 + b.d, s.d);
-            EXPECT_TRUE(a.x0 != b.x0 && a.y0 != b.y0 && a.z0 != b.z0 && a.w != b.w && a.h != b.h);
+            EXPECT_TRUE(a.x0 != b.x0 && a.y0 != b.y0 && a.w != b.w && a.h != b.h);
+            EXPECT_TRUE(a.z0 == b.z0 && a.d == b.d) << "the box keeps its depth and z origin";
             const VoxelBox a0 = voxel_box(base[0], type), b0 = voxel_box(v[0], type);
             EXPECT_TRUE(a0.x0 == b0.x0 && a0.y0 == b0.y0 && a0.z0 == b0.z0 && a0.w == b0.w && a0.h == b0.h &&
                         a0.d == b0.d);

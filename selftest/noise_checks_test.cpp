@@ -10,6 +10,7 @@
 #include "framework/config_param.hpp"
 #include "framework/noise_checks.hpp"
 #include "framework/tensor_setup.hpp"
+#include "framework/voxel_case.hpp"
 #include "framework/voxel_config_param.hpp"
 
 namespace {
