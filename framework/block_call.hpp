@@ -97,5 +97,8 @@ const V* first_unlisted(const std::vector<V>& candidates, Listed listed) {
         if (!listed(v)) return &v;
     return nullptr;
 }
+// The pointer points into candidates: a temporary list would leave it dangling.
+template <typename V, typename Listed>
+const V* first_unlisted(std::vector<V>&& candidates, Listed listed) = delete;
 
 }  // namespace vexotest

@@ -57,8 +57,10 @@ void run_flip(const TestConfig& cfg, const FlipParams& op) {
     // listed, else one of them), and partial regions another origin and size.
     if (cfg.size.n < 2) return;
     const Vexo32u h = op.horizontal, v = op.vertical;
-    const FlipParams* other = first_unlisted(std::vector<FlipParams>{{1 - h, 1 - v}, {1 - h, v}, {h, 1 - v}},
-                                             [&](const FlipParams& f) { return behaviour_listed(case_name_of(cfg, f)); });
+    const std::vector<FlipParams> candidates{{1 - h, 1 - v}, {1 - h, v}, {h, 1 - v}};
+    const FlipParams* other = first_unlisted(candidates, [&](const FlipParams& f) {
+        return behaviour_listed(case_name_of(cfg, f));
+    });
     if (other == nullptr) return;
     const std::vector<FlipParams> flags = alternating(cfg.size.n, op, *other);
     k.set_regions(varied_roi(k.inputDesc, cfg.roi));
