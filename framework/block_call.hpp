@@ -75,6 +75,19 @@ void further_block_call_per_image(const BlockCall& b, DType dt, Bound bound, con
     further_block_call<T>(b, dt, bound, per_image_expected(start, b.desc, reference), call, what);
 }
 
+// Image i of a batch as a batch of one: the descriptor with n = 1 and the
+// element offset of the image's first element. A reference run on the view
+// computes image i alone, with image i's values and region.
+struct ImageView {
+    VexotDesc desc;
+    std::size_t offset;
+};
+inline ImageView image_view(const VexotDesc& d, Vexo32u i) {
+    VexotDesc one = d;
+    one.n = 1;
+    return {one, static_cast<std::size_t>(i) * d.strides.nStride};
+}
+
 // ---- values and regions of their own ------------------------------------------
 
 // The per-image values of a further call: image 0 keeps the case's own value,

@@ -88,9 +88,9 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
     further_block_call_per_image<T>(
         BlockCall{dst, handle, goldenDesc, rois, rois, XYWH}, cfg.dtype, kJpegTolerance(cfg.dtype), dstInit,
         [&](Vexo32u i, T* out) {
-            const std::vector<VexotROI> r = regions_of_image(rois, i);
-            jpeg_compression_distortion_reference<T>(input.data(), out, goldenDesc, cfg.dtype, r.data(), XYWH,
-                                                     qualities[i]);
+            const ImageView one = image_view(goldenDesc, i);
+            jpeg_compression_distortion_reference<T>(input.data() + one.offset, out + one.offset, one.desc, cfg.dtype,
+                                                     &rois[i], XYWH, qualities[i]);
         },
         [&] {
             desc = goldenDesc;
