@@ -74,7 +74,9 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
 
     // Qualities of their own for the images of a batch: every odd image takes
     // another of the suite's qualities, one whose case is not listed; partial
-    // regions another origin and size.
+    // regions another origin and size. When every other quality is listed, a
+    // partial case still gives its images regions of their own at its own
+    // quality.
     if (n < 2) return;
     const std::vector<JpegParams> candidates =
         op.quality == 50 ? std::vector<JpegParams>{{90}, {10}}
@@ -82,7 +84,8 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
     const JpegParams* other = first_unlisted(candidates, [&](const JpegParams& q) {
         return behaviour_listed(case_name_of(cfg, q));
     });
-    if (other == nullptr) return;
+    if (other == nullptr && cfg.roi != Roi::Partial) return;
+    if (other == nullptr) other = &op;
     const std::vector<int> qualities = alternating(n, op.quality, other->quality);
     const std::vector<VexotROI> rois = varied_roi(goldenDesc, cfg.roi);
     further_block_call_per_image<T>(
