@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include <vexo.h>
 
@@ -31,10 +32,16 @@ void bayer_to_rgb_reference(const T* src, const VexotDesc& sd, T* dst, const Vex
         const int h = static_cast<int>(b.h), w = static_cast<int>(b.w);
         if (h <= 0 || w <= 0) continue;
         const std::size_t base = plane_base(sd, n, 0);
-        auto s = [&](int y, int x) {
-            return to_double(src[plane_index(sd, base, b.y0 + border_index(y, h, BorderMode::Reflect101),
-                                             b.x0 + border_index(x, w, BorderMode::Reflect101))]);
-        };
+        // The region with its mirrored one-pixel border (rows and columns -1
+        // to h and w), read once.
+        const int W = w + 2;
+        std::vector<double> window(static_cast<std::size_t>(W) * (h + 2));
+        for (int y = -1; y <= h; ++y)
+            for (int x = -1; x <= w; ++x)
+                window[static_cast<std::size_t>(y + 1) * W + (x + 1)] =
+                    to_double(src[plane_index(sd, base, b.y0 + border_index(y, h, BorderMode::Reflect101),
+                                              b.x0 + border_index(x, w, BorderMode::Reflect101))]);
+        auto s = [&](int y, int x) { return window[static_cast<std::size_t>(y + 1) * W + (x + 1)]; };
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
                 const char site = bayer_colour(pattern, j, i);

@@ -65,23 +65,45 @@ inline const std::array<double, 64>& cos_table() {
 inline double dct_norm(int u) { return u == 0 ? 0.7071067811865476 : 1.0; }
 
 // in: a level-shifted 8x8 block (index j * 8 + i); out: its round trip.
+// Built twice where the compiler can: with the processor's fused multiply-add
+// instruction and without it, chosen when the program starts. std::fma is
+// exact either way; the instruction only saves the library call.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("fma", "default")))
+#endif
 inline void block_roundtrip(const double* in, double* out, const std::array<double, 64>& q) {
     const std::array<double, 64>& cs = cos_table();
+    // The first product of every forward term, in[y * 8 + x] * cs(x, v), is
+    // the same for every u: formed once per block.
+    std::array<double, 512> first{};
+    for (int v = 0; v < 8; ++v)
+        for (int k = 0; k < 64; ++k) first[v * 64 + k] = in[k] * cs[(k % 8) * 8 + v];
     std::array<double, 64> coeff{};
     for (int u = 0; u < 8; ++u)
         for (int v = 0; v < 8; ++v) {
             double sum = 0.0;
             for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) sum = std::fma(in[y * 8 + x] * cs[x * 8 + v], cs[y * 8 + u], sum);
+                for (int x = 0; x < 8; ++x) sum = std::fma(first[v * 64 + y * 8 + x], cs[y * 8 + u], sum);
             const double f = 0.25 * dct_norm(u) * dct_norm(v);
             coeff[u * 8 + v] = q[u * 8 + v] * std::nearbyint((f * sum) / q[u * 8 + v]);
+        }
+    // The inverse terms ((C(u) C(v)) coeff) cs(x, v), in (u, v) order. A term
+    // of a zero coefficient is a signed zero, and adding it leaves the sum as
+    // it is (the sum starts at +0 and never becomes -0), so it is left out.
+    std::array<double, 512> terms{};
+    std::array<int, 64> rowOf{};
+    int count = 0;
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v) {
+            if (coeff[u * 8 + v] == 0.0) continue;
+            const double weighted = (dct_norm(u) * dct_norm(v)) * coeff[u * 8 + v];
+            for (int x = 0; x < 8; ++x) terms[count * 8 + x] = weighted * cs[x * 8 + v];
+            rowOf[count++] = u;
         }
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             double sum = 0.0;
-            for (int u = 0; u < 8; ++u)
-                for (int v = 0; v < 8; ++v)
-                    sum = std::fma(((dct_norm(u) * dct_norm(v)) * coeff[u * 8 + v]) * cs[x * 8 + v], cs[y * 8 + u], sum);
+            for (int t = 0; t < count; ++t) sum = std::fma(terms[t * 8 + x], cs[y * 8 + rowOf[t]], sum);
             out[y * 8 + x] = sum * 0.25;
         }
 }

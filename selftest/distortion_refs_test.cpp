@@ -2,8 +2,10 @@
 // references: their worked examples (map centres, border texels, the fast
 // inverse square root, quantisation ties), and the sampler's treatment of a
 // source point that is not finite.
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -189,6 +191,54 @@ TEST(DistortionRefs, JpegTablesAndChromaExtent) {
     const int dims[] = {36, 48, 55, 18, 27};
     const int ext[] = {24, 24, 32, 16, 16};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(chroma_extent(dims[i]), ext[i]);
+}
+
+// The block round trip as the direct two-dimensional sums: every forward
+// term fma(in * cs(x, v), cs(y, u), sum) and every inverse term
+// fma(((C(u) C(v)) coeff) cs(x, v), cs(y, u), sum), none left out.
+void direct_roundtrip(const double* in, double* out, const std::array<double, 64>& q) {
+    using namespace jpeg_detail;
+    const std::array<double, 64>& cs = cos_table();
+    std::array<double, 64> coeff{};
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v) {
+            double sum = 0.0;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) sum = std::fma(in[y * 8 + x] * cs[x * 8 + v], cs[y * 8 + u], sum);
+            coeff[u * 8 + v] = q[u * 8 + v] * std::nearbyint((0.25 * dct_norm(u) * dct_norm(v) * sum) / q[u * 8 + v]);
+        }
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            double sum = 0.0;
+            for (int u = 0; u < 8; ++u)
+                for (int v = 0; v < 8; ++v)
+                    sum = std::fma(((dct_norm(u) * dct_norm(v)) * coeff[u * 8 + v]) * cs[x * 8 + v], cs[y * 8 + u], sum);
+            out[y * 8 + x] = sum * 0.25;
+        }
+}
+
+// The reference's block round trip (products formed once, zero coefficients
+// left out) gives the direct sums bit for bit: flat, ramp, checker and
+// pattern blocks at qualities that zero most or none of the coefficients.
+TEST(DistortionRefs, JpegBlockRoundTripEqualsTheDirectSums) {
+    using namespace jpeg_detail;
+    std::vector<unsigned char> pattern(64 * 9);
+    fill_input<unsigned char>(pattern.data(), pattern.size(), DType::U8, 2);
+    for (int quality : {1, 10, 50, 90, 100})
+        for (const int* base : {kLumaTable, kChromaTable})
+            for (int kind = 0; kind < 12; ++kind) {
+                std::array<double, 64> in{}, a{}, b{};
+                for (int k = 0; k < 64; ++k) {
+                    const int y = k / 8, x = k % 8;
+                    const double v = kind == 0 ? 128 : kind == 1 ? 8 * x + 3 * y : kind == 2 ? ((x + y) % 2) * 255
+                                                                                             : pattern[(kind - 3) * 64 + k];
+                    in[k] = v - 128.0;
+                }
+                const std::array<double, 64> q = scaled_table(base, quality);
+                direct_roundtrip(in.data(), a.data(), q);
+                block_roundtrip(in.data(), b.data(), q);
+                EXPECT_EQ(std::memcmp(a.data(), b.data(), sizeof(a)), 0) << "quality " << quality << " block " << kind;
+            }
 }
 
 TEST(DistortionRefs, JpegWritesOnlyTheBlock) {

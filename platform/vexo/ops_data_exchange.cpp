@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -50,10 +51,15 @@ long long reflect101(long long r, long long n) {
 void demosaic_region(const unsigned char* src, const VexotDesc& sd, unsigned char* dst,
                      const VexotDesc& dd, size_t n, const Rect& r, int pattern) {
     const VexotDataType t = sd.dataType;
-    auto s = [&](long long y, long long x) {
-        return load(src, t, img_index(sd, n, 0, static_cast<size_t>(r.y + reflect101(y, r.h)),
-                                      static_cast<size_t>(r.x + reflect101(x, r.w))));
-    };
+    // The region with its mirrored one-pixel border, loaded once.
+    const long long W = r.w + 2;
+    std::vector<double> window(static_cast<size_t>(W * (r.h + 2)));
+    for (long long y = -1; y <= r.h; ++y)
+        for (long long x = -1; x <= r.w; ++x)
+            window[static_cast<size_t>((y + 1) * W + x + 1)] =
+                load(src, t, img_index(sd, n, 0, static_cast<size_t>(r.y + reflect101(y, r.h)),
+                                       static_cast<size_t>(r.x + reflect101(x, r.w))));
+    auto s = [&](long long y, long long x) { return window[static_cast<size_t>((y + 1) * W + x + 1)]; };
     static const char kRgb[3] = {'R', 'G', 'B'};
     for (long long j = 0; j < r.h; ++j)
         for (long long i = 0; i < r.w; ++i) {

@@ -10,6 +10,8 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/block_call.hpp"
+#include "framework/further_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
@@ -101,6 +103,32 @@ void run_bayer_to_rgb(const TestConfig& cfg, const BayerToRgbParams& op) {
 
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), roiType,
                                kBayerToRgbTolerance(cfg.dtype)));
+
+    // Partial regions of their own for the images of a batch: every odd
+    // image takes another origin and size, moved by the case's phase.
+    if (cfg.roi != Roi::Partial || n < 2 || behaviour_listed(case_name_of(cfg, op))) return;
+    const VexotDesc inputDesc = make_src_descriptor(cfg, true);
+    std::vector<VexotROI> rois = roiVec;
+    const std::vector<VexotROI> varied = varied_roi(inputDesc, cfg.roi);
+    for (Vexo32u i = 1; i < n; i += 2) {
+        rois[i] = varied[i];
+        rois[i].xywhROI.xy.x += op.phaseX;
+        rois[i].xywhROI.xy.y += op.phaseY;
+    }
+    std::vector<T> expected = dstInit;
+    bayer_to_rgb_reference<T>(input.data(), inputDesc, expected.data(), goldenDesc, cfg.dtype, rois.data(), XYWH,
+                              op.pattern);
+    further_block_call<T>(
+        BlockCall{dst, handle, goldenDesc, rois, rois, XYWH}, cfg.dtype, kBayerToRgbTolerance(cfg.dtype), expected,
+        [&] {
+            srcDesc = inputDesc;
+            dstDesc = goldenDesc;
+            for (Vexo32u i = 0; i < n; ++i) roi[i] = rois[i];
+            return vexot_bayer_to_rgb(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.pattern,
+                                      VexotImageBorderType::REFLECT_NO_EDGE, roi.data(), XYWH, handle.get(),
+                                      cfg.backend);
+        },
+        "regions of their own per image");
 }
 
 // Whole-image cases with and without the 2 x 2 region, then partial regions

@@ -10,6 +10,8 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/block_call.hpp"
+#include "framework/further_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
@@ -32,22 +34,26 @@ struct ChannelPermuteParams {
     }
 };
 
-// A second order after the case's own: it keeps channel 0, swaps the other
-// two and is no rotation, so a library that applies one fixed order, or
-// rotates by order[0] alone, fails one of the two calls.
-constexpr std::array<Vexo32u, 3> kSecondOrder{0, 2, 1};
+// The orders of a further call after the case's own: even images keep
+// channel 0 and swap the other two, odd images rotate the other way; neither
+// is the case's rotation. A library that applies one fixed order, rotates by
+// order[0] alone, or gives every image image 0's order fails.
+const ChannelPermuteParams kSecondOrder{{0, 2, 1}};
+const ChannelPermuteParams kSecondOrderOdd{{1, 2, 0}};
 
 template <typename T>
 void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    // The descriptors handed to the library beside the case's own copies
+    // (inputDesc, goldenDesc, roiVec), which the reference and the comparison
+    // read; restore() hands the case's values again before every call.
+    CallArguments args(cfg.backend, make_src_descriptor(cfg, true), make_dst_descriptor(cfg, true),
+                       make_roi(make_src_descriptor(cfg, true), cfg.roi));
+    VexotDesc& srcDesc = args.srcDesc;
+    VexotDesc& dstDesc = args.dstDesc;
+    const std::size_t count = element_count(args.inputDesc);
+    const std::size_t bytes = byte_size(args.inputDesc, cfg.dtype);
     const Vexo32u n = cfg.size.n;
     PinnedArray<Vexo32u> perm(cfg.backend, 3 * static_cast<std::size_t>(n));
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
 
     std::vector<T> input(count), golden(count), actual(count);
     fill_input<T>(input.data(), count, cfg.dtype, 0);
@@ -58,25 +64,44 @@ void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) 
     fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
     VexoHandle handle(cfg.backend, n);
 
-    for (const std::array<Vexo32u, 3>& order : {op.order, kSecondOrder}) {
-        std::vector<Vexo32u> permVec(3 * static_cast<std::size_t>(n));
+    // The case's own permutation array for the given order of every image,
+    // its expected output and the permutation array handed to the library.
+    std::vector<Vexo32u> permVec(3 * static_cast<std::size_t>(n));
+    auto expect_orders = [&](const std::vector<ChannelPermuteParams>& orders) {
         for (Vexo32u i = 0; i < n; ++i)
-            for (std::size_t k = 0; k < 3; ++k) perm[3 * i + k] = permVec[3 * i + k] = order[k];
+            for (std::size_t k = 0; k < 3; ++k) permVec[3 * i + k] = orders[i].order[k];
         golden = input;
-        channel_permute_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, permVec.data(), roiVec.data(),
-                                     XYWH);
-        const VexotDesc goldenDesc = dstDesc;
-        dst.write(dstInit.data(), bytes);
+        channel_permute_reference<T>(input.data(), args.inputDesc, golden.data(), args.goldenDesc, permVec.data(),
+                                     args.roiVec.data(), XYWH);
+    };
+    auto hand_orders = [&] {
+        args.restore();
+        for (std::size_t e = 0; e < permVec.size(); ++e) perm[e] = permVec[e];
+    };
 
-        ASSERT_EQ(vexot_channel_permute(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, perm.data(), handle.get(),
-                                        cfg.backend),
-                  VEXO_SUCCESS);
-        handle.sync();
-        dst.read(actual.data(), bytes);
+    expect_orders(std::vector<ChannelPermuteParams>(n, op));
+    hand_orders();
+    dst.write(dstInit.data(), bytes);
+    ASSERT_EQ(vexot_channel_permute(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, perm.data(), handle.get(),
+                                    cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), args.goldenDesc, args.roiVec.data(), XYWH, 0.0))
+        << "order " << op.name();
 
-        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0))
-            << "order " << order[0] << order[1] << order[2];
-    }
+    if (behaviour_listed(case_name_of(cfg, kSecondOrder)) || behaviour_listed(case_name_of(cfg, kSecondOrderOdd)))
+        return;
+    expect_orders(alternating(n, kSecondOrder, kSecondOrderOdd));
+    further_block_call<T>(
+        BlockCall{dst, handle, args.goldenDesc, args.roiVec, args.roiVec, XYWH}, cfg.dtype, 0.0, golden,
+        [&] {
+            hand_orders();
+            return vexot_channel_permute(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, perm.data(), handle.get(),
+                                         cfg.backend);
+        },
+        n > 1 ? "orders " + kSecondOrder.name() + " and " + kSecondOrderOdd.name() + " by image"
+              : "order " + kSecondOrder.name());
 }
 
 std::vector<TestConfig> channel_permute_configs() {

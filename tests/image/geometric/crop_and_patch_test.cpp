@@ -11,6 +11,7 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
@@ -52,6 +53,25 @@ VexotROI xywh_roi(Vexo32u x, Vexo32u y, Vexo32u w, Vexo32u h) {
     r.xywhROI.roiHeight = static_cast<int>(h);
     return r;
 }
+
+// The three regions of one image for a record, as the case passes them.
+struct PatchRegions {
+    VexotROI dst, crop, patch;
+};
+
+PatchRegions patch_regions(const CropAndPatchParams& op, const VexotDesc& d) {
+    const bool wholeImage = op.dstW == 0;
+    return {wholeImage ? xywh_roi(0, 0, d.w, d.h) : xywh_roi(op.dstX, op.dstY, op.dstW, op.dstH),
+            xywh_roi(op.cropX, op.cropY, op.w, op.h),
+            xywh_roi(op.patchX, op.patchY, op.patchW != 0 ? op.patchW : op.w, op.patchH != 0 ? op.patchH : op.h)};
+}
+
+// The other regions of a further call, for every odd image: another crop
+// patched at another place, over the whole image ("moved") or, in the cases
+// with a destination region, inside another destination region ("dstroi").
+// They fit the 48- and 55-column, 36-row images of the case list.
+const CropAndPatchParams kOtherMoved{20, 14, 12, 10, 2, 20, "moved"};
+const CropAndPatchParams kOtherDstRoi{20, 14, 12, 10, 2, 6, "dstroi", 0, 0, 4, 10, 40, 20};
 
 template <typename T>
 void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
@@ -107,6 +127,40 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
 
     const std::vector<VexotROI> fullVec = make_roi(goldenDesc, Roi::Full);
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, fullVec.data(), XYWH, 0.0));
+
+    // Regions of their own for the images of a batch: every odd image takes
+    // the other record's three regions. The library leaves the elements
+    // outside each destination block as they were: they start as the second
+    // input, and only the blocks start apart from their expected values.
+    if (n < 2) return;
+    const CropAndPatchParams& other = op.dstW == 0 ? kOtherMoved : kOtherDstRoi;
+    if (behaviour_listed(case_name_of(cfg, other))) return;
+    const std::vector<PatchRegions> regions =
+        alternating(n, patch_regions(op, goldenDesc), patch_regions(other, goldenDesc));
+    std::vector<VexotROI> blocks(n);
+    for (Vexo32u i = 0; i < n; ++i) {
+        dstVec[i] = regions[i].dst;
+        cropVec[i] = regions[i].crop;
+        patchVec[i] = regions[i].patch;
+        blocks[i] = xywh_roi(0, 0, static_cast<Vexo32u>(dstVec[i].xywhROI.roiWidth),
+                             static_cast<Vexo32u>(dstVec[i].xywhROI.roiHeight));
+    }
+    std::vector<T> expected = in2;
+    crop_and_patch_reference<T>(in1.data(), in2.data(), expected.data(), goldenDesc, dstVec.data(), cropVec.data(),
+                                patchVec.data(), XYWH);
+    further_block_call<T>(
+        BlockCall{dst, handle, goldenDesc, fullVec, blocks, XYWH}, cfg.dtype, 0.0, expected,
+        [&] {
+            desc = goldenDesc;
+            for (Vexo32u i = 0; i < n; ++i) {
+                dstRoi[i] = dstVec[i];
+                cropRoi[i] = cropVec[i];
+                patchRoi[i] = patchVec[i];
+            }
+            return vexot_crop_and_patch(s1.ptr(), s2.ptr(), &desc, dst.ptr(), &desc, dstRoi.data(), cropRoi.data(),
+                                        patchRoi.data(), XYWH, handle.get(), cfg.backend);
+        },
+        "the " + other.tag + " regions for odd images");
 }
 
 std::vector<CropAndPatchParams> crop_and_patch_variants() {

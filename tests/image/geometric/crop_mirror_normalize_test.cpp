@@ -2,6 +2,7 @@
 // right, every value mapped by a per-image-and-channel multiplier and offset
 // derived from a mean and a standard deviation; exact for the identity
 // normalisation, within the rounding tolerance otherwise.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
@@ -37,6 +39,13 @@ struct CmnParams {
     std::string tag;
     std::string name() const { return tag; }
 };
+
+const std::vector<CmnParams> kCmnParams{{{0, 0, 0}, 1, 0, "Identity"},
+                                        {{0, 0, 0}, 1, 1, "MirrorOnly"},
+                                        {{0, 0, 0}, 2, 0, "Scale"},
+                                        {{60, 80, 100}, 0.9, 1, "Normalize"}};
+
+bool same_values(const CmnParams& a, const CmnParams& b) { return a.mean == b.mean && a.stdDev == b.stdDev; }
 
 // Exact for mean 0 and standard deviation 1 (mirrored or not).
 double cmn_tolerance(DType dt, const CmnParams& op) {
@@ -75,6 +84,51 @@ void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
     handle.sync();
     k.read_back();
     EXPECT_TRUE(k.compare(cmn_tolerance(cfg.dtype, op)));
+
+    // Parameters of their own for the images of a batch: every odd image
+    // takes another of the suite's records, one whose case is not listed,
+    // preferring one that differs in its values and its mirror flag; partial
+    // regions another origin and size.
+    if (n < 2) return;
+    std::vector<CmnParams> candidates;
+    for (int differences = 2; differences > 0; --differences)
+        for (const CmnParams& r : kCmnParams)
+            if ((same_values(r, op) ? 0 : 1) + (r.mirror == op.mirror ? 0 : 1) == differences)
+                candidates.push_back(r);
+    const CmnParams* other = first_unlisted(candidates, [&](const CmnParams& r) {
+        return behaviour_listed(case_name_of(cfg, r));
+    });
+    if (other == nullptr) return;
+    const std::vector<CmnParams> records = alternating(n, op, *other);
+    std::vector<Vexo32u> mirrors(n);
+    for (Vexo32u i = 0; i < n; ++i) {
+        mirrors[i] = records[i].mirror;
+        for (Vexo32u ch = 0; ch < c; ++ch) {
+            const std::size_t e = static_cast<std::size_t>(i) * c + ch;
+            offsetVec[e] = static_cast<float>((-records[i].mean[ch]) / records[i].stdDev);
+            multiplierVec[e] = static_cast<float>(1.0 / records[i].stdDev);
+        }
+    }
+    k.set_regions(varied_roi(k.inputDesc, cfg.roi));
+    std::vector<T> expected = k.dstInit;
+    crop_mirror_normalize_reference<T>(k.input.data(), k.inputDesc, expected.data(), k.goldenDesc, cfg.dtype,
+                                       k.roiVec.data(), XYWH, offsetVec.data(), multiplierVec.data(),
+                                       mirrors.data());
+    const Bound bound(std::max(cmn_tolerance(cfg.dtype, op), cmn_tolerance(cfg.dtype, *other)));
+    further_block_call<T>(
+        block_call_of(k, handle), cfg.dtype, bound, expected,
+        [&] {
+            k.restore();
+            for (std::size_t e = 0; e < offsetVec.size(); ++e) {
+                offset[e] = offsetVec[e];
+                multiplier[e] = multiplierVec[e];
+            }
+            for (Vexo32u i = 0; i < n; ++i) mirror[i] = mirrors[i];
+            return vexot_crop_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, offset.data(),
+                                               multiplier.data(), mirror.data(), k.roi.data(), XYWH, handle.get(),
+                                               cfg.backend);
+        },
+        other->tag + " for odd images, regions of their own");
 }
 
 class CropMirrorNormalizeTest : public SkipListTest<WithParams<CmnParams>> {};
@@ -90,10 +144,7 @@ TEST_P(CropMirrorNormalizeTest, Correctness) {
 INSTANTIATE_TEST_SUITE_P(
     Image_Geometric, CropMirrorNormalizeTest,
     testing::ValuesIn(with_params(layout_sweep_configs(presets::kImageDTypes),
-                                  std::vector<CmnParams>{{{0, 0, 0}, 1, 0, "Identity"},
-                                                         {{0, 0, 0}, 1, 1, "MirrorOnly"},
-                                                         {{0, 0, 0}, 2, 0, "Scale"},
-                                                         {{60, 80, 100}, 0.9, 1, "Normalize"}})),
+                                  kCmnParams)),
     op_config_name<CmnParams>);
 
 }  // namespace

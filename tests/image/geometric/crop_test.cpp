@@ -8,6 +8,7 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
@@ -36,6 +37,21 @@ void run_crop(const TestConfig& cfg) {
     handle.sync();
     k.read_back();
     EXPECT_TRUE(k.compare(0.0));
+
+    // Partial regions of their own for the images of a batch: another origin
+    // and size for every odd image.
+    if (cfg.roi != Roi::Partial || cfg.size.n < 2 || behaviour_listed(config_name(cfg))) return;
+    k.set_regions(varied_roi(k.inputDesc, cfg.roi));
+    std::vector<T> expected = k.dstInit;
+    crop_reference<T>(k.input.data(), k.inputDesc, expected.data(), k.goldenDesc, k.roiVec.data(), XYWH);
+    further_block_call<T>(
+        block_call_of(k, handle), cfg.dtype, 0.0, expected,
+        [&] {
+            k.restore();
+            return vexot_crop(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH, handle.get(),
+                              cfg.backend);
+        },
+        "regions of their own per image");
 }
 
 class CropTest : public SkipListTest<TestConfig> {};

@@ -9,6 +9,7 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
@@ -50,6 +51,36 @@ void run_flip(const TestConfig& cfg, const FlipParams& op) {
     handle.sync();
     k.read_back();
     EXPECT_TRUE(k.compare(0.0));
+
+    // Flags of their own for the images of a batch: every odd image takes
+    // another flag pair (both flags changed if that pair's case is not
+    // listed, else one of them), and partial regions another origin and size.
+    if (cfg.size.n < 2) return;
+    const Vexo32u h = op.horizontal, v = op.vertical;
+    const std::vector<FlipParams> candidates{{1 - h, 1 - v}, {1 - h, v}, {h, 1 - v}};
+    const FlipParams* other = first_unlisted(candidates, [&](const FlipParams& f) {
+        return behaviour_listed(case_name_of(cfg, f));
+    });
+    if (other == nullptr) return;
+    const std::vector<FlipParams> flags = alternating(cfg.size.n, op, *other);
+    k.set_regions(varied_roi(k.inputDesc, cfg.roi));
+    further_block_call_per_image<T>(
+        block_call_of(k, handle), cfg.dtype, 0.0, k.dstInit,
+        [&](Vexo32u i, T* out) {
+            const std::vector<VexotROI> r = regions_of_image(k.roiVec, i);
+            flip_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, r.data(), XYWH, flags[i].horizontal,
+                              flags[i].vertical);
+        },
+        [&] {
+            k.restore();
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+                horizontal[i] = flags[i].horizontal;
+                vertical[i] = flags[i].vertical;
+            }
+            return vexot_flip(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, horizontal.data(), vertical.data(),
+                              k.roi.data(), XYWH, handle.get(), cfg.backend);
+        },
+        "flags " + flags[1].name() + " for odd images, regions of their own");
 }
 
 class FlipTest : public SkipListTest<WithParams<FlipParams>> {};

@@ -8,6 +8,7 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
@@ -70,6 +71,40 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
                                kJpegTolerance(cfg.dtype)));
+
+    // Qualities of their own for the images of a batch: every odd image takes
+    // another of the suite's qualities, one whose case is not listed; partial
+    // regions another origin and size. When every other quality is listed, a
+    // partial case still gives its images regions of their own at its own
+    // quality.
+    if (n < 2) return;
+    const std::vector<JpegParams> candidates =
+        op.quality == 50 ? std::vector<JpegParams>{{90}, {10}}
+                         : std::vector<JpegParams>{{op.quality == 10 ? 90 : 10}, {50}};
+    const JpegParams* other = first_unlisted(candidates, [&](const JpegParams& q) {
+        return behaviour_listed(case_name_of(cfg, q));
+    });
+    if (other == nullptr && cfg.roi != Roi::Partial) return;
+    if (other == nullptr) other = &op;
+    const std::vector<int> qualities = alternating(n, op.quality, other->quality);
+    const std::vector<VexotROI> rois = varied_roi(goldenDesc, cfg.roi);
+    further_block_call_per_image<T>(
+        BlockCall{dst, handle, goldenDesc, rois, rois, XYWH}, cfg.dtype, kJpegTolerance(cfg.dtype), dstInit,
+        [&](Vexo32u i, T* out) {
+            const ImageView one = image_view(goldenDesc, i);
+            jpeg_compression_distortion_reference<T>(input.data() + one.offset, out + one.offset, one.desc, cfg.dtype,
+                                                     &rois[i], XYWH, qualities[i]);
+        },
+        [&] {
+            desc = goldenDesc;
+            for (Vexo32u i = 0; i < n; ++i) {
+                quality[i] = qualities[i];
+                roi[i] = rois[i];
+            }
+            return vexot_jpeg_compression_distortion(src.ptr(), &desc, dst.ptr(), &desc, quality.data(), roi.data(),
+                                                     XYWH, handle.get(), cfg.backend);
+        },
+        other->name() + " for odd images, regions of their own");
 }
 
 class JpegCompressionDistortionTest : public SkipListTest<WithParams<JpegParams>> {};

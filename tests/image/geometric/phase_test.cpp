@@ -8,6 +8,7 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
@@ -59,6 +60,25 @@ void run_phase(const TestConfig& cfg) {
     dst.read(actual.data(), bytes);
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
                                kRoundingTolerance(cfg.dtype)));
+
+    // Partial regions of their own for the images of a batch: another origin
+    // and size for every odd image.
+    if (cfg.roi != Roi::Partial || n < 2 || behaviour_listed(config_name(cfg))) return;
+    const VexotDesc inputDesc = make_src_descriptor(cfg, true);
+    const std::vector<VexotROI> rois = varied_roi(inputDesc, cfg.roi);
+    std::vector<T> expected = input1;
+    phase_reference<T>(input1.data(), input2.data(), inputDesc, expected.data(), goldenDesc, cfg.dtype, rois.data(),
+                       XYWH);
+    further_block_call<T>(
+        BlockCall{dst, handle, goldenDesc, rois, rois, XYWH}, cfg.dtype, kRoundingTolerance(cfg.dtype), expected,
+        [&] {
+            srcDesc = inputDesc;
+            dstDesc = goldenDesc;
+            for (Vexo32u i = 0; i < n; ++i) roi[i] = rois[i];
+            return vexot_phase(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
+                               cfg.backend);
+        },
+        "regions of their own per image");
 }
 
 // 80 cases on 2x36x55 with every layout pair, then 96 on 2x36x48 and

@@ -1,0 +1,117 @@
+// The further call of the suites whose result is a region-sized block at the
+// top-left corner of every destination image (crop, flip, crop-and-patch,
+// crop-mirror-normalize, fisheye, JPEG distortion, phase, Bayer demosaicing,
+// channel permutation): one step that computes the expected output, uploads a
+// destination apart from it, makes the call with fresh copies of the case's
+// arguments and compares the case's own blocks; and the values of a call in
+// which the images of the batch get values and regions of their own.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
+#include "framework/region_case.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+
+namespace vexotest {
+
+// What one further call writes, reads and compares: the destination operand
+// and the handle of the case, the case's own destination descriptor, the
+// regions whose region-sized blocks are compared and the regions whose blocks
+// the destination start moves away from the expected output (the same ones
+// unless a suite compares more than the library writes).
+struct BlockCall {
+    DeviceTensor& dst;
+    VexoHandle& handle;
+    const VexotDesc& desc;
+    const std::vector<VexotROI>& compared;
+    const std::vector<VexotROI>& apart;
+    VexotRoiType type;
+};
+
+// The further call of a RegionCase: its destination, its own descriptor and
+// regions (set_regions changes them for the call).
+template <typename T>
+BlockCall block_call_of(RegionCase<T>& k, VexoHandle& handle) {
+    return BlockCall{k.dst, handle, k.goldenDesc, k.roiVec, k.roiVec, VexotRoiType::XYWH};
+}
+
+// One further call: the destination uploaded as `expected` with every element
+// of the `apart` blocks moved far from its expected value (a library that
+// writes nothing fails), call() (which hands the library fresh copies of the
+// case's arguments and returns its status), the read-back and the comparison
+// of the compared blocks within bound. `what` names the call in a failure.
+template <typename T, typename Call>
+void further_block_call(const BlockCall& b, DType dt, Bound bound, const std::vector<T>& expected, Call call,
+                        const std::string& what) {
+    SCOPED_TRACE(what);
+    const std::size_t bytes = expected.size() * sizeof(T);
+    const std::vector<T> start = start_apart_from(expected, b.desc, b.apart.data(), b.type, dt);
+    b.dst.write(start.data(), bytes);
+    ASSERT_EQ(call(), VEXO_SUCCESS);
+    b.handle.sync();
+    std::vector<T> actual(expected.size());
+    b.dst.read(actual.data(), bytes);
+    EXPECT_TRUE(compare_roi<T>(actual.data(), expected.data(), b.desc, b.compared.data(), b.type, bound)) << what;
+}
+
+// The same for a call whose images have values (and regions) of their own:
+// the expected output starts as `start` (what the destination held before
+// the case's call) and takes image i's block from reference(i, out), the
+// suite's reference run into out with image i's values and region given to
+// every image (per_image_expected).
+template <typename T, typename Reference, typename Call>
+void further_block_call_per_image(const BlockCall& b, DType dt, Bound bound, const std::vector<T>& start,
+                                  Reference reference, Call call, const std::string& what) {
+    further_block_call<T>(b, dt, bound, per_image_expected(start, b.desc, reference), call, what);
+}
+
+// Image i of a batch as a batch of one: the descriptor with n = 1 and the
+// element offset of the image's first element. A reference run on the view
+// computes image i alone, with image i's values and region.
+struct ImageView {
+    VexotDesc desc;
+    std::size_t offset;
+};
+inline ImageView image_view(const VexotDesc& d, Vexo32u i) {
+    VexotDesc one = d;
+    one.n = 1;
+    return {one, static_cast<std::size_t>(i) * d.strides.nStride};
+}
+
+// ---- values and regions of their own ------------------------------------------
+
+// The per-image values of a further call: image 0 keeps the case's own value,
+// every odd image takes `other` and every further even image the case's own,
+// so neighbours always differ.
+template <typename V>
+std::vector<V> alternating(Vexo32u n, const V& own, const V& other) {
+    std::vector<V> v(n, own);
+    for (Vexo32u i = 1; i < n; i += 2) v[i] = other;
+    return v;
+}
+
+// The first of `candidates` whose behaviour no listed case of the running
+// suite exercises (listed(candidate) false), or nullptr when every one is
+// listed: the other value of a further call, chosen so that the skip list
+// keeps its effect.
+template <typename V, typename Listed>
+const V* first_unlisted(const std::vector<V>& candidates, Listed listed) {
+    for (const V& v : candidates)
+        if (!listed(v)) return &v;
+    return nullptr;
+}
+// The pointer points into candidates: a temporary list would leave it dangling.
+template <typename V, typename Listed>
+const V* first_unlisted(std::vector<V>&& candidates, Listed listed) = delete;
+
+}  // namespace vexotest
