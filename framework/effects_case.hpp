@@ -85,6 +85,22 @@ void expect_changed_block_call(ImageCase<T>& c, const std::vector<T>& input, con
     EXPECT_FALSE(same_block(c, c.actual, unchanged)) << what;
 }
 
+// The regions a reference is handed to compute image i's block alone: image
+// i's region at image i, an empty region (which a reference writes nothing
+// for) at every other image. Cheaper than regions_of_image for the suites
+// whose reference takes one value for the whole batch.
+inline std::vector<VexotROI> region_of_image_alone(const std::vector<VexotROI>& rois, std::size_t i) {
+    std::vector<VexotROI> out(rois.size());
+    for (VexotROI& r : out) {
+        r.xywhROI.xy.x = 0;
+        r.xywhROI.xy.y = 0;
+        r.xywhROI.roiWidth = 0;
+        r.xywhROI.roiHeight = 0;
+    }
+    out[i] = rois[i];
+    return out;
+}
+
 // The expected output of a call in which image i gets its own values and
 // the region rois[i], for an effect with no CPU reference: for each image
 // i, the library is run with image i's values (uniform(i) puts them in
@@ -92,11 +108,18 @@ void expect_changed_block_call(ImageCase<T>& c, const std::vector<T>& input, con
 // image, and image i's block of that run is kept. It relies only on what a
 // per-image parameter means: an image's result depends on its own values,
 // region and content, not on another image's. The regions are left at
-// rois afterwards; the caller then sets the images' own values.
-template <typename T, typename Uniform, typename Call>
+// rois afterwards; the caller then sets the images' own values. known(i)
+// may hand the output of a call already made with image i's values and
+// region given to every image (nullptr otherwise), which is used instead of
+// running it again.
+template <typename T, typename Uniform, typename Call, typename Known>
 std::vector<T> library_per_image_expected(ImageCase<T>& c, const std::vector<T>& input, const std::vector<T>& start,
-                                          const std::vector<VexotROI>& rois, Uniform uniform, Call call) {
+                                          const std::vector<VexotROI>& rois, Uniform uniform, Call call, Known known) {
     const std::vector<T> expected = per_image_expected(start, c.goldenDesc, [&](Vexo32u i, T* out) {
+        if (const std::vector<T>* made = known(i)) {
+            std::copy(made->begin(), made->end(), out);
+            return;
+        }
         uniform(i);
         c.set_regions(regions_of_image(rois, i));
         effect_call(c, input, start, call);

@@ -175,13 +175,15 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
     // must be the one the library gives that image when every image has its
     // factors and its region; a library that reads image 0's factors or
     // region (or a neighbour's) for every image gives another block there.
+    // Even images keep the case's factors and region, so the first call
+    // gives their blocks.
     if (!has_image_pairs(cfg)) return;
     const float otherI = other_intensity(intensityFactor), otherG = other_grey(greyFactor);
     auto image_intensity = [&](Vexo32u i) { return i % 2 == 0 ? intensityFactor : otherI; };
     auto image_grey = [&](Vexo32u i) { return i % 2 == 0 ? greyFactor : otherG; };
     const std::vector<T> expected = library_per_image_expected(
         c, input, c.dstInit, varied_roi(sd, cfg.roi), [&](Vexo32u i) { own.set_all(image_intensity(i), image_grey(i)); },
-        call);
+        call, [&](Vexo32u i) { return i % 2 == 0 ? &first : nullptr; });
     if (testing::Test::HasFatalFailure()) return;
     for (Vexo32u i = 0; i < n; ++i) {
         own.intensity[i] = image_intensity(i);

@@ -89,7 +89,7 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     c.further_call_per_image(
         cfg.dtype, kPosterizeTolerance(cfg.dtype),
         [&](Vexo32u i, T* out) {
-            const std::vector<VexotROI> rois = regions_of_image(c.roiVec, i);
+            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
             posterize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH, ownBits[i]);
         },
         call, "images with counts of their own: even images " + op.name() + ", odd images " + other.name());

@@ -164,7 +164,7 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
     c.further_call_per_image(
         cfg.dtype, tolerance,
         [&](Vexo32u i, T* out) {
-            const std::vector<VexotROI> rois = regions_of_image(c.roiVec, i);
+            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
             rain_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH, image_alpha(i));
         },
         call, "images with alphas of their own: even images " + num_token(op.alpha) + ", odd images " +

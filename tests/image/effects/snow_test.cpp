@@ -101,7 +101,14 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
     if (dark_mode_listed(cfg, op.darkMode)) return;
 
     // The second set, on an input whose first region pixel is the grey on
-    // the second snow point.
+    // the second snow point. A batch of two or more images hands it to odd
+    // images only, beside even images with the case's own set, with the
+    // other dark mode (the case's own where the other one is listed) and in
+    // a partial-region case regions of their own: each image's block is the
+    // reference's for its own values and region. A batch of one image gets
+    // the second set alone.
+    const bool pairs = has_image_pairs(cfg);
+    if (pairs) c.set_regions(varied_roi(sd, cfg.roi));
     const T grey = from_double<T>(from_unit(kSnowPointGrey, cfg.dtype));
     std::vector<T> onPoint(c.image, c.image + c.count);
     for_each_roi_pixel(sd, c.roiVec.data(), XYWH, [&](Vexo32u, Vexo32u y, Vexo32u x, std::size_t pixel, std::size_t) {
@@ -111,29 +118,24 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
     c.srcDev.write(onPoint.data(), c.imageBytes);
     const float lightness = snow_detail::load_norm(to_double(grey), cfg.dtype);
     const SnowParams other{kOtherBrightness, snow_detail::threshold_for_point(lightness), op.darkMode};
-    std::fill(own.begin(), own.end(), other);
-    c.further_call(
-        cfg.dtype, kSnowTolerance(cfg.dtype),
-        [&](T* out) {
-            snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
-                              other.brightness, other.threshold, other.darkMode);
-        },
-        call, "second parameter set " + other.name());
-    if (testing::Test::HasFatalFailure()) return;
-
-    // Images with parameters of their own: odd images the second brightness
-    // and threshold and the other dark mode (the case's own where the other
-    // one is listed), and in a partial-region case regions of their own.
-    // Each image's block is the reference's for its own values and region.
-    if (!has_image_pairs(cfg)) return;
+    if (!pairs) {
+        std::fill(own.begin(), own.end(), other);
+        c.further_call(
+            cfg.dtype, kSnowTolerance(cfg.dtype),
+            [&](T* out) {
+                snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                  other.brightness, other.threshold, other.darkMode);
+            },
+            call, "second parameter set " + other.name());
+        return;
+    }
     const int otherDark = dark_mode_listed(cfg, 1 - op.darkMode) ? op.darkMode : 1 - op.darkMode;
     const SnowParams odd{other.brightness, other.threshold, otherDark};
     for (Vexo32u i = 0; i < n; ++i) own[i] = i % 2 == 0 ? op : odd;
-    c.set_regions(varied_roi(sd, cfg.roi));
     c.further_call_per_image(
         cfg.dtype, kSnowTolerance(cfg.dtype),
         [&](Vexo32u i, T* out) {
-            const std::vector<VexotROI> rois = regions_of_image(c.roiVec, i);
+            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
             const SnowParams& p = own[i];
             snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH, p.brightness,
                               p.threshold, p.darkMode);

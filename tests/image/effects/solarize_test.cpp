@@ -106,7 +106,7 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     c.further_call_per_image(
         cfg.dtype, kSolarizeTolerance(cfg.dtype),
         [&](Vexo32u i, T* out) {
-            const std::vector<VexotROI> rois = regions_of_image(c.roiVec, i);
+            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
             solarize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH,
                                   ownThreshold[i]);
         },
