@@ -42,10 +42,22 @@ void vignette_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDe
                         const VexotROI* roi, VexotRoiType roiType, const float* intensityTensor) {
     std::vector<RoiBounds> bounds(sd.n);
     for (Vexo32u i = 0; i < sd.n; ++i) bounds[i] = roi_bounds(roi[i], roiType);
+    // The weights of the image being walked, one per pixel of its region,
+    // computed once and shared by its channels.
+    std::vector<double> weights;
+    Vexo32u weightsOf = sd.n;
     for_each_roi_io(sd, dd, roi, roiType,
                     [&](Vexo32u n, Vexo32u, Vexo32u y, Vexo32u x, std::size_t srcIdx, std::size_t dstIdx) {
                         const RoiBounds& b = bounds[n];
-                        const double weight = vignette_weight(x, y, b.w, b.h, static_cast<double>(intensityTensor[n]));
+                        if (weightsOf != n) {
+                            weightsOf = n;
+                            weights.assign(static_cast<std::size_t>(b.w) * b.h, 0.0);
+                            for (Vexo32u wy = 0; wy < b.h; ++wy)
+                                for (Vexo32u wx = 0; wx < b.w; ++wx)
+                                    weights[static_cast<std::size_t>(wy) * b.w + wx] =
+                                        vignette_weight(wx, wy, b.w, b.h, static_cast<double>(intensityTensor[n]));
+                        }
+                        const double weight = weights[static_cast<std::size_t>(y) * b.w + x];
                         dst[dstIdx] = from_double<T>(vignette_scalar(to_double(src[srcIdx]), weight, dt));
                     });
 }

@@ -143,4 +143,58 @@ TEST(WaterReference, WorkedPositions) {
     }
 }
 
+// A planar batch of two images whose regions, intensities and surfaces
+// differ: every element of each region block is the one the per-element
+// rules give (vignette_weight of its pixel, water_map of its position), value
+// for value, in every channel.
+struct TwoImageBatch {
+    VexotDesc d = make_descriptor({2, 3, 9, 12}, DType::F32, Layout::PLN3, true);
+    std::vector<float> src = std::vector<float>(element_count(d));
+    std::vector<VexotROI> roi{selftest::xywh(1, 2, 10, 6), selftest::xywh(3, 0, 7, 9)};
+    TwoImageBatch() { fill_input(src.data(), src.size(), DType::F32, 0); }
+    std::size_t at(Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x) const {
+        return n * d.strides.nStride + c * d.strides.cStride + y * d.strides.hStride + x * d.strides.wStride;
+    }
+};
+
+TEST(VignetteReference, EachPixelWeighedWithItsImagesIntensityAndRegion) {
+    const TwoImageBatch b;
+    std::vector<float> dst(b.src.size(), -1.0f);
+    const float intensity[2] = {6.0f, 1.0f};
+    vignette_reference(b.src.data(), b.d, dst.data(), b.d, DType::F32, b.roi.data(), XYWH, intensity);
+    for (Vexo32u n = 0; n < 2; ++n) {
+        const RoiBounds r = roi_bounds(b.roi[n], XYWH);
+        for (Vexo32u c = 0; c < 3; ++c)
+            for (Vexo32u y = 0; y < r.h; ++y)
+                for (Vexo32u x = 0; x < r.w; ++x) {
+                    const double w = vignette_weight(x, y, r.w, r.h, intensity[n]);
+                    const float want = from_double<float>(
+                        vignette_scalar(b.src[b.at(n, c, r.y0 + y, r.x0 + x)], w, DType::F32));
+                    ASSERT_EQ(dst[b.at(n, c, y, x)], want) << n << " " << c << " " << y << " " << x;
+                }
+    }
+}
+
+TEST(WaterReference, EachPixelMovedWithItsImagesSurfaceAndRegion) {
+    const TwoImageBatch b;
+    std::vector<float> dst(b.src.size(), -1.0f);
+    const Vexo32f ax[2] = {2.0f, 3.0f}, ay[2] = {5.0f, 1.5f}, fx[2] = {5.8f, 0.9f}, fy[2] = {1.2f, 2.3f},
+                  px[2] = {10.0f, 1.0f}, py[2] = {15.0f, 4.0f};
+    water_reference(b.src.data(), b.d, dst.data(), b.d, DType::F32, b.roi.data(), XYWH, ax, ay, fx, fy, px, py);
+    for (Vexo32u n = 0; n < 2; ++n) {
+        const RoiBounds r = roi_bounds(b.roi[n], XYWH);
+        for (Vexo32u c = 0; c < 3; ++c)
+            for (Vexo32u y = 0; y < r.h; ++y)
+                for (Vexo32u x = 0; x < r.w; ++x) {
+                    double sx = 0, sy = 0;
+                    water_map(x, y, r.x0, r.y0, ax[n], ay[n], fx[n], fy[n], px[n], py[n], sx, sy);
+                    const long xi = static_cast<long>(std::floor(sx + 0.5)), yi = static_cast<long>(std::floor(sy + 0.5));
+                    const bool inside = xi >= static_cast<long>(r.x0) && xi < static_cast<long>(r.x0 + r.w) &&
+                                        yi >= static_cast<long>(r.y0) && yi < static_cast<long>(r.y0 + r.h);
+                    const float want = inside ? b.src[b.at(n, c, static_cast<Vexo32u>(yi), static_cast<Vexo32u>(xi))] : 0.0f;
+                    ASSERT_EQ(dst[b.at(n, c, y, x)], want) << n << " " << c << " " << y << " " << x;
+                }
+    }
+}
+
 }  // namespace

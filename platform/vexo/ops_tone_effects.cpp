@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -199,9 +200,17 @@ VexoStatus vexot_vignette(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                              const double falloff = -0.25 * static_cast<double>(intensityTensor[n]);
                              const double r2 = static_cast<double>(radius * radius);
                              const long long cx = r.w / 2, cy = r.h / 2;
+                             // One weight per pixel of the region, shared by its channels.
+                             std::vector<double> weights(static_cast<size_t>(r.w * r.h));
+                             for (long long j = 0; j < r.h; ++j)
+                                 for (long long i = 0; i < r.w; ++i) {
+                                     const double dx = static_cast<double>(i - cx), dy = static_cast<double>(j - cy);
+                                     weights[static_cast<size_t>(j * r.w + i)] =
+                                         std::exp(falloff * (dx * dx + dy * dy) / r2);
+                                 }
+                             const long long w = r.w;
                              return [=](double v, long long i, long long j) {
-                                 const double dx = static_cast<double>(i - cx), dy = static_cast<double>(j - cy);
-                                 const double weight = std::exp(falloff * (dx * dx + dy * dy) / r2);
+                                 const double weight = weights[static_cast<size_t>(j * w + i)];
                                  if (t == VexotDataType::U8) return std::nearbyint(weight * (v / 255.0) * 255.0);
                                  if (t == VexotDataType::I8)
                                      return std::nearbyint(weight * ((v + 128.0) / 255.0) * 255.0) - 128.0;
@@ -234,11 +243,14 @@ VexoStatus vexot_water(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
             const double ax = amplitudeXTensor[n], ay = amplitudeYTensor[n];
             const double fx = frequencyXTensor[n], fy = frequencyYTensor[n];
             const double px = phaseXTensor[n], py = phaseYTensor[n];
+            // The horizontal shift follows the row, the vertical one the column.
+            std::vector<double> rowSin(static_cast<size_t>(r.h)), colCos(static_cast<size_t>(r.w));
+            for (long long j = 0; j < r.h; ++j) rowSin[size_t(j)] = std::sin(std::fma(fx, double(j), px));
+            for (long long i = 0; i < r.w; ++i) colCos[size_t(i)] = std::cos(std::fma(fy, double(i), py));
             for (long long j = 0; j < r.h; ++j)
                 for (long long i = 0; i < r.w; ++i) {
-                    // The horizontal shift follows the row, the vertical one the column.
-                    const double x = std::fma(ax, std::sin(std::fma(fx, double(j), px)), double(r.x + i));
-                    const double y = std::fma(ay, std::cos(std::fma(fy, double(i), py)), double(r.y + j));
+                    const double x = std::fma(ax, rowSin[size_t(j)], double(r.x + i));
+                    const double y = std::fma(ay, colCos[size_t(i)], double(r.y + j));
                     const long long xi = static_cast<long long>(std::floor(x + 0.5));
                     const long long yi = static_cast<long long>(std::floor(y + 0.5));
                     const bool inside = xi >= r.x && xi < r.x + r.w && yi >= r.y && yi < r.y + r.h;

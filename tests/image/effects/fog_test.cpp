@@ -5,6 +5,7 @@
 // FogC1LayoutTest: a one-channel image gives the same buffer whatever layout
 // its descriptors name (same strides). FogNegativeTest: out-of-range factors
 // are refused.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -17,6 +18,9 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -34,108 +38,67 @@ const float kFullGrey = 1.0f;
 const float kNoIntensity = 0.0f;
 const float kNoGrey = 0.0f;
 
-// One fog call on buffers and a handle of its own: `input` is uploaded to the
-// source, `dstInit` to the destination, and the destination is read back into
-// `actual`. A failed status is a fatal failure of the case.
-template <typename T>
-void fog_call(const TestConfig& cfg, VexotDesc srcDesc, VexotDesc dstDesc, const std::vector<VexotROI>& roiVec,
-              float intensityFactor, float greyFactor, const std::vector<T>& input, const std::vector<T>& dstInit,
-              std::vector<T>& actual) {
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<float> intensity(cfg.backend, n);
-    PinnedArray<float> grey(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    for (Vexo32u i = 0; i < n; ++i) {
-        intensity[i] = intensityFactor;
-        grey[i] = greyFactor;
-        roi[i] = roiVec[i];
+// Each image's factors of a fog call, the case's own copies: every call
+// hands the library fresh copies of them.
+struct FogFactors {
+    std::vector<float> intensity;
+    std::vector<float> grey;
+    void set_all(float i, float g) {
+        std::fill(intensity.begin(), intensity.end(), i);
+        std::fill(grey.begin(), grey.end(), g);
     }
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(dstInit.data(), bytes);
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_fog(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), grey.data(), roi.data(), XYWH,
-                        handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-}
+};
 
-// Fog reads each image's region where it lies and writes the whole region
-// block: a second call whose input holds other values outside the regions,
-// and whose output buffer starts with other values everywhere, must give the
-// same block exactly. An operation that reads the region from the image's
-// origin, writes it at the region's own place or leaves some of the block
-// unwritten gives another block.
-template <typename T>
-void check_region_alone(const TestConfig& cfg, const VexotDesc& sd, const VexotDesc& dd,
-                        const std::vector<VexotROI>& roiVec, float intensityFactor, float greyFactor,
-                        const std::vector<T>& input, const std::vector<T>& first) {
-    std::vector<T> otherInput(input.size()), otherInit(first.size()), again(first.size());
-    fill_input<T>(otherInput.data(), otherInput.size(), cfg.dtype, 2);
-    for_each_roi_io(sd, sd, roiVec.data(), XYWH,
-                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t) {
-                        otherInput[si] = input[si];
-                    });
-    fill_input<T>(otherInit.data(), otherInit.size(), cfg.dtype, 2);
-    fog_call<T>(cfg, sd, dd, roiVec, intensityFactor, greyFactor, otherInput, otherInit, again);
-    if (testing::Test::HasFatalFailure()) return;
-    EXPECT_TRUE(compare_roi<T>(again.data(), first.data(), dd, roiVec.data(), XYWH, 0.0))
-        << "fog changed its region block when only the values outside the regions and the output buffer's "
-           "initial content changed";
-}
-
-// The same call with one factor changed to another accepted value must give
-// another block: a library that ignores that factor, or fixes it, gives the
-// same. The grey factor mixes a pixel's channels, so it is changed only where
-// there is more than one.
-template <typename T>
-void check_factors_read(const TestConfig& cfg, const VexotDesc& sd, const VexotDesc& dd,
-                        const std::vector<VexotROI>& roiVec, float intensityFactor, float greyFactor,
-                        const std::vector<T>& input, const std::vector<T>& dstInit, const std::vector<T>& first) {
-    struct Change {
-        const char* factor;
-        float intensity;
-        float grey;
-    };
-    std::vector<Change> changes{
-        {"intensityFactor", intensityFactor == kNoIntensity ? kIntensity : kNoIntensity, greyFactor}};
-    if (sd.c > 1) changes.push_back({"greyFactor", intensityFactor, greyFactor == kNoGrey ? kGrey : kNoGrey});
-    std::vector<T> other(first.size());
-    for (const Change& change : changes) {
-        fog_call<T>(cfg, sd, dd, roiVec, change.intensity, change.grey, input, dstInit, other);
-        if (testing::Test::HasFatalFailure()) return;
-        bool differs = false;
-        for_each_roi_io(dd, roiVec.data(), XYWH,
-                        [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
-                            if (!(to_double(other[di]) == to_double(first[di]))) differs = true;
-                        });
-        EXPECT_TRUE(differs) << "fog gave the same region block at intensityFactor " << change.intensity
-                             << " / greyFactor " << change.grey << " as at " << intensityFactor << " / "
-                             << greyFactor << ": " << change.factor << " was not read";
-    }
-}
+// The other accepted factors a further call gives: intensity 0 and 0.4 swap,
+// grey 0 and the case's grey swap.
+float other_intensity(float intensityFactor) { return intensityFactor == kNoIntensity ? kIntensity : kNoIntensity; }
+float other_grey(float greyFactor) { return greyFactor == kNoGrey ? kGrey : kNoGrey; }
 
 template <typename T>
 void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
-    const VexotDesc sd = make_src_descriptor(cfg, true);
-    const VexotDesc dd = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(sd);
-    const std::vector<VexotROI> roiVec = make_roi(sd, cfg.roi);
-    std::vector<T> input(count), dstInit(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
+    ImageCase<T> c(cfg, 0, DstStart::Salt1);
+    const Vexo32u n = cfg.size.n;
+    const VexotDesc& sd = c.inputDesc;
+    const VexotDesc& dd = c.goldenDesc;
+    const std::vector<T> input(c.image, c.image + c.count);
     // The output buffer starts equal to the input inside the region block.
-    for_each_roi_io(sd, dd, roiVec.data(), XYWH,
-                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) { dstInit[di] = input[si]; });
-    fog_call<T>(cfg, sd, dd, roiVec, intensityFactor, greyFactor, input, dstInit, actual);
-    if (testing::Test::HasFatalFailure()) return;
+    for_each_roi_io(sd, dd, c.roiVec.data(), XYWH,
+                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) { c.dstInit[di] = input[si]; });
+    c.golden = c.dstInit;
+    c.dst.write(c.dstInit.data(), c.imageBytes);
+
+    FogFactors own{std::vector<float>(n), std::vector<float>(n)};
+    own.set_all(intensityFactor, greyFactor);
+    PinnedArray<float> intensity(cfg.backend, n);
+    PinnedArray<float> grey(cfg.backend, n);
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+    auto call = [&] {
+        for (Vexo32u i = 0; i < n; ++i) {
+            intensity[i] = own.intensity[i];
+            grey[i] = own.grey[i];
+        }
+        return vexot_fog(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), grey.data(), roi.data(), XYWH,
+                         handle.get(), cfg.backend);
+    };
+    for (Vexo32u i = 0; i < n; ++i) {
+        intensity[i] = own.intensity[i];
+        grey[i] = own.grey[i];
+    }
+    ASSERT_EQ(vexot_fog(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), grey.data(), roi.data(), XYWH,
+                        handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.finish();
+    const std::vector<T> first = c.actual;
+    const std::vector<T>& actual = first;
 
     bool changed = false, storable = true;
     double firstBad = 0;
-    for_each_roi_io(sd, dd, roiVec.data(), XYWH,
+    for_each_roi_io(sd, dd, c.roiVec.data(), XYWH,
                     [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) {
                         const double a = to_double(actual[di]);
                         const double s = to_double(input[si]);
@@ -151,21 +114,86 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
                           << dtype_name(cfg.dtype);
     if (greyFactor == kFullGrey) {
         bool pixelsGrey = true;
-        for_each_roi_pixel(sd, dd, roiVec.data(), XYWH,
+        for_each_roi_pixel(sd, dd, c.roiVec.data(), XYWH,
                            [&](Vexo32u pn, Vexo32u y, Vexo32u x, std::size_t, std::size_t p) {
-                               for (Vexo32u c = 1; c < dd.c && pixelsGrey; ++c) {
-                                   const double v = to_double(actual[channel_index(dd, p, c)]);
+                               for (Vexo32u ch = 1; ch < dd.c && pixelsGrey; ++ch) {
+                                   const double v = to_double(actual[channel_index(dd, p, ch)]);
                                    const double base = to_double(actual[p]);
                                    pixelsGrey = v == base;
                                    if (!pixelsGrey)
                                        ADD_FAILURE() << "n=" << pn << " row=" << y << " col=" << x << ": channel "
-                                                     << c << " is " << v << " but channel 0 is " << base
+                                                     << ch << " is " << v << " but channel 0 is " << base
                                                      << " at greyFactor " << greyFactor;
                                }
                            });
     }
-    check_region_alone<T>(cfg, sd, dd, roiVec, intensityFactor, greyFactor, input, actual);
-    check_factors_read<T>(cfg, sd, dd, roiVec, intensityFactor, greyFactor, input, dstInit, actual);
+
+    // Fog has no row of the skip list; every further call names the case
+    // whose behaviour it exercises (this configuration) all the same.
+    if (behaviour_listed(config_name(cfg))) return;
+
+    // Fog reads each image's region where it lies and writes the whole region
+    // block: a call whose input holds other values outside the regions, and
+    // whose output buffer starts apart from the first block, must give that
+    // block exactly. An operation that reads the region from the image's
+    // origin, writes it at the region's own place or leaves some of the block
+    // unwritten gives another block.
+    std::vector<T> otherInput(input.size());
+    fill_input<T>(otherInput.data(), otherInput.size(), cfg.dtype, 2);
+    for_each_roi_io(sd, sd, c.roiVec.data(), XYWH,
+                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t) { otherInput[si] = input[si]; });
+    expect_same_block_call(c, cfg.dtype, otherInput, first, call,
+                           "fog changed its region block when only the values outside the regions and the output "
+                           "buffer's initial content changed");
+    if (testing::Test::HasFatalFailure()) return;
+
+    // The same call with one factor changed to another accepted value must
+    // give another block: a library that ignores that factor, or fixes it,
+    // gives the same. The grey factor mixes a pixel's channels, so it is
+    // changed only where there is more than one. The output buffer starts as
+    // the first block, so a call that writes nothing fails too.
+    struct Change {
+        const char* factor;
+        float intensity;
+        float grey;
+    };
+    std::vector<Change> changes{{"intensityFactor", other_intensity(intensityFactor), greyFactor}};
+    if (sd.c > 1) changes.push_back({"greyFactor", intensityFactor, other_grey(greyFactor)});
+    for (const Change& change : changes) {
+        own.set_all(change.intensity, change.grey);
+        expect_changed_block_call(c, input, first, call,
+                                  (testing::Message() << "fog gave the same region block at intensityFactor "
+                                                      << change.intensity << " / greyFactor " << change.grey
+                                                      << " as at " << intensityFactor << " / " << greyFactor << ": "
+                                                      << change.factor << " was not read")
+                                      .GetString());
+        if (testing::Test::HasFatalFailure()) return;
+    }
+
+    // Images with factors of their own, and in a partial-region case regions
+    // of their own: odd images get both other factors. Each image's block
+    // must be the one the library gives that image when every image has its
+    // factors and its region; a library that reads image 0's factors or
+    // region (or a neighbour's) for every image gives another block there.
+    // Even images keep the case's factors and region, so the first call
+    // gives their blocks.
+    if (!has_image_pairs(cfg)) return;
+    const float otherI = other_intensity(intensityFactor), otherG = other_grey(greyFactor);
+    auto image_intensity = [&](Vexo32u i) { return i % 2 == 0 ? intensityFactor : otherI; };
+    auto image_grey = [&](Vexo32u i) { return i % 2 == 0 ? greyFactor : otherG; };
+    const std::vector<T> expected = library_per_image_expected(
+        c, input, c.dstInit, varied_roi(sd, cfg.roi), [&](Vexo32u i) { own.set_all(image_intensity(i), image_grey(i)); },
+        call, [&](Vexo32u i) { return i % 2 == 0 ? &first : nullptr; });
+    if (testing::Test::HasFatalFailure()) return;
+    for (Vexo32u i = 0; i < n; ++i) {
+        own.intensity[i] = image_intensity(i);
+        own.grey[i] = image_grey(i);
+    }
+    expect_same_block_call(c, cfg.dtype, input, expected, call,
+                           (testing::Message() << "images with factors of their own: even images intensityFactor "
+                                               << intensityFactor << " / greyFactor " << greyFactor
+                                               << ", odd images " << otherI << " / " << otherG)
+                               .GetString());
 }
 
 class FogTest : public SkipListTest<TestConfig> {};

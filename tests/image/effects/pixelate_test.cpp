@@ -2,6 +2,7 @@
 // and enlarged back by nearest-neighbour sampling into a mosaic of flat
 // blocks, checked against the CPU reference on both backends. The library
 // also receives a working buffer, poisoned before the call and never read back.
+// Partial-region cases run again with regions of each image's own.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_case.hpp"
+#include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -53,6 +56,25 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     c.finish();
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kPixelateTolerance(cfg.dtype)));
+
+    // The percentage is one value for the whole batch; the regions are each
+    // image's own: in a partial-region case odd images get a region of
+    // another origin and size, and the reference takes them as they are. The
+    // call exercises what the case itself exercises (the skip list names
+    // partial-region cases).
+    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial || behaviour_listed(case_name_of(cfg, op))) return;
+    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
+    c.further_call(
+        cfg.dtype, kPixelateTolerance(cfg.dtype),
+        [&](T* out) {
+            pixelate_reference<T>(c.image, out, c.inputDesc, cfg.dtype, c.roiVec.data(), XYWH, op.percentage);
+        },
+        [&] {
+            scratch.write(scratchPoison.data(), scratchBytes);
+            return vexot_pixelate(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, scratch.ptr(), op.percentage,
+                                  c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+        },
+        "regions of each image's own");
 }
 
 std::vector<WithParams<PixelateParams>> pixelate_configs() {

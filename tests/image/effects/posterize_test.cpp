@@ -1,6 +1,7 @@
 // Posterize: the top levelBits bits of every value's 8-bit intensity code
 // survive (I8 offset by 128, F16 and F32 scaled by 255 and rounded), checked
-// against the CPU reference on both backends.
+// against the CPU reference on both backends, again on floats stretched
+// beyond [0, 1] and with counts and regions of each image's own.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_case.hpp"
+#include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
@@ -48,23 +51,48 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kPosterizeTolerance(cfg.dtype)));
 
+    // Each image's level-bit count, the case's own copy: every further call
+    // hands the library a fresh copy of it.
+    std::vector<int> ownBits(cfg.size.n, op.levelBits);
+    auto call = [&] {
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) levelBits[i] = static_cast<Vexo8u>(ownBits[i]);
+        return vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(), c.roi.data(),
+                               XYWH, c.handle.get(), cfg.backend);
+    };
+    // The skip list names host F16 configurations with both counts: a further
+    // call exercises the case of this configuration with each count it hands.
+    if (behaviour_listed(case_name_of(cfg, op))) return;
+
     // Float codes are clamped to 0..255 before the mask: again with the input
     // stretched to [-0.5, 1.5], half of it outside [0, 1].
-    if (cfg.dtype != DType::F16 && cfg.dtype != DType::F32) return;
-    std::vector<T> stretched(c.image, c.image + c.count);
-    for (T& v : stretched) v = from_double<T>(2.0 * to_double(v) - 0.5);
-    c.srcDev.write(stretched.data(), c.imageBytes);
-    c.further_call(
+    if (cfg.dtype == DType::F16 || cfg.dtype == DType::F32) {
+        std::vector<T> stretched(c.image, c.image + c.count);
+        for (T& v : stretched) v = from_double<T>(2.0 * to_double(v) - 0.5);
+        c.srcDev.write(stretched.data(), c.imageBytes);
+        c.further_call(
+            cfg.dtype, kPosterizeTolerance(cfg.dtype),
+            [&](T* out) {
+                posterize_reference<T>(stretched.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(),
+                                       XYWH, op.levelBits);
+            },
+            call, "input stretched to [-0.5, 1.5]");
+        if (testing::Test::HasFatalFailure()) return;
+        c.srcDev.write(c.src.data(), c.imageBytes);
+    }
+
+    // Images with counts of their own (odd images the suite's other count),
+    // and in a partial-region case regions of their own.
+    const PosterizeParams other{op.levelBits == 4 ? 2 : 4};
+    if (!has_image_pairs(cfg) || behaviour_listed(case_name_of(cfg, other))) return;
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) ownBits[i] = i % 2 == 0 ? op.levelBits : other.levelBits;
+    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
+    c.further_call_per_image(
         cfg.dtype, kPosterizeTolerance(cfg.dtype),
-        [&](T* out) {
-            posterize_reference<T>(stretched.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
-                                   op.levelBits);
+        [&](Vexo32u i, T* out) {
+            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
+            posterize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH, ownBits[i]);
         },
-        [&] {
-            return vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(),
-                                   c.roi.data(), XYWH, c.handle.get(), cfg.backend);
-        },
-        "input stretched to [-0.5, 1.5]");
+        call, "images with counts of their own: even images " + op.name() + ", odd images " + other.name());
 }
 
 class PosterizeTest : public SkipListTest<WithParams<PosterizeParams>> {};

@@ -1,9 +1,10 @@
 // Rain at rain percentage 0: every region value is blended toward the base
 // (0; -127 for I8) by the image's alpha in single precision, checked against
 // the CPU reference within the rain tolerance, at the case's alpha and at a
-// second one. With rain on, the drops must leave the plain blend somewhere,
-// and change when any one streak parameter changes.
-#include <cmath>
+// second one, and with alphas and regions of each image's own. With rain on,
+// the drops must leave the plain blend somewhere, and change when any one
+// streak parameter changes.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -60,82 +64,111 @@ const StreakVariant kStreakVariants[] = {
     {"slantAngle", {1, 6, 30.0f}},
 };
 
-// One rain call on buffers and a handle of its own, the output buffer
-// starting as a copy of the input; the output is read back into `actual`. A
-// failed status is a fatal failure of the case.
 template <typename T>
-void rain_call(const TestConfig& cfg, VexotDesc srcDesc, VexotDesc dstDesc, const std::vector<VexotROI>& roiVec,
-               const std::vector<T>& input, Vexo32f rainPercentage, const Streak& streak, float alphaValue,
-               std::vector<T>& actual) {
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u rainWidth = streak.width;
-    const Vexo32u rainHeight = streak.height;
-    const Vexo32f slantAngle = streak.slant;
+void run_rain(const TestConfig& cfg, const RainParams& op) {
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
     const Vexo32u n = cfg.size.n;
+    const Bound tolerance = kRainTolerance(cfg.dtype);
+    const std::vector<T> input(c.image, c.image + c.count);
+    Vexo32f rainPercentage = 0.0f;
+    Vexo32u rainWidth = kStreak.width;
+    Vexo32u rainHeight = kStreak.height;
+    Vexo32f slantAngle = kStreak.slant;
+    // Each image's alpha, the case's own copy: every call hands the library
+    // a fresh copy of it.
+    std::vector<float> ownAlpha(n, op.alpha);
     PinnedArray<Vexo32f> alpha(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    for (Vexo32u i = 0; i < n; ++i) {
-        alpha[i] = alphaValue;
-        roi[i] = roiVec[i];
-    }
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-    VexoHandle handle(cfg.backend, n);
+    for (Vexo32u i = 0; i < n; ++i) alpha[i] = ownAlpha[i];
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+    auto call = [&] {
+        for (Vexo32u i = 0; i < n; ++i) alpha[i] = ownAlpha[i];
+        return vexot_rain(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rainPercentage, rainWidth, rainHeight, slantAngle,
+                          alpha.data(), roi.data(), XYWH, handle.get(), cfg.backend);
+    };
+    auto set_streak = [&](const Streak& s) {
+        rainWidth = s.width;
+        rainHeight = s.height;
+        slantAngle = s.slant;
+    };
+
+    rain_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, op.alpha);
     ASSERT_EQ(vexot_rain(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rainPercentage, rainWidth, rainHeight, slantAngle,
                          alpha.data(), roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-}
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kRainTolerance(cfg.dtype)));
+    const std::vector<T> blend = c.golden;
 
-// True when some value of the region block of `a` differs from `b`'s by more
-// than `tolerance`.
-template <typename T>
-bool block_differs(const std::vector<T>& a, const std::vector<T>& b, const VexotDesc& dd,
-                   const std::vector<VexotROI>& roiVec, double tolerance) {
-    bool differs = false;
-    for_each_roi_io(dd, roiVec.data(), XYWH, [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
-        if (std::fabs(to_double(a[di]) - to_double(b[di])) > tolerance) differs = true;
-    });
-    return differs;
-}
+    // Rain has no row of the skip list; every further call names the case
+    // whose behaviour it exercises all the same (this configuration with the
+    // alpha it hands).
+    const bool otherAlphaListed = behaviour_listed(case_name_of(cfg, RainParams{kOtherAlpha}));
+    const bool ownAlphaListed = behaviour_listed(case_name_of(cfg, op));
 
-template <typename T>
-void run_rain(const TestConfig& cfg, const RainParams& op) {
-    const VexotDesc sd = make_src_descriptor(cfg, true);
-    const VexotDesc dd = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(sd);
-    const std::vector<VexotROI> roiVec = make_roi(sd, cfg.roi);
-    const double tolerance = kRainTolerance(cfg.dtype);
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    for (const float a : {op.alpha, kOtherAlpha}) {
-        SCOPED_TRACE(testing::Message() << "alpha " << a);
-        golden = input;
-        rain_reference<T>(input.data(), sd, golden.data(), dd, cfg.dtype, roiVec.data(), XYWH, a);
-        rain_call<T>(cfg, sd, dd, roiVec, input, 0.0f, kStreak, a, actual);
+    // The same blend at a second alpha.
+    if (!otherAlphaListed) {
+        std::fill(ownAlpha.begin(), ownAlpha.end(), kOtherAlpha);
+        c.further_call(
+            cfg.dtype, tolerance,
+            [&](T* out) {
+                rain_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                  kOtherAlpha);
+            },
+            call, "alpha " + num_token(kOtherAlpha));
         if (testing::Test::HasFatalFailure()) return;
-        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dd, roiVec.data(), XYWH, tolerance));
     }
 
-    // With rain on, drops must show: some value of the block leaves the plain
-    // blend by more than the tolerance.
-    golden = input;
-    rain_reference<T>(input.data(), sd, golden.data(), dd, cfg.dtype, roiVec.data(), XYWH, op.alpha);
-    std::vector<T> rained(count);
-    rain_call<T>(cfg, sd, dd, roiVec, input, kRainOn, kStreak, op.alpha, rained);
-    if (testing::Test::HasFatalFailure()) return;
-    EXPECT_TRUE(block_differs(rained, golden, dd, roiVec, tolerance))
-        << "rain at rain percentage " << kRainOn << " gave the plain blend of alpha " << op.alpha;
-    for (const StreakVariant& v : kStreakVariants) {
-        rain_call<T>(cfg, sd, dd, roiVec, input, kRainOn, v.streak, op.alpha, actual);
-        if (testing::Test::HasFatalFailure()) return;
-        EXPECT_TRUE(block_differs(actual, rained, dd, roiVec, 0.0))
-            << "rain gave the same drops with another " << v.what << " (width " << v.streak.width << ", height "
-            << v.streak.height << ", slant " << v.streak.slant << ")";
+    if (!ownAlphaListed) {
+        // With rain on, drops must show: some value of the block leaves the
+        // plain blend by more than the tolerance. The output buffer starts as
+        // the plain blend, so a call that writes nothing fails.
+        std::fill(ownAlpha.begin(), ownAlpha.end(), op.alpha);
+        rainPercentage = kRainOn;
+        set_streak(kStreak);
+        {
+            SCOPED_TRACE("rain percentage " + num_token(kRainOn));
+            effect_call(c, input, blend, call);
+            if (testing::Test::HasFatalFailure()) return;
+            EXPECT_FALSE(compare_roi<T>(c.actual.data(), blend.data(), c.goldenDesc, c.roiVec.data(), XYWH, tolerance))
+                << "rain at rain percentage " << kRainOn << " gave the plain blend of alpha " << op.alpha;
+        }
+        // Changing any one streak parameter must change the drops.
+        const std::vector<T> rained = c.actual;
+        for (const StreakVariant& v : kStreakVariants) {
+            set_streak(v.streak);
+            expect_changed_block_call(c, input, rained, call,
+                                      (testing::Message()
+                                       << "rain gave the same drops with another " << v.what << " (width "
+                                       << v.streak.width << ", height " << v.streak.height << ", slant "
+                                       << v.streak.slant << ")")
+                                          .GetString());
+            if (testing::Test::HasFatalFailure()) return;
+        }
+        rainPercentage = 0.0f;
+        set_streak(kStreak);
     }
+
+    // Images with alphas of their own (odd images the second alpha), and in a
+    // partial-region case regions of their own: each image's block is the
+    // reference's blend of its own region at its own alpha.
+    if (!has_image_pairs(cfg) || ownAlphaListed || otherAlphaListed) return;
+    auto image_alpha = [&](Vexo32u i) { return i % 2 == 0 ? op.alpha : kOtherAlpha; };
+    for (Vexo32u i = 0; i < n; ++i) ownAlpha[i] = image_alpha(i);
+    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
+    c.further_call_per_image(
+        cfg.dtype, tolerance,
+        [&](Vexo32u i, T* out) {
+            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
+            rain_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH, image_alpha(i));
+        },
+        call, "images with alphas of their own: even images " + num_token(op.alpha) + ", odd images " +
+                  num_token(kOtherAlpha));
 }
 
 class RainTest : public SkipListTest<WithParams<RainParams>> {};

@@ -1,7 +1,9 @@
 // Snow: the HLS lightness rule of the CPU reference (dark-mode curve, snow
 // point, protected blue band), at brightness 2.5 and threshold 0.5 in both
-// dark modes, and again at a second brightness and threshold, compared within
-// the snow tolerance.
+// dark modes, again at a second brightness and threshold, and with
+// parameters and regions of each image's own, compared within the snow
+// tolerance.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -45,64 +50,97 @@ struct SnowParams {
 const float kOtherBrightness = 1.75f;
 const double kSnowPointGrey = 0.6;
 
-// One call on `input` and its comparison with the reference, the output
-// buffer starting as a copy of the input.
-template <typename T>
-void snow_call_and_compare(const TestConfig& cfg, const SnowParams& op, const std::vector<T>& input) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<float> brightness(cfg.backend, n);
-    PinnedArray<float> threshold(cfg.backend, n);
-    PinnedArray<int> darkMode(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        brightness[i] = op.brightness;
-        threshold[i] = op.threshold;
-        darkMode[i] = op.darkMode;
-        roi[i] = roiVec[i];
-    }
-    std::vector<T> golden = input, actual(count);
-    snow_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH, op.brightness,
-                      op.threshold, op.darkMode);
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-    VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_snow(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), threshold.data(),
-                         darkMode.data(), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kSnowTolerance(cfg.dtype)));
+// The skip list names host cases of dark mode 1 (the case of a
+// configuration with the token _b2p5_t0p5_d1): a further call that gives an
+// image dark mode d exercises what that configuration's case of dark mode d
+// exercises, and is left out (or keeps the case's own dark mode) when it is
+// listed.
+bool dark_mode_listed(const TestConfig& cfg, int darkMode) {
+    return behaviour_listed(case_name_of(cfg, SnowParams{2.5f, 0.5f, darkMode}));
 }
 
 template <typename T>
 void run_snow(const TestConfig& cfg, const SnowParams& op) {
-    const VexotDesc sd = make_src_descriptor(cfg, true);
-    const std::vector<VexotROI> roiVec = make_roi(sd, cfg.roi);
-    std::vector<T> input(element_count(sd));
-    fill_input<T>(input.data(), input.size(), cfg.dtype, 0);
-    snow_call_and_compare<T>(cfg, op, input);
-    if (testing::Test::HasFatalFailure()) return;
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    const Vexo32u n = cfg.size.n;
+    const VexotDesc& sd = c.inputDesc;
+    // Each image's parameters, the case's own copies: every call hands the
+    // library fresh copies of them.
+    std::vector<SnowParams> own(n, op);
+    PinnedArray<float> brightness(cfg.backend, n);
+    PinnedArray<float> threshold(cfg.backend, n);
+    PinnedArray<int> darkMode(cfg.backend, n);
+    auto hand_parameters = [&] {
+        for (Vexo32u i = 0; i < n; ++i) {
+            brightness[i] = own[i].brightness;
+            threshold[i] = own[i].threshold;
+            darkMode[i] = own[i].darkMode;
+        }
+    };
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+    auto call = [&] {
+        hand_parameters();
+        return vexot_snow(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), threshold.data(),
+                          darkMode.data(), roi.data(), XYWH, handle.get(), cfg.backend);
+    };
 
+    snow_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                      op.brightness, op.threshold, op.darkMode);
+    hand_parameters();
+    ASSERT_EQ(vexot_snow(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), threshold.data(),
+                         darkMode.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.finish();
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
+                               kSnowTolerance(cfg.dtype)));
+    if (dark_mode_listed(cfg, op.darkMode)) return;
+
+    // The second set, on an input whose first region pixel is the grey on
+    // the second snow point. A batch of two or more images hands it to odd
+    // images only, beside even images with the case's own set, with the
+    // other dark mode (the case's own where the other one is listed) and in
+    // a partial-region case regions of their own: each image's block is the
+    // reference's for its own values and region. A batch of one image gets
+    // the second set alone.
+    const bool pairs = has_image_pairs(cfg);
+    if (pairs) c.set_regions(varied_roi(sd, cfg.roi));
     const T grey = from_double<T>(from_unit(kSnowPointGrey, cfg.dtype));
-    std::vector<T> onPoint = input;
-    for_each_roi_pixel(sd, roiVec.data(), XYWH, [&](Vexo32u, Vexo32u y, Vexo32u x, std::size_t pixel, std::size_t) {
+    std::vector<T> onPoint(c.image, c.image + c.count);
+    for_each_roi_pixel(sd, c.roiVec.data(), XYWH, [&](Vexo32u, Vexo32u y, Vexo32u x, std::size_t pixel, std::size_t) {
         if (y != 0 || x != 0) return;
-        for (Vexo32u c = 0; c < sd.c; ++c) onPoint[channel_index(sd, pixel, c)] = grey;
+        for (Vexo32u ch = 0; ch < sd.c; ++ch) onPoint[channel_index(sd, pixel, ch)] = grey;
     });
+    c.srcDev.write(onPoint.data(), c.imageBytes);
     const float lightness = snow_detail::load_norm(to_double(grey), cfg.dtype);
     const SnowParams other{kOtherBrightness, snow_detail::threshold_for_point(lightness), op.darkMode};
-    SCOPED_TRACE("second parameter set " + other.name());
-    snow_call_and_compare<T>(cfg, other, onPoint);
+    if (!pairs) {
+        std::fill(own.begin(), own.end(), other);
+        c.further_call(
+            cfg.dtype, kSnowTolerance(cfg.dtype),
+            [&](T* out) {
+                snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                  other.brightness, other.threshold, other.darkMode);
+            },
+            call, "second parameter set " + other.name());
+        return;
+    }
+    const int otherDark = dark_mode_listed(cfg, 1 - op.darkMode) ? op.darkMode : 1 - op.darkMode;
+    const SnowParams odd{other.brightness, other.threshold, otherDark};
+    for (Vexo32u i = 0; i < n; ++i) own[i] = i % 2 == 0 ? op : odd;
+    c.further_call_per_image(
+        cfg.dtype, kSnowTolerance(cfg.dtype),
+        [&](Vexo32u i, T* out) {
+            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
+            const SnowParams& p = own[i];
+            snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH, p.brightness,
+                              p.threshold, p.darkMode);
+        },
+        call, "images with parameters of their own: even images " + op.name() + ", odd images " + odd.name());
 }
 
 class SnowTest : public SkipListTest<WithParams<SnowParams>> {};

@@ -1,6 +1,8 @@
 // Solarize: every value at or above the threshold on the [0, 1] intensity
 // scale is inverted, every other value kept, checked against the CPU
-// reference on both backends.
+// reference on both backends, again at a threshold an input value lies on
+// and with thresholds and regions of each image's own.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_case.hpp"
+#include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
@@ -68,20 +72,46 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kSolarizeTolerance(cfg.dtype)));
 
+    // Each image's threshold, the case's own copy: every further call hands
+    // the library a fresh copy of it.
+    std::vector<float> ownThreshold(cfg.size.n, op.threshold);
+    auto call = [&] {
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) threshold[i] = ownThreshold[i];
+        return vexot_solarize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, threshold.data(), c.roi.data(),
+                              XYWH, c.handle.get(), cfg.backend);
+    };
+
     // Again with a threshold that an input value lies on: that value must be
-    // inverted.
+    // inverted. Solarize has no row of the skip list; the call names the
+    // case it would be all the same.
     const float onInput = threshold_on_input(c, cfg.dtype);
-    fill_per_image(threshold, cfg.size.n, onInput);
-    c.further_call(
+    if (!behaviour_listed(case_name_of(cfg, SolarizeParams{onInput}))) {
+        std::fill(ownThreshold.begin(), ownThreshold.end(), onInput);
+        c.further_call(
+            cfg.dtype, kSolarizeTolerance(cfg.dtype),
+            [&](T* out) {
+                solarize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                      onInput);
+            },
+            call, "threshold " + std::to_string(onInput) + ", an input value");
+        if (testing::Test::HasFatalFailure()) return;
+    }
+
+    // Images with thresholds of their own (odd images the one on an input
+    // value), and in a partial-region case regions of their own.
+    if (!has_image_pairs(cfg) || any_behaviour_listed({case_name_of(cfg, op), case_name_of(cfg, SolarizeParams{onInput})}))
+        return;
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) ownThreshold[i] = i % 2 == 0 ? op.threshold : onInput;
+    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
+    c.further_call_per_image(
         cfg.dtype, kSolarizeTolerance(cfg.dtype),
-        [&](T* out) {
-            solarize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, onInput);
+        [&](Vexo32u i, T* out) {
+            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
+            solarize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH,
+                                  ownThreshold[i]);
         },
-        [&] {
-            return vexot_solarize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, threshold.data(), c.roi.data(),
-                                  XYWH, c.handle.get(), cfg.backend);
-        },
-        "threshold " + std::to_string(onInput) + ", an input value");
+        call, "images with thresholds of their own: even images " + op.name() + ", odd images " +
+                  std::to_string(onInput));
 }
 
 class SolarizeTest : public SkipListTest<WithParams<SolarizeParams>> {};

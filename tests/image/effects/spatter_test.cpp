@@ -2,7 +2,7 @@
 // Identity: an input that already holds the colour comes back as the colour.
 // ChannelBand: every output value lies between the source value and the
 // colour's value of its own channel, widened by a small margin, and some value
-// has moved off the source.
+// has moved off the source. Both hold again with regions of each image's own.
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -15,6 +15,9 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -89,85 +92,116 @@ testing::AssertionResult check_channel_band(const T* actual, const T* src, const
     return result;
 }
 
-// Success when some element of the region block differs from the source
-// element at its place in the region.
+// The region of every image copied to the top-left corner of its
+// destination image: what a spatter that changes nothing gives. Elements
+// outside the blocks are those of `start`.
 template <typename T>
-testing::AssertionResult check_block_changed(const T* actual, const T* src, const VexotDesc& sd, const VexotDesc& dd,
-                                             const VexotROI* roi) {
-    std::size_t visited = 0;
-    bool changed = false;
-    for_each_roi_io(sd, dd, roi, XYWH, [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) {
-        ++visited;
-        if (!(to_double(actual[di]) == to_double(src[si]))) changed = true;
-    });
-    if (changed) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "all " << visited << " values of the region block equal the source";
+std::vector<T> region_block_copy(const std::vector<T>& input, const VexotDesc& sd, const std::vector<T>& start,
+                                 const VexotDesc& dd, const std::vector<VexotROI>& rois) {
+    std::vector<T> out = start;
+    for_each_roi_io(sd, dd, rois.data(), XYWH,
+                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) { out[di] = input[si]; });
+    return out;
 }
+
+// Every further call of a spatter case exercises what the case itself
+// exercises (the skip list names the whole suite).
+bool spatter_listed(const TestConfig& cfg, Check check) { return behaviour_listed(case_name_of(cfg, SpatterParams{check})); }
 
 template <typename T>
 void run_spatter_identity(const TestConfig& cfg) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    PinnedArray<VexotROI> roi(cfg.backend, cfg.size.n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
-    std::vector<T> input(element_count(srcDesc)), dstInit(element_count(dstDesc)), golden(element_count(dstDesc)),
-        actual(element_count(dstDesc));
-    for_each_image_element(srcDesc, [&](Vexo32u, Vexo32u c, Vexo32u, Vexo32u, std::size_t idx) {
-        input[idx] = from_double<T>(spatter_color_stored(kGreyColor, srcDesc.c, c, cfg.dtype));
+    ImageCase<T> c(cfg, 0, DstStart::Salt1);
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+    const VexotDesc& sd = c.inputDesc;
+    const VexotDesc& dd = c.goldenDesc;
+    std::vector<T> input(element_count(sd));
+    for_each_image_element(sd, [&](Vexo32u, Vexo32u ch, Vexo32u, Vexo32u, std::size_t idx) {
+        input[idx] = from_double<T>(spatter_color_stored(kGreyColor, sd.c, ch, cfg.dtype));
     });
-    for_each_image_element(dstDesc, [&](Vexo32u, Vexo32u c, Vexo32u, Vexo32u, std::size_t idx) {
-        golden[idx] = from_double<T>(spatter_color_stored(kGreyColor, dstDesc.c, c, cfg.dtype));
+    // The destination start outside the blocks: the colour on every logical
+    // element, as the identity gives it.
+    for_each_image_element(dd, [&](Vexo32u, Vexo32u ch, Vexo32u, Vexo32u, std::size_t idx) {
+        c.golden[idx] = from_double<T>(spatter_color_stored(kGreyColor, dd.c, ch, cfg.dtype));
     });
-    fill_input<T>(dstInit.data(), dstInit.size(), cfg.dtype, 1);
-    spatter_identity_reference<T>(golden.data(), dstDesc, cfg.dtype, roiVec.data(), XYWH, kGreyColor);
-    const VexotDesc goldenDesc = dstDesc;
+    spatter_identity_reference<T>(c.golden.data(), dd, cfg.dtype, c.roiVec.data(), XYWH, kGreyColor);
+    std::copy(input.begin(), input.end(), c.src.begin());
+    src.write(c.src.data(), c.imageBytes);
 
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(dstInit.data(), bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
     ASSERT_EQ(vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kGreyColor, roi.data(), XYWH, handle.get(),
                             cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kSpatterTolerance(cfg.dtype)));
+    c.finish();
+    const std::vector<T>& actual = c.actual;
+    const std::vector<T>& golden = c.golden;
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dd, c.roiVec.data(), XYWH, kSpatterTolerance(cfg.dtype)));
+
+    // The colour takes one value for the whole batch; the regions are each
+    // image's own: in a partial-region case odd images get a region of
+    // another origin and size, and each image's block is the colour over its
+    // own region's size.
+    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial || spatter_listed(cfg, Check::Identity)) return;
+    c.set_regions(varied_roi(sd, cfg.roi));
+    c.further_call(
+        cfg.dtype, kSpatterTolerance(cfg.dtype),
+        [&](T* out) { spatter_identity_reference<T>(out, dd, cfg.dtype, c.roiVec.data(), XYWH, kGreyColor); },
+        [&] {
+            return vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kGreyColor, roi.data(), XYWH, handle.get(),
+                                 cfg.backend);
+        },
+        "regions of each image's own");
 }
 
 template <typename T>
 void run_spatter_channel_band(const TestConfig& cfg) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    PinnedArray<VexotROI> roi(cfg.backend, cfg.size.n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
-    std::vector<T> input(count), actual(count);
-    fill_input_image<T>(input.data(), srcDesc, cfg.dtype, 0);
-    const VexotDesc sd = srcDesc, dd = dstDesc;
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+    const VexotDesc& sd = c.inputDesc;
+    const VexotDesc& dd = c.goldenDesc;
+    std::vector<T> input(c.count);
+    fill_input_image<T>(input.data(), sd, cfg.dtype, 0);
+    std::copy(input.begin(), input.end(), c.src.begin());
+    src.write(input.data(), c.imageBytes);
+    dst.write(input.data(), c.imageBytes);
 
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
     ASSERT_EQ(vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kAsymmetricColor, roi.data(), XYWH, handle.get(),
                             cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(check_channel_band<T>(actual.data(), input.data(), sd, dd, cfg.dtype, roiVec.data(),
+    c.finish();
+    const std::vector<T>& actual = c.actual;
+    EXPECT_TRUE(check_channel_band<T>(actual.data(), input.data(), sd, dd, cfg.dtype, c.roiVec.data(),
                                       kAsymmetricColor, spatter_band_eps(cfg.dtype)));
     // The band holds for an unchanged source too, so some value of the block
     // must also have moved toward the colour: the patterned input differs
     // from the colour almost everywhere, so any drop in a region shows.
-    EXPECT_TRUE(check_block_changed<T>(actual.data(), input.data(), sd, dd, roiVec.data()))
+    EXPECT_FALSE(same_block(c, actual, region_block_copy(input, sd, input, dd, c.roiVec)))
         << "spatter left every value of the region as it was in the source";
+
+    // Regions of each image's own (odd images another origin and size, in a
+    // partial-region case): the band and the change hold for each image's
+    // own region. The destination starts as the regions copied unchanged,
+    // so a call that writes nothing fails.
+    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial || spatter_listed(cfg, Check::ChannelBand)) return;
+    SCOPED_TRACE("regions of each image's own");
+    c.set_regions(varied_roi(sd, cfg.roi));
+    const std::vector<T> unchanged = region_block_copy(input, sd, input, dd, c.roiVec);
+    effect_call(c, input, unchanged, [&] {
+        return vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kAsymmetricColor, roi.data(), XYWH,
+                             handle.get(), cfg.backend);
+    });
+    if (testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(check_channel_band<T>(actual.data(), input.data(), sd, dd, cfg.dtype, c.roiVec.data(),
+                                      kAsymmetricColor, spatter_band_eps(cfg.dtype)));
+    EXPECT_FALSE(same_block(c, actual, unchanged)) << "spatter left every value of the region as it was in the source";
 }
 
 std::vector<WithParams<SpatterParams>> spatter_configs() {

@@ -1,6 +1,7 @@
 // Vignette: every element of a region multiplied by a radial Gaussian weight,
 // 1 at the region's centre pixel, falling off towards its edges with one
-// intensity per image, checked against the CPU reference on both backends.
+// intensity per image, checked against the CPU reference on both backends,
+// again with intensities and regions of each image's own.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_case.hpp"
+#include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -45,6 +48,29 @@ void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
     c.finish();
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kVignetteTolerance(cfg.dtype)));
+
+    // Images with intensities of their own (odd images the suite's other
+    // intensity), and in a partial-region case regions of their own, each
+    // weighted about its own centre: the reference takes the per-image
+    // intensities and regions as they are. Vignette has no row of the skip
+    // list; the call names the cases of both intensities all the same.
+    const VignetteParams other{op.intensity == 6.0f ? 1.0f : 6.0f};
+    if (!has_image_pairs(cfg) || any_behaviour_listed({case_name_of(cfg, op), case_name_of(cfg, other)})) return;
+    std::vector<float> own(cfg.size.n);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) own[i] = i % 2 == 0 ? op.intensity : other.intensity;
+    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
+    c.further_call(
+        cfg.dtype, kVignetteTolerance(cfg.dtype),
+        [&](T* out) {
+            vignette_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                  own.data());
+        },
+        [&] {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) intensity[i] = own[i];
+            return vexot_vignette(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, intensity.data(),
+                                  c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+        },
+        "images with intensities of their own: even images " + op.name() + ", odd images " + other.name());
 }
 
 class VignetteTest : public SkipListTest<WithParams<VignetteParams>> {};

@@ -1,7 +1,8 @@
 // Water: each region resampled nearest-neighbour through a sinusoidal
 // displacement, black where the displaced position leaves the region,
 // compared exactly with the CPU reference on both backends. The flat surface
-// (both amplitudes 0) copies the region unchanged.
+// (both amplitudes 0) copies the region unchanged. A further call gives each
+// image its own six values and region.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_case.hpp"
+#include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -39,6 +42,15 @@ constexpr float kPhaseX = 10.0f;
 constexpr float kPhaseY = 15.0f;
 constexpr double kTol = 0.0;
 
+// The wave odd images get in the call whose images have surfaces of their
+// own: each of the six values differs from the case's.
+constexpr float kOddAmplX = 3.0f;
+constexpr float kOddAmplY = 1.5f;
+constexpr float kOddFreqX = 0.9f;
+constexpr float kOddFreqY = 2.3f;
+constexpr float kOddPhaseX = 1.0f;
+constexpr float kOddPhaseY = 4.0f;
+
 template <typename T>
 void run_water(const TestConfig& cfg, const WaterParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
@@ -60,6 +72,54 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
               VEXO_SUCCESS);
     c.finish();
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH, kTol));
+
+    // Images with surfaces of their own: even images keep the case's six
+    // values, odd images get another wave (every one of the six values
+    // differs), and in a partial-region case regions of their own. The
+    // reference takes the per-image arrays and regions as they are. The call
+    // exercises both kinds on this configuration (the skip list names every
+    // partial-region case).
+    if (!has_image_pairs(cfg) ||
+        any_behaviour_listed({case_name_of(cfg, WaterParams{WaterKind::Flat}), case_name_of(cfg, WaterParams{WaterKind::Wave})}))
+        return;
+    struct Surface {
+        float amplX, amplY, freqX, freqY, phaseX, phaseY;
+    };
+    const Surface caseSurface{op.amplitudeX(), op.amplitudeY(), kFreqX, kFreqY, kPhaseX, kPhaseY};
+    const Surface oddSurface{kOddAmplX, kOddAmplY, kOddFreqX, kOddFreqY, kOddPhaseX, kOddPhaseY};
+    std::vector<Surface> own(n);
+    for (Vexo32u i = 0; i < n; ++i) own[i] = i % 2 == 0 ? caseSurface : oddSurface;
+    // The case's own copies of the six arrays, read by the reference.
+    std::vector<float> ax(n), ay(n), fx(n), fy(n), px(n), py(n);
+    for (Vexo32u i = 0; i < n; ++i) {
+        ax[i] = own[i].amplX;
+        ay[i] = own[i].amplY;
+        fx[i] = own[i].freqX;
+        fy[i] = own[i].freqY;
+        px[i] = own[i].phaseX;
+        py[i] = own[i].phaseY;
+    }
+    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
+    c.further_call(
+        cfg.dtype, kTol,
+        [&](T* out) {
+            water_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, ax.data(),
+                               ay.data(), fx.data(), fy.data(), px.data(), py.data());
+        },
+        [&] {
+            for (Vexo32u i = 0; i < n; ++i) {
+                amplX[i] = ax[i];
+                amplY[i] = ay[i];
+                freqX[i] = fx[i];
+                freqY[i] = fy[i];
+                phaseX[i] = px[i];
+                phaseY[i] = py[i];
+            }
+            return vexot_water(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, amplX.data(), amplY.data(),
+                               freqX.data(), freqY.data(), phaseX.data(), phaseY.data(), c.roi.data(), XYWH,
+                               c.handle.get(), cfg.backend);
+        },
+        "images with surfaces of their own: odd images another wave");
 }
 
 class WaterTest : public SkipListTest<WithParams<WaterParams>> {};
