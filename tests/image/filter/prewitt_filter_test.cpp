@@ -15,6 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -47,6 +48,18 @@ void run_prewitt_filter(const TestConfig& cfg, const PrewittFilterParams& op) {
     c.finish();
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kPrewittFilterTolerance(cfg.dtype)));
+
+    // The type serves the batch: only partial regions can differ.
+    window_further_call_per_image(
+        c, cfg, false, {}, kPrewittFilterTolerance(cfg.dtype),
+        [&](const SingleImage<T>& im) {
+            prewitt_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.prewittType);
+        },
+        [&] {
+            return vexot_prewitt_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.prewittType,
+                                        VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(),
+                                        cfg.backend);
+        });
 }
 
 class PrewittFilterTest : public SkipListTest<WithParams<PrewittFilterParams>> {};
