@@ -134,16 +134,20 @@ void bilateral_filter_reference(const T* src, const VexotDesc& sd, T* dst, const
                 if (pairs) {
                     int t = 0;
                     for (int dy = 0; dy < side; ++dy) {
-                        const std::size_t rowBase = static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]) *
-                                                    static_cast<std::size_t>(w);
+                        const std::size_t rowBase =
+                            static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]) *
+                            static_cast<std::size_t>(w);
+                        const int* col = plane.colAt.data() + i;
                         for (int dx = 0; dx < side; ++dx)
-                            windowIds[static_cast<std::size_t>(t++)] =
-                                ids[rowBase + static_cast<std::size_t>(plane.colAt[static_cast<std::size_t>(i + dx)])];
+                            windowIds[static_cast<std::size_t>(t++)] = ids[rowBase + static_cast<std::size_t>(col[dx])];
                     }
-                    const std::size_t centreRow = static_cast<std::size_t>(windowIds[static_cast<std::size_t>(kk / 2)]) * m;
+                    const std::size_t centreRow =
+                        static_cast<std::size_t>(windowIds[static_cast<std::size_t>(kk / 2)]) * m;
                     for (int k = 0; k < kk; ++k) {
                         const double v = window[static_cast<std::size_t>(k)];
-                        double& range = pairRange[centreRow + static_cast<std::size_t>(windowIds[static_cast<std::size_t>(k)])];
+                        const std::size_t pair =
+                            centreRow + static_cast<std::size_t>(windowIds[static_cast<std::size_t>(k)]);
+                        double& range = pairRange[pair];
                         if (range < 0.0) {
                             const double d = v - centre;
                             range = std::exp((-d * d) / twoSigmaRSq);

@@ -200,9 +200,8 @@ void fold_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& 
                     double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
                     int t = 0;
                     for (int dy = 0; dy < side; ++dy) {
-                        const double* row =
-                            plane.values.data() + static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]) *
-                                                      static_cast<std::size_t>(w);
+                        const std::size_t y = static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]);
+                        const double* row = plane.values.data() + y * static_cast<std::size_t>(w);
                         const int* col = plane.colAt.data() + i;
                         for (int dx = 0; dx < side; ++dx, ++t) {
                             a0 = step(a0, row[col[dx]], t);
@@ -220,9 +219,8 @@ void fold_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& 
                     double acc = 0.0;
                     int t = 0;
                     for (int dy = 0; dy < side; ++dy) {
-                        const double* row =
-                            plane.values.data() + static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]) *
-                                                      static_cast<std::size_t>(w);
+                        const std::size_t y = static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]);
+                        const double* row = plane.values.data() + y * static_cast<std::size_t>(w);
                         const int* col = plane.colAt.data() + i;
                         for (int dx = 0; dx < side; ++dx, ++t) acc = step(acc, row[col[dx]], t);
                     }

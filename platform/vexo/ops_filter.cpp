@@ -102,7 +102,8 @@ void window_walk(const char* call, const void* src, const VexotDesc& sd, void* d
             colAt.resize(static_cast<size_t>(w + 2 * r));
             for (long long y = -r; y < h + r; ++y)
                 rowAt[static_cast<size_t>(y + r)] = std::min(std::max(y, 0LL), h - 1) * w;
-            for (long long x = -r; x < w + r; ++x) colAt[static_cast<size_t>(x + r)] = std::min(std::max(x, 0LL), w - 1);
+            for (long long x = -r; x < w + r; ++x)
+                colAt[static_cast<size_t>(x + r)] = std::min(std::max(x, 0LL), w - 1);
             for (size_t c = 0; c < sd.c; ++c) {
                 for (long long y = 0; y < h; ++y)
                     for (long long x = 0; x < w; ++x)

@@ -77,8 +77,8 @@ void run_bilateral_filter(const TestConfig& cfg, const BilateralFilterParams& op
         spaceSigmas[i] = stdDevSpaceTensor[i] = per_image(op.stdDevSpace, i);
         rangeSigmas[i] = stdDevRangeTensor[i] = range_in_dtype(per_image(op.rawStdDevRange, i), cfg.dtype);
     }
-    bilateral_filter_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
-                                  op.kernelSize, stdDevSpaceTensor.data(), stdDevRangeTensor.data());
+    bilateral_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                  op.kernelSize, spaceSigmas.data(), rangeSigmas.data());
 
     ASSERT_EQ(vexot_bilateral_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDevSpaceTensor.data(),
                                      stdDevRangeTensor.data(), op.kernelSize, VexotImageBorderType::REPLICATE,

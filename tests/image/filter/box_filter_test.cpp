@@ -35,7 +35,7 @@ constexpr Tolerance kBoxFilterTolerance{1, 1, 1, 0.005, 0.001};
 template <typename T>
 void run_box_filter(const TestConfig& cfg, const BoxFilterParams& op) {
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
-    box_filter_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
+    box_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                             op.kernelSize);
     ASSERT_EQ(vexot_box_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.kernelSize,
                                VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend),

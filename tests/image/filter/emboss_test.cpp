@@ -39,8 +39,8 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
     PinnedArray<float> strength(cfg.backend, cfg.size.n);
     fill_per_image(strength, cfg.size.n, op.strength);
-    emboss_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH, op.strength,
-                        op.kernelSize);
+    emboss_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                        op.strength, op.kernelSize);
     ASSERT_EQ(vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
                            VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend),
               VEXO_SUCCESS);

@@ -39,7 +39,7 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
     PinnedArray<float> stdDev(cfg.backend, cfg.size.n);
     fill_per_image(stdDev, cfg.size.n, op.stdDev);
-    gaussian_filter_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
+    gaussian_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                  op.kernelSize, op.stdDev);
     ASSERT_EQ(vexot_gaussian_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDev.data(),
                                     op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(), XYWH,

@@ -36,7 +36,7 @@ void run_median_filter(const TestConfig& cfg, const MedianFilterParams& op) {
     // Input and output layouts agree: the destination descriptor is the
     // source one without its offset.
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
-    median_filter_reference<T>(c.image, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH, op.kernelSize);
+    median_filter_reference<T>(c.image, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, op.kernelSize);
     const VexoStatus status = vexot_median_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
                                                   op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(),
                                                   XYWH, c.handle.get(), cfg.backend);

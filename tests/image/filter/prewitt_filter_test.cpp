@@ -40,7 +40,7 @@ constexpr Tolerance kPrewittFilterTolerance{1, 1, 1, 0.01, 0.001};
 template <typename T>
 void run_prewitt_filter(const TestConfig& cfg, const PrewittFilterParams& op) {
     ImageCase<T> c(cfg, window_offset_bytes(3), DstStart::Salt1);
-    prewitt_filter_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
+    prewitt_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                 op.prewittType);
     ASSERT_EQ(vexot_prewitt_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.prewittType,
                                    VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend),

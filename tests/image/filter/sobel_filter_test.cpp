@@ -42,7 +42,7 @@ void run_sobel_filter(const TestConfig& cfg, const SobelFilterParams& op) {
     // One layout: the destination descriptor is the source one without its
     // offset.
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
-    sobel_filter_reference<T>(c.image, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH, op.sobelType,
+    sobel_filter_reference<T>(c.image, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, op.sobelType,
                               op.kernelSize);
     const VexoStatus status = vexot_sobel_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.sobelType,
                                                  op.kernelSize, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
