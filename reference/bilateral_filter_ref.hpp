@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,11 +65,17 @@ void bilateral_filter_reference(const T* src, const VexotDesc& sd, T* dst, const
     const bool integral = dt == DType::U8 || dt == DType::I8;
     // The most distinct values of a plane whose pairs are kept.
     constexpr std::size_t kMaxPairValues = 256;
-    std::vector<double> window(static_cast<std::size_t>(kk), 0.0);
-    std::vector<int> windowIds(static_cast<std::size_t>(kk), 0);
+    std::vector<double> window(4 * static_cast<std::size_t>(kk), 0.0);
+    std::vector<int> windowIds(4 * static_cast<std::size_t>(kk), 0);
     std::vector<double> spatial(static_cast<std::size_t>(kk), 0.0);
     std::vector<double> rangeTable(256, 0.0);
-    std::vector<double> distinct, pairRange;
+    std::vector<double> distinct;
+    // The range factor of a pair of a plane's values (centre id * m + tap
+    // id), valid where its stamp is the plane's; allocated at the first plane
+    // that keeps pairs.
+    std::unique_ptr<double[]> pairRange;
+    std::vector<std::uint32_t> pairStamp;
+    std::uint32_t planeStamp = 0;
     std::vector<int> ids;
     RoiPlane plane;
     double twoSigmaRSq = 0.0;
@@ -122,52 +130,76 @@ void bilateral_filter_reference(const T* src, const VexotDesc& sd, T* dst, const
                     while (std::memcmp(&distinct[k], &v, sizeof v) != 0) ++k;
                     ids[p] = static_cast<int>(k);
                 }
-                pairRange.assign(m * m, -1.0);  // a range factor is never negative
+                if (pairStamp.empty()) {
+                    pairStamp.assign(kMaxPairValues * kMaxPairValues, 0);
+                    pairRange.reset(new double[kMaxPairValues * kMaxPairValues]);
+                }
+                ++planeStamp;
             }
         }
+        // Four pixels of a row side by side, each summed in tap order in
+        // accumulators of its own.
+        constexpr int kSide = 4;
         for (int j = 0; j < h; ++j) {
-            for (int i = 0; i < w; ++i) {
-                plane.gather(j, i, window.data());
-                const double centre = window[static_cast<std::size_t>(kk / 2)];
-                double num = 0.0;
-                double den = 0.0;
+            for (int i0 = 0; i0 < w; i0 += kSide) {
+                const int np = std::min(kSide, w - i0);
+                double centre[kSide], num[kSide], den[kSide];
+                std::size_t centreRow[kSide];
+                for (int p = 0; p < np; ++p) {
+                    double* win = window.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(kk);
+                    plane.gather(j, i0 + p, win);
+                    centre[p] = win[kk / 2];
+                    num[p] = 0.0;
+                    den[p] = 0.0;
+                }
                 if (pairs) {
-                    int t = 0;
-                    for (int dy = 0; dy < side; ++dy) {
-                        const std::size_t rowBase =
-                            static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]) *
-                            static_cast<std::size_t>(w);
-                        const int* col = plane.colAt.data() + i;
-                        for (int dx = 0; dx < side; ++dx)
-                            windowIds[static_cast<std::size_t>(t++)] = ids[rowBase + static_cast<std::size_t>(col[dx])];
-                    }
-                    const std::size_t centreRow =
-                        static_cast<std::size_t>(windowIds[static_cast<std::size_t>(kk / 2)]) * m;
-                    for (int k = 0; k < kk; ++k) {
-                        const double v = window[static_cast<std::size_t>(k)];
-                        const std::size_t pair =
-                            centreRow + static_cast<std::size_t>(windowIds[static_cast<std::size_t>(k)]);
-                        double& range = pairRange[pair];
-                        if (range < 0.0) {
-                            const double d = v - centre;
-                            range = std::exp((-d * d) / twoSigmaRSq);
+                    for (int p = 0; p < np; ++p) {
+                        int* wid = windowIds.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(kk);
+                        int t = 0;
+                        for (int dy = 0; dy < side; ++dy) {
+                            const std::size_t rowBase =
+                                static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]) *
+                                static_cast<std::size_t>(w);
+                            const int* col = plane.colAt.data() + i0 + p;
+                            for (int dx = 0; dx < side; ++dx)
+                                wid[t++] = ids[rowBase + static_cast<std::size_t>(col[dx])];
                         }
-                        const double wt = spatial[static_cast<std::size_t>(k)] * range;
-                        num = std::fma(wt, v, num);
-                        den = den + wt;
+                        centreRow[p] = static_cast<std::size_t>(wid[kk / 2]) * m;
+                    }
+                    for (int k = 0; k < kk; ++k) {
+                        for (int p = 0; p < np; ++p) {
+                            const std::size_t at = static_cast<std::size_t>(p) * static_cast<std::size_t>(kk) +
+                                                   static_cast<std::size_t>(k);
+                            const double v = window[at];
+                            const std::size_t pair = centreRow[p] + static_cast<std::size_t>(windowIds[at]);
+                            if (pairStamp[pair] != planeStamp) {
+                                const double d = v - centre[p];
+                                pairRange[pair] = std::exp((-d * d) / twoSigmaRSq);
+                                pairStamp[pair] = planeStamp;
+                            }
+                            const double range = pairRange[pair];
+                            const double wt = spatial[static_cast<std::size_t>(k)] * range;
+                            num[p] = std::fma(wt, v, num[p]);
+                            den[p] = den[p] + wt;
+                        }
                     }
                 } else {
                     for (int k = 0; k < kk; ++k) {
-                        const double v = window[static_cast<std::size_t>(k)];
-                        const double d = v - centre;
-                        const double range = integral ? rangeTable[static_cast<std::size_t>(std::fabs(d))]
-                                                      : std::exp((-d * d) / twoSigmaRSq);
-                        const double wt = spatial[static_cast<std::size_t>(k)] * range;
-                        num = std::fma(wt, v, num);
-                        den = den + wt;
+                        for (int p = 0; p < np; ++p) {
+                            const double v = window[static_cast<std::size_t>(p) * static_cast<std::size_t>(kk) +
+                                                    static_cast<std::size_t>(k)];
+                            const double d = v - centre[p];
+                            const double range = integral ? rangeTable[static_cast<std::size_t>(std::fabs(d))]
+                                                          : std::exp((-d * d) / twoSigmaRSq);
+                            const double wt = spatial[static_cast<std::size_t>(k)] * range;
+                            num[p] = std::fma(wt, v, num[p]);
+                            den[p] = den[p] + wt;
+                        }
                     }
                 }
-                dst[plane_index(dd, dstBase, j, i)] = from_double<T>(quantize_stored(num / den, dt));
+                for (int p = 0; p < np; ++p)
+                    dst[plane_index(dd, dstBase, j, static_cast<std::size_t>(i0 + p))] =
+                        from_double<T>(quantize_stored(num[p] / den[p], dt));
             }
         }
     });

@@ -54,6 +54,13 @@ struct Folds : std::false_type {};
 template <class R>
 struct Folds<R, std::void_t<decltype(&R::step)>> : std::true_type {};
 
+// A reduce that takes up to four windows at once (group(windows, taps, count,
+// results)), each reduced as on its own.
+template <class R, class = void>
+struct Groups : std::false_type {};
+template <class R>
+struct Groups<R, std::void_t<decltype(&R::group)>> : std::true_type {};
+
 // Runs body() compiled for the processor's fused multiply-add unit when it
 // has one. std::fma rounds once either way and nothing else is contracted, so
 // the results are the same bits; only the library call per tap is saved.
@@ -91,6 +98,7 @@ void window_walk(const char* call, const void* src, const VexotDesc& sd, void* d
     const int r = k / 2;
     std::vector<double> plane, window(static_cast<size_t>(k) * k);
     std::vector<long long> rowAt, colAt;
+    std::vector<double> group(4 * static_cast<size_t>(k) * k);
     with_fast_fma([&] {
         for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& rc) {
             if (rc.w == 0 || rc.h == 0) return;
@@ -153,6 +161,25 @@ void window_walk(const char* call, const void* src, const VexotDesc& sd, void* d
                             put(j, i, f.finish(acc, taps));
                         }
                     }
+                } else if constexpr (Groups<std::decay_t<decltype(*reduce)>>::value) {
+                    // Up to four pixels of a row reduced side by side.
+                    const int taps = (2 * r + 1) * (2 * r + 1);
+                    double results[4];
+                    for (long long j = 0; j < h; ++j)
+                        for (long long i0 = 0; i0 < w; i0 += 4) {
+                            const int np = static_cast<int>(std::min(4LL, w - i0));
+                            for (int p = 0; p < np; ++p) {
+                                double* win = group.data() + static_cast<size_t>(p) * static_cast<size_t>(taps);
+                                size_t tap = 0;
+                                for (int dy = 0; dy <= 2 * r; ++dy) {
+                                    const double* row = plane.data() + rowAt[static_cast<size_t>(j + dy)];
+                                    const long long* col = colAt.data() + i0 + p;
+                                    for (int dx = 0; dx <= 2 * r; ++dx) win[tap++] = row[col[dx]];
+                                }
+                            }
+                            reduce->group(group.data(), taps, np, results);
+                            for (int p = 0; p < np; ++p) put(j, i0 + p, results[p]);
+                        }
                 } else {
                     for (long long j = 0; j < h; ++j)
                         for (long long i = 0; i < w; ++i) {
@@ -307,17 +334,25 @@ struct Bilateral {
     double rangeDen;
     bool integral;
     RangeFactors rangeOf;
-    double operator()(const double* w, int kk) const {
-        const double centre = w[kk / 2];
-        double num = 0.0, den = 0.0;
-        for (int t = 0; t < kk; ++t) {
-            const double d = w[t] - centre;
-            const double range = integral ? range8[static_cast<size_t>(std::fabs(d))] : rangeOf(d);
-            const double weight = space[static_cast<size_t>(t)] * range;
-            num = std::fma(weight, w[t], num);
-            den += weight;
+    // count windows of kk taps each, one after the other; the sums of each
+    // run in tap order in accumulators of their own.
+    void group(const double* w, int kk, int count, double* results) const {
+        double centre[4], num[4], den[4];
+        for (int p = 0; p < count; ++p) {
+            centre[p] = w[p * kk + kk / 2];
+            num[p] = 0.0;
+            den[p] = 0.0;
         }
-        return num / den;
+        for (int t = 0; t < kk; ++t)
+            for (int p = 0; p < count; ++p) {
+                const double v = w[p * kk + t];
+                const double d = v - centre[p];
+                const double range = integral ? range8[static_cast<size_t>(std::fabs(d))] : rangeOf(d);
+                const double weight = space[static_cast<size_t>(t)] * range;
+                num[p] = std::fma(weight, v, num[p]);
+                den[p] += weight;
+            }
+        for (int p = 0; p < count; ++p) results[p] = num[p] / den[p];
     }
 };
 
