@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,8 +44,11 @@ inline void check_sigma(const char* what, Vexo32u n, float v) {
 // The weights are the same for every plane of an image, so they are formed
 // once per image; for U8 and I8 the differences are whole numbers of at most
 // 255, so the range factors are taken from a table of the 256 magnitudes,
-// each formed by the same expression as the per-tap one. Each plane's region
-// is converted to doubles once rather than once per window it appears in.
+// each formed by the same expression as the per-tap one. For F16 and F32 a
+// plane of few distinct values (the suites' inputs have at most 256) keeps
+// the range factor of every pair of them it has met, formed once by the
+// per-tap expression from the same two values. Each plane's region is
+// converted to doubles once rather than once per window it appears in.
 // None of this changes a result bit.
 template <typename T>
 void bilateral_filter_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt,
@@ -57,13 +63,24 @@ void bilateral_filter_reference(const T* src, const VexotDesc& sd, T* dst, const
     const int side = 2 * r + 1;
     const int kk = side * side;
     const bool integral = dt == DType::U8 || dt == DType::I8;
-    std::vector<double> window(static_cast<std::size_t>(kk), 0.0);
+    // The most distinct values of a plane whose pairs are kept.
+    constexpr std::size_t kMaxPairValues = 256;
+    std::vector<double> window(4 * static_cast<std::size_t>(kk), 0.0);
+    std::vector<int> windowIds(4 * static_cast<std::size_t>(kk), 0);
     std::vector<double> spatial(static_cast<std::size_t>(kk), 0.0);
     std::vector<double> rangeTable(256, 0.0);
-    std::vector<double> plane;
-    std::vector<int> rowAt, colAt;
+    std::vector<double> distinct;
+    // The range factor of a pair of a plane's values (centre id * m + tap
+    // id), valid where its stamp is the plane's; allocated at the first plane
+    // that keeps pairs.
+    std::unique_ptr<double[]> pairRange;
+    std::vector<std::uint32_t> pairStamp;
+    std::uint32_t planeStamp = 0;
+    std::vector<int> ids;
+    RoiPlane plane;
     double twoSigmaRSq = 0.0;
     Vexo32u weightsOf = sd.n;  // the image whose weights are held
+    with_fast_fma([&] {
     for_each_roi_plane(sd, dd, roi, type,
                        [&](Vexo32u n, const RoiBounds& b, Vexo32u, std::size_t srcBase, std::size_t dstBase) {
         const int h = static_cast<int>(b.h);
@@ -85,38 +102,107 @@ void bilateral_filter_reference(const T* src, const VexotDesc& sd, T* dst, const
                 }
             weightsOf = n;
         }
-        plane.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                plane[static_cast<std::size_t>(y) * w + x] =
-                    to_double<T>(src[plane_index(sd, srcBase, b.y0 + y, b.x0 + x)]);
-        // Region-relative row and column of every window offset, clamped.
-        rowAt.resize(static_cast<std::size_t>(h + 2 * r));
-        colAt.resize(static_cast<std::size_t>(w + 2 * r));
-        for (int y = -r; y < h + r; ++y) rowAt[static_cast<std::size_t>(y + r)] = std::min(std::max(y, 0), h - 1);
-        for (int x = -r; x < w + r; ++x) colAt[static_cast<std::size_t>(x + r)] = std::min(std::max(x, 0), w - 1);
-        for (int j = 0; j < h; ++j) {
-            for (int i = 0; i < w; ++i) {
-                int t = 0;
-                for (int dy = 0; dy < side; ++dy) {
-                    const double* row = plane.data() + static_cast<std::size_t>(rowAt[static_cast<std::size_t>(j + dy)]) * w;
-                    for (int dx = 0; dx < side; ++dx) window[static_cast<std::size_t>(t++)] = row[colAt[static_cast<std::size_t>(i + dx)]];
+        plane.load(src, sd, b, srcBase, r);
+        // Pairs of values are kept when the plane has few distinct ones and
+        // none is NaN (which has no place in an order).
+        bool pairs = false;
+        std::size_t m = 0;
+        if (!integral) {
+            distinct = plane.values;
+            pairs = std::none_of(distinct.begin(), distinct.end(), [](double v) { return std::isnan(v); });
+            if (pairs) {
+                std::sort(distinct.begin(), distinct.end());
+                distinct.erase(std::unique(distinct.begin(), distinct.end(),
+                                           [](double a, double c) {
+                                               return std::memcmp(&a, &c, sizeof a) == 0;
+                                           }),
+                               distinct.end());
+                m = distinct.size();
+                pairs = m <= kMaxPairValues;
+            }
+            if (pairs) {
+                ids.resize(plane.values.size());
+                for (std::size_t p = 0; p < plane.values.size(); ++p) {
+                    // The id of a value's own bits: -0 and +0 are told apart.
+                    const double v = plane.values[p];
+                    std::size_t k = static_cast<std::size_t>(
+                        std::lower_bound(distinct.begin(), distinct.end(), v) - distinct.begin());
+                    while (std::memcmp(&distinct[k], &v, sizeof v) != 0) ++k;
+                    ids[p] = static_cast<int>(k);
                 }
-                const double centre = window[static_cast<std::size_t>(kk / 2)];
-                double num = 0.0;
-                double den = 0.0;
-                for (int k = 0; k < kk; ++k) {
-                    const double v = window[static_cast<std::size_t>(k)];
-                    const double d = v - centre;
-                    const double range = integral ? rangeTable[static_cast<std::size_t>(std::fabs(d))]
-                                                  : std::exp((-d * d) / twoSigmaRSq);
-                    const double wt = spatial[static_cast<std::size_t>(k)] * range;
-                    num = std::fma(wt, v, num);
-                    den = den + wt;
+                if (pairStamp.empty()) {
+                    pairStamp.assign(kMaxPairValues * kMaxPairValues, 0);
+                    pairRange.reset(new double[kMaxPairValues * kMaxPairValues]);
                 }
-                dst[plane_index(dd, dstBase, j, i)] = from_double<T>(quantize_stored(num / den, dt));
+                ++planeStamp;
             }
         }
+        // Four pixels of a row side by side, each summed in tap order in
+        // accumulators of its own.
+        constexpr int kSide = 4;
+        for (int j = 0; j < h; ++j) {
+            for (int i0 = 0; i0 < w; i0 += kSide) {
+                const int np = std::min(kSide, w - i0);
+                double centre[kSide], num[kSide], den[kSide];
+                std::size_t centreRow[kSide];
+                for (int p = 0; p < np; ++p) {
+                    double* win = window.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(kk);
+                    plane.gather(j, i0 + p, win);
+                    centre[p] = win[kk / 2];
+                    num[p] = 0.0;
+                    den[p] = 0.0;
+                }
+                if (pairs) {
+                    for (int p = 0; p < np; ++p) {
+                        int* wid = windowIds.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(kk);
+                        int t = 0;
+                        for (int dy = 0; dy < side; ++dy) {
+                            const std::size_t rowBase =
+                                static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]) *
+                                static_cast<std::size_t>(w);
+                            const int* col = plane.colAt.data() + i0 + p;
+                            for (int dx = 0; dx < side; ++dx)
+                                wid[t++] = ids[rowBase + static_cast<std::size_t>(col[dx])];
+                        }
+                        centreRow[p] = static_cast<std::size_t>(wid[kk / 2]) * m;
+                    }
+                    for (int k = 0; k < kk; ++k) {
+                        for (int p = 0; p < np; ++p) {
+                            const std::size_t at = static_cast<std::size_t>(p) * static_cast<std::size_t>(kk) +
+                                                   static_cast<std::size_t>(k);
+                            const double v = window[at];
+                            const std::size_t pair = centreRow[p] + static_cast<std::size_t>(windowIds[at]);
+                            if (pairStamp[pair] != planeStamp) {
+                                const double d = v - centre[p];
+                                pairRange[pair] = std::exp((-d * d) / twoSigmaRSq);
+                                pairStamp[pair] = planeStamp;
+                            }
+                            const double range = pairRange[pair];
+                            const double wt = spatial[static_cast<std::size_t>(k)] * range;
+                            num[p] = std::fma(wt, v, num[p]);
+                            den[p] = den[p] + wt;
+                        }
+                    }
+                } else {
+                    for (int k = 0; k < kk; ++k) {
+                        for (int p = 0; p < np; ++p) {
+                            const double v = window[static_cast<std::size_t>(p) * static_cast<std::size_t>(kk) +
+                                                    static_cast<std::size_t>(k)];
+                            const double d = v - centre[p];
+                            const double range = integral ? rangeTable[static_cast<std::size_t>(std::fabs(d))]
+                                                          : std::exp((-d * d) / twoSigmaRSq);
+                            const double wt = spatial[static_cast<std::size_t>(k)] * range;
+                            num[p] = std::fma(wt, v, num[p]);
+                            den[p] = den[p] + wt;
+                        }
+                    }
+                }
+                for (int p = 0; p < np; ++p)
+                    dst[plane_index(dd, dstBase, j, static_cast<std::size_t>(i0 + p))] =
+                        from_double<T>(quantize_stored(num[p] / den[p], dt));
+            }
+        }
+    });
     });
 }
 

@@ -49,11 +49,13 @@ void emboss_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc
                       VexotRoiType type, double strength, Vexo32u kernelSize) {
     const std::vector<double> kernel = emboss_kernel(kernelSize, strength);
     const double shift = dt == DType::I8 ? 128.0 : 0.0;
-    filter_reference(src, sd, dst, dd, roi, type, kernelSize, [&kernel, &shift, &dt](const double* w, int kk) {
-        double acc = 0.0;
-        for (int t = 0; t < kk; ++t) acc = std::fma(w[t] + shift, kernel[static_cast<std::size_t>(t)], acc);
-        return quantize_stored(acc - shift, dt);
-    });
+    // Every tap raised by shift, then one fused multiply-add per tap in tap
+    // order; the sum lowered by shift again.
+    const double* weights = kernel.data();
+    fold_reference(
+        src, sd, dst, dd, roi, type, kernelSize,
+        [weights, shift](double acc, double tap, int t) { return std::fma(tap + shift, weights[t], acc); },
+        [shift, dt](double acc) { return quantize_stored(acc - shift, dt); });
 }
 
 }  // namespace vexotest

@@ -63,6 +63,72 @@ void gather_roi_window(const T* src, const VexotDesc& sd, const RoiBounds& b, st
     }
 }
 
+// Runs body() compiled for the processor's fused multiply-add unit when it
+// has one, otherwise as it is. std::fma rounds once either way, and no other
+// operation is contracted (-ffp-contract=off), so the results are the same
+// bits; only the library call per multiply-add is saved.
+#if defined(__GNUC__) && defined(__x86_64__)
+template <typename Body>
+__attribute__((target("fma"), flatten)) void run_with_fma_unit(Body& body) {
+    body();
+}
+#endif
+
+template <typename Body>
+void with_fast_fma(Body&& body) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool hasFma = __builtin_cpu_supports("fma");
+    if (hasFma) {
+        run_with_fma_unit(body);
+        return;
+    }
+#endif
+    body();
+}
+
+// The values of one region plane, each read once with to_double, and the
+// region-relative row and column every window offset clamps to: what
+// gather_roi_window reads tap by tap, so a window gathered from it holds the
+// same values.
+struct RoiPlane {
+    std::vector<double> values;  // h rows of w values
+    std::vector<int> rowAt;      // rowAt[y + r] = clamp(y, 0, h - 1), y in [-r, h + r)
+    std::vector<int> colAt;      // colAt[x + r] = clamp(x, 0, w - 1), x in [-r, w + r)
+    int w = 0;
+    int h = 0;
+    int r = 0;
+
+    template <typename T>
+    void load(const T* src, const VexotDesc& sd, const RoiBounds& b, std::size_t base, int radius) {
+        w = static_cast<int>(b.w);
+        h = static_cast<int>(b.h);
+        r = radius;
+        values.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                values[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+                    to_double<T>(src[plane_index(sd, base, static_cast<std::size_t>(b.y0) + static_cast<std::size_t>(y),
+                                                 static_cast<std::size_t>(b.x0) + static_cast<std::size_t>(x))]);
+        rowAt.resize(static_cast<std::size_t>(h + 2 * r));
+        colAt.resize(static_cast<std::size_t>(w + 2 * r));
+        for (int y = -r; y < h + r; ++y) rowAt[static_cast<std::size_t>(y + r)] = std::min(std::max(y, 0), h - 1);
+        for (int x = -r; x < w + r; ++x) colAt[static_cast<std::size_t>(x + r)] = std::min(std::max(x, 0), w - 1);
+    }
+
+    // The (2r + 1)^2 taps around ROI pixel (i, j) in tap order.
+    void gather(int j, int i, double* window) const {
+        const int side = 2 * r + 1;
+        int k = 0;
+        for (int dy = 0; dy < side; ++dy) {
+            const double* row =
+                values.data() + static_cast<std::size_t>(rowAt[static_cast<std::size_t>(j + dy)]) *
+                                    static_cast<std::size_t>(w);
+            const int* col = colAt.data() + i;
+            for (int dx = 0; dx < side; ++dx) window[k++] = row[col[dx]];
+        }
+    }
+};
+
 // Walks every image, channel plane and ROI pixel, gathers the window and
 // stores reduce(window, kernelSize^2) with from_double at row j, column i of
 // the destination plane. The reduce returns the output already rounded and
@@ -74,6 +140,9 @@ void gather_roi_window(const T* src, const VexotDesc& sd, const RoiBounds& b, st
 // signed values, so a region of width or height 0, or a negative one (an LTRB
 // region whose right or bottom edge lies before its left or top edge), writes
 // nothing for that image.
+// Each plane's region is converted to doubles once (RoiPlane) and the windows
+// are gathered from it: the same taps as gather_roi_window's, in the same
+// order, handed to the same reduce.
 template <typename T, typename Reduce>
 void filter_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd,
                       const VexotROI* roi, VexotRoiType type, Vexo32u kernelSize, Reduce reduce) {
@@ -81,23 +150,90 @@ void filter_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc
     const int r = static_cast<int>(kernelSize / 2);
     const int kk = static_cast<int>(kernelSize * kernelSize);
     std::vector<double> window(static_cast<std::size_t>(kk), 0.0);
-    for_each_roi_plane(sd, dd, roi, type,
-                       [&](Vexo32u, const RoiBounds& b, Vexo32u, std::size_t srcBase, std::size_t dstBase) {
-                           const int h = static_cast<int>(b.h);
-                           const int w = static_cast<int>(b.w);
-                           for (int j = 0; j < h; ++j) {
-                               for (int i = 0; i < w; ++i) {
-                                   gather_roi_window(src, sd, b, srcBase, j, i, r, window.data());
-                                   const double v = reduce(window.data(), kk);
-                                   dst[dstBase + static_cast<std::size_t>(j) * dd.strides.hStride +
-                                       static_cast<std::size_t>(i) * dd.strides.wStride] = from_double<T>(v);
+    RoiPlane plane;
+    with_fast_fma([&] {
+        for_each_roi_plane(sd, dd, roi, type,
+                           [&](Vexo32u, const RoiBounds& b, Vexo32u, std::size_t srcBase, std::size_t dstBase) {
+                               const int h = static_cast<int>(b.h);
+                               const int w = static_cast<int>(b.w);
+                               if (h <= 0 || w <= 0) return;
+                               plane.load(src, sd, b, srcBase, r);
+                               for (int j = 0; j < h; ++j) {
+                                   for (int i = 0; i < w; ++i) {
+                                       plane.gather(j, i, window.data());
+                                       const double v = reduce(window.data(), kk);
+                                       dst[dstBase + static_cast<std::size_t>(j) * dd.strides.hStride +
+                                           static_cast<std::size_t>(i) * dd.strides.wStride] = from_double<T>(v);
+                                   }
                                }
-                           }
-                       });
+                           });
+    });
+}
+
+// A filter_reference whose reduce folds the window in tap order: acc = 0,
+// then acc = step(acc, tap, t) for t from 0 to kk - 1, and the stored value
+// is finish(acc). Four pixels of a row are folded side by side, each in an
+// accumulator of its own and in tap order, so every pixel's result is the
+// one the window-at-a-time reduce gives; only the work of neighbouring
+// pixels overlaps.
+template <typename T, typename Step, typename Finish>
+void fold_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, const VexotROI* roi,
+                    VexotRoiType type, Vexo32u kernelSize, Step step, Finish finish) {
+    check_window_kernel("filter_reference", kernelSize);
+    const int r = static_cast<int>(kernelSize / 2);
+    const int side = 2 * r + 1;
+    RoiPlane plane;
+    with_fast_fma([&] {
+        for_each_roi_plane(sd, dd, roi, type,
+                           [&](Vexo32u, const RoiBounds& b, Vexo32u, std::size_t srcBase, std::size_t dstBase) {
+            const int h = static_cast<int>(b.h);
+            const int w = static_cast<int>(b.w);
+            if (h <= 0 || w <= 0) return;
+            plane.load(src, sd, b, srcBase, r);
+            auto store = [&](int j, int i, double acc) {
+                dst[dstBase + static_cast<std::size_t>(j) * dd.strides.hStride +
+                    static_cast<std::size_t>(i) * dd.strides.wStride] = from_double<T>(finish(acc));
+            };
+            for (int j = 0; j < h; ++j) {
+                int i = 0;
+                for (; i + 4 <= w; i += 4) {
+                    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+                    int t = 0;
+                    for (int dy = 0; dy < side; ++dy) {
+                        const std::size_t y = static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]);
+                        const double* row = plane.values.data() + y * static_cast<std::size_t>(w);
+                        const int* col = plane.colAt.data() + i;
+                        for (int dx = 0; dx < side; ++dx, ++t) {
+                            a0 = step(a0, row[col[dx]], t);
+                            a1 = step(a1, row[col[dx + 1]], t);
+                            a2 = step(a2, row[col[dx + 2]], t);
+                            a3 = step(a3, row[col[dx + 3]], t);
+                        }
+                    }
+                    store(j, i, a0);
+                    store(j, i + 1, a1);
+                    store(j, i + 2, a2);
+                    store(j, i + 3, a3);
+                }
+                for (; i < w; ++i) {
+                    double acc = 0.0;
+                    int t = 0;
+                    for (int dy = 0; dy < side; ++dy) {
+                        const std::size_t y = static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]);
+                        const double* row = plane.values.data() + y * static_cast<std::size_t>(w);
+                        const int* col = plane.colAt.data() + i;
+                        for (int dx = 0; dx < side; ++dx, ++t) acc = step(acc, row[col[dx]], t);
+                    }
+                    store(j, i, acc);
+                }
+            }
+        });
+    });
 }
 
 // A filter_reference whose reduce is the weighted sum of the raw stored
-// taps, one fused multiply-add per tap in tap order, quantised to dt.
+// taps, one fused multiply-add per tap in tap order, quantised to dt
+// (fold_reference, the same sums).
 // kernel holds at least kernelSize^2 weights in tap order.
 template <typename T>
 void convolve_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt,
@@ -108,11 +244,11 @@ void convolve_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDe
                                     " weights for kernelSize " + std::to_string(kernelSize) + ", which needs " +
                                     std::to_string(static_cast<std::size_t>(kernelSize) * kernelSize));
     }
-    filter_reference(src, sd, dst, dd, roi, type, kernelSize, [&kernel, &dt](const double* w, int kk) {
-        double acc = 0.0;
-        for (int t = 0; t < kk; ++t) acc = std::fma(w[t], kernel[static_cast<std::size_t>(t)], acc);
-        return quantize_stored(acc, dt);
-    });
+    const double* weights = kernel.data();
+    fold_reference(
+        src, sd, dst, dd, roi, type, kernelSize,
+        [weights](double acc, double tap, int t) { return std::fma(tap, weights[t], acc); },
+        [dt](double acc) { return quantize_stored(acc, dt); });
 }
 
 }  // namespace vexotest

@@ -1,9 +1,10 @@
 // Tests of the smoothing, edge and morphological filter references
 // (bilateral, box, Gaussian, median, emboss, Prewitt, Sobel, dilate, erode):
 // hand-worked windows, the
-// bilateral reference's shortcuts against the plain per-tap form bit for
-// bit, and the arguments they refuse rather than reading outside their
+// bilateral reference's and the window drivers' shortcuts against the plain
+// per-tap forms bit for bit, and the arguments they refuse rather than reading outside their
 // tables and buffers or dividing by zero.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -113,6 +114,83 @@ TEST(BilateralFilterReference, ShortcutsMatchPlainFormBitForBit) {
     expect_bilateral_matches_plain<signed char>(DType::I8);
     expect_bilateral_matches_plain<half_float::half>(DType::F16);
     expect_bilateral_matches_plain<float>(DType::F32);
+}
+
+// The plain form of the window drivers: a window gathered tap by tap with
+// gather_roi_window for every pixel, reduced whole.
+template <typename T, typename Reduce>
+void plain_window_filter(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, const VexotROI* roi,
+                         Vexo32u k, Reduce reduce) {
+    const int r = static_cast<int>(k / 2);
+    const int kk = static_cast<int>(k * k);
+    std::vector<double> window(kk);
+    for_each_roi_plane(sd, dd, roi, XYWH, [&](Vexo32u, const RoiBounds& b, Vexo32u, std::size_t sb, std::size_t db) {
+        for (int j = 0; j < static_cast<int>(b.h); ++j)
+            for (int i = 0; i < static_cast<int>(b.w); ++i) {
+                gather_roi_window(src, sd, b, sb, j, i, r, window.data());
+                dst[plane_index(dd, db, j, i)] = from_double<T>(reduce(window.data(), kk));
+            }
+    });
+}
+
+template <typename T>
+void expect_window_drivers_match_plain(DType dt) {
+    // Rows of 13 and 6 pixels (not multiples of four) and a region one column
+    // wide, narrower than every window but the 1 x 1.
+    const VexotDesc sd = make_descriptor({3, 3, 12, 13}, dt, Layout::PKD3, true);
+    const VexotDesc dd = make_descriptor({3, 3, 12, 13}, dt, Layout::PLN3, true);
+    std::vector<T> src(element_count(sd)), start(element_count(dd));
+    fill_input(src.data(), src.size(), dt, 0);
+    fill_input(start.data(), start.size(), dt, 1);
+    const VexotROI rois[3] = {selftest::xywh(0, 0, 13, 12), selftest::xywh(3, 2, 6, 7), selftest::xywh(11, 1, 1, 9)};
+    const double shift = dt == DType::I8 ? 128.0 : 0.0;
+    auto same = [&](const std::vector<T>& a, const std::vector<T>& b, const char* what, Vexo32u k) {
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(T)), 0)
+            << dtype_name(dt) << " " << what << " k" << k;
+    };
+    for (Vexo32u k : {1u, 3u, 5u, 9u}) {
+        std::vector<double> kernel(k * k);
+        for (std::size_t t = 0; t < kernel.size(); ++t)
+            kernel[t] = 0.37 * static_cast<double>(t % 7) / static_cast<double>(kernel.size()) - 0.05;
+        std::vector<T> fast = start, plain = start;
+        convolve_reference(src.data(), sd, fast.data(), dd, dt, rois, XYWH, k, kernel);
+        plain_window_filter(src.data(), sd, plain.data(), dd, rois, k, [&](const double* w, int kk) {
+            double acc = 0.0;
+            for (int t = 0; t < kk; ++t) acc = std::fma(w[t], kernel[t], acc);
+            return quantize_stored(acc, dt);
+        });
+        same(fast, plain, "convolve", k);
+
+        fast = start, plain = start;
+        median_filter_reference(src.data(), fast.data(), sd, dt, rois, XYWH, k);
+        std::vector<T> plainMedian = start;
+        plain_window_filter(src.data(), sd, plainMedian.data(), sd, rois, k, [](double* w, int kk) {
+            std::sort(w, w + kk);
+            return w[kk / 2];
+        });
+        same(fast, plainMedian, "median", k);
+
+        if (k == 1) continue;  // emboss has no 1 x 1 taps
+        const std::vector<double> taps = emboss_kernel(k, 1.5);
+        fast = start, plain = start;
+        emboss_reference(src.data(), sd, fast.data(), dd, dt, rois, XYWH, 1.5, k);
+        plain_window_filter(src.data(), sd, plain.data(), dd, rois, k, [&](const double* w, int kk) {
+            double acc = 0.0;
+            for (int t = 0; t < kk; ++t) acc = std::fma(w[t] + shift, taps[t], acc);
+            return quantize_stored(acc - shift, dt);
+        });
+        same(fast, plain, "emboss", k);
+    }
+}
+
+// Each region plane converted once, the windows gathered from it, and the
+// weighted sums of neighbouring pixels folded side by side change no result
+// bit.
+TEST(WindowFilterDriver, PlaneAndFoldedSumsMatchPlainFormBitForBit) {
+    expect_window_drivers_match_plain<unsigned char>(DType::U8);
+    expect_window_drivers_match_plain<signed char>(DType::I8);
+    expect_window_drivers_match_plain<half_float::half>(DType::F16);
+    expect_window_drivers_match_plain<float>(DType::F32);
 }
 
 // An even or oversized kernel would overrun the window, a zero or infinite

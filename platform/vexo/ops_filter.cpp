@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -44,10 +47,47 @@ VexoStatus check_sigmas(const Handle& h, const Vexo32f* p, const VexotDesc& sd, 
     return VEXO_SUCCESS;
 }
 
+// A reduce that folds the window tap by tap (acc = step(acc, tap, t) from
+// acc = 0, then finish(acc, taps)) rather than looking at it whole.
+template <class R, class = void>
+struct Folds : std::false_type {};
+template <class R>
+struct Folds<R, std::void_t<decltype(&R::step)>> : std::true_type {};
+
+// A reduce that takes up to four windows at once (group(windows, taps, count,
+// results)), each reduced as on its own.
+template <class R, class = void>
+struct Groups : std::false_type {};
+template <class R>
+struct Groups<R, std::void_t<decltype(&R::group)>> : std::true_type {};
+
+// Runs body() compiled for the processor's fused multiply-add unit when it
+// has one. std::fma rounds once either way and nothing else is contracted, so
+// the results are the same bits; only the library call per tap is saved.
+#if defined(__GNUC__) && defined(__x86_64__)
+template <class Body>
+__attribute__((target("fma"), flatten)) void run_with_fma_unit(Body& body) {
+    body();
+}
+#endif
+
+template <class Body>
+void with_fast_fma(Body&& body) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool hasFma = __builtin_cpu_supports("fma");
+    if (hasFma) {
+        run_with_fma_unit(body);
+        return;
+    }
+#endif
+    body();
+}
+
 // The window walk, when the work runs: for every valid image region,
-// make(n) returns the image's reduce (or an empty one to skip the image),
-// called as reduce(window, taps) for every channel and pixel with the k x k
-// values around the pixel in row-major order, clamped into the region. Each
+// make(n) returns the image's reduce (or nothing, to skip the image), called
+// as reduce(window, taps) for every channel and pixel with the k x k values
+// around the pixel in row-major order, clamped into the region; the reduce
+// may reorder the window, which is gathered afresh for every pixel. Each
 // plane's region is loaded once.
 template <class Make>
 void window_walk(const char* call, const void* src, const VexotDesc& sd, void* dst, const VexotDesc& dd,
@@ -57,36 +97,103 @@ void window_walk(const char* call, const void* src, const VexotDesc& sd, void* d
     const VexotDataType t = sd.dataType;
     const int r = k / 2;
     std::vector<double> plane, window(static_cast<size_t>(k) * k);
-    for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& rc) {
-        if (rc.w == 0 || rc.h == 0) return;
-        auto reduce = make(n);
-        if (!reduce) return;
-        const long long w = rc.w, h = rc.h;
-        plane.resize(static_cast<size_t>(w * h));
-        for (size_t c = 0; c < sd.c; ++c) {
-            for (long long y = 0; y < h; ++y)
-                for (long long x = 0; x < w; ++x)
-                    plane[static_cast<size_t>(y * w + x)] =
-                        load(in, t, img_index(sd, n, c, static_cast<size_t>(rc.y + y), static_cast<size_t>(rc.x + x)));
-            for (long long j = 0; j < h; ++j)
-                for (long long i = 0; i < w; ++i) {
-                    size_t tap = 0;
-                    for (int dy = -r; dy <= r; ++dy) {
-                        const long long y = std::min(std::max(j + dy, 0LL), h - 1);
-                        for (int dx = -r; dx <= r; ++dx) {
-                            const long long x = std::min(std::max(i + dx, 0LL), w - 1);
-                            window[tap++] = plane[static_cast<size_t>(y * w + x)];
-                        }
-                    }
-                    const double v = reduce(window.data(), static_cast<int>(tap));
+    std::vector<long long> rowAt, colAt;
+    std::vector<double> group(4 * static_cast<size_t>(k) * k);
+    with_fast_fma([&] {
+        for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& rc) {
+            if (rc.w == 0 || rc.h == 0) return;
+            auto reduce = make(n);
+            if (!reduce) return;
+            const long long w = rc.w, h = rc.h;
+            plane.resize(static_cast<size_t>(w * h));
+            rowAt.resize(static_cast<size_t>(h + 2 * r));
+            colAt.resize(static_cast<size_t>(w + 2 * r));
+            for (long long y = -r; y < h + r; ++y)
+                rowAt[static_cast<size_t>(y + r)] = std::min(std::max(y, 0LL), h - 1) * w;
+            for (long long x = -r; x < w + r; ++x)
+                colAt[static_cast<size_t>(x + r)] = std::min(std::max(x, 0LL), w - 1);
+            for (size_t c = 0; c < sd.c; ++c) {
+                for (long long y = 0; y < h; ++y)
+                    for (long long x = 0; x < w; ++x)
+                        plane[static_cast<size_t>(y * w + x)] = load(
+                            in, t, img_index(sd, n, c, static_cast<size_t>(rc.y + y), static_cast<size_t>(rc.x + x)));
+                const auto put = [&](long long j, long long i, double v) {
                     const size_t di = img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i));
                     if (storeAsIs) {
                         store_raw(out, t, di, v);
                     } else {
                         store_clamped(out, t, di, v);
                     }
+                };
+                if constexpr (Folds<std::decay_t<decltype(*reduce)>>::value) {
+                    // Four pixels of a row folded side by side, each in tap
+                    // order in an accumulator of its own.
+                    const auto& f = *reduce;
+                    const int taps = (2 * r + 1) * (2 * r + 1);
+                    for (long long j = 0; j < h; ++j) {
+                        long long i = 0;
+                        for (; i + 4 <= w; i += 4) {
+                            double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+                            int tp = 0;
+                            for (int dy = 0; dy <= 2 * r; ++dy) {
+                                const double* row = plane.data() + rowAt[static_cast<size_t>(j + dy)];
+                                const long long* col = colAt.data() + i;
+                                for (int dx = 0; dx <= 2 * r; ++dx, ++tp) {
+                                    a0 = f.step(a0, row[col[dx]], tp);
+                                    a1 = f.step(a1, row[col[dx + 1]], tp);
+                                    a2 = f.step(a2, row[col[dx + 2]], tp);
+                                    a3 = f.step(a3, row[col[dx + 3]], tp);
+                                }
+                            }
+                            put(j, i, f.finish(a0, taps));
+                            put(j, i + 1, f.finish(a1, taps));
+                            put(j, i + 2, f.finish(a2, taps));
+                            put(j, i + 3, f.finish(a3, taps));
+                        }
+                        for (; i < w; ++i) {
+                            double acc = 0.0;
+                            int tp = 0;
+                            for (int dy = 0; dy <= 2 * r; ++dy) {
+                                const double* row = plane.data() + rowAt[static_cast<size_t>(j + dy)];
+                                const long long* col = colAt.data() + i;
+                                for (int dx = 0; dx <= 2 * r; ++dx, ++tp) acc = f.step(acc, row[col[dx]], tp);
+                            }
+                            put(j, i, f.finish(acc, taps));
+                        }
+                    }
+                } else if constexpr (Groups<std::decay_t<decltype(*reduce)>>::value) {
+                    // Up to four pixels of a row reduced side by side.
+                    const int taps = (2 * r + 1) * (2 * r + 1);
+                    double results[4];
+                    for (long long j = 0; j < h; ++j)
+                        for (long long i0 = 0; i0 < w; i0 += 4) {
+                            const int np = static_cast<int>(std::min(4LL, w - i0));
+                            for (int p = 0; p < np; ++p) {
+                                double* win = group.data() + static_cast<size_t>(p) * static_cast<size_t>(taps);
+                                size_t tap = 0;
+                                for (int dy = 0; dy <= 2 * r; ++dy) {
+                                    const double* row = plane.data() + rowAt[static_cast<size_t>(j + dy)];
+                                    const long long* col = colAt.data() + i0 + p;
+                                    for (int dx = 0; dx <= 2 * r; ++dx) win[tap++] = row[col[dx]];
+                                }
+                            }
+                            reduce->group(group.data(), taps, np, results);
+                            for (int p = 0; p < np; ++p) put(j, i0 + p, results[p]);
+                        }
+                } else {
+                    for (long long j = 0; j < h; ++j)
+                        for (long long i = 0; i < w; ++i) {
+                            size_t tap = 0;
+                            for (int dy = 0; dy <= 2 * r; ++dy) {
+                                const double* row = plane.data() + rowAt[static_cast<size_t>(j + dy)];
+                                const long long* col = colAt.data() + i;
+                                for (int dx = 0; dx <= 2 * r; ++dx) window[tap++] = row[col[dx]];
+                            }
+                            put(j, i, (*reduce)(window.data(), static_cast<int>(tap)));
+                        }
                 }
-        }
+            }
+        });
     });
 }
 
@@ -99,17 +206,30 @@ VexoStatus submit_window(const char* call, const Handle& h, const Uses& uses, Ve
     return submit(h, uses, [=] { window_walk(call, src, sd, dst, dd, rois, type, k, storeAsIs, make); });
 }
 
-using Reduce = std::function<double(const double*, int)>;
-
 // A weighted sum of the taps, one fused multiply-add per tap; shift is added
 // to every tap and taken off the result.
-Reduce weighted_sum(std::vector<double> weights, double shift) {
-    return [weights, shift](const double* w, int kk) {
-        double acc = 0.0;
-        for (int t = 0; t < kk; ++t) acc = std::fma(w[t] + shift, weights[static_cast<size_t>(t)], acc);
-        return acc - shift;
-    };
-}
+struct WeightedSum {
+    std::vector<double> weights;
+    double shift;
+    double step(double acc, double tap, int t) const {
+        return std::fma(tap + shift, weights[static_cast<size_t>(t)], acc);
+    }
+    double finish(double acc, int) const { return acc - shift; }
+};
+
+// The mean of the taps.
+struct WindowMean {
+    double step(double sum, double tap, int) const { return sum + tap; }
+    double finish(double sum, int kk) const { return sum / kk; }
+};
+
+// The middle value of the window, selected in place.
+struct WindowMedian {
+    double operator()(double* w, int kk) const {
+        std::nth_element(w, w + kk / 2, w + kk);
+        return w[kk / 2];
+    }
+};
 
 // Emboss taps of a k x k window, row-major: symmetric about the main
 // diagonal; off it (k - 1) - i - j; on it r + 1 - i above the centre, 1 at
@@ -137,8 +257,11 @@ std::vector<double> emboss_taps(int k) {
 // The 3 x 3 gradient of a window: x (right minus left column) and y (lower
 // minus upper row), the middle row or column weighted `middle` (1 Prewitt, 2
 // Sobel); mode 0 x, 1 y, otherwise the magnitude.
-Reduce gradient(double middle, Vexo32u mode, double shift) {
-    return [=](const double* w, int) {
+struct Gradient {
+    double middle;
+    Vexo32u mode;
+    double shift;
+    double operator()(const double* w, int) const {
         auto at = [&](int row, int col) { return w[row * 3 + col] + shift; };
         double gx = 0.0, gy = 0.0;
         for (int row = 0; row < 3; ++row) {
@@ -151,8 +274,87 @@ Reduce gradient(double middle, Vexo32u mode, double shift) {
         }
         const double g = mode == 0 ? gx : (mode == 1 ? gy : std::sqrt(gx * gx + gy * gy));
         return g - shift;
+    }
+};
+
+// The range factors exp(-d^2 / rangeDen) of the float types, kept by the
+// bits of d for the image being filtered: windows of one image meet the same
+// differences again and again. A full table computes without keeping.
+class RangeFactors {
+public:
+    explicit RangeFactors(double rangeDen) : den_(rangeDen) {
+        thread_local Table table;
+        table_ = &table;
+        if (++table_->generation == 0) {  // stamps wrapped: forget every entry
+            for (Entry& e : table_->entries) e.stamp = 0;
+            table_->generation = 1;
+        }
+        stamp_ = table_->generation;
+    }
+
+    double operator()(double d) const {
+        uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        size_t at = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
+        for (int probe = 0; probe < 8; ++probe, at = (at + 1) & (kSize - 1)) {
+            Entry& e = table_->entries[at];
+            if (e.stamp != stamp_) {
+                e.stamp = stamp_;
+                e.bits = bits;
+                e.value = std::exp(-d * d / den_);
+                return e.value;
+            }
+            if (e.bits == bits) return e.value;
+        }
+        return std::exp(-d * d / den_);
+    }
+
+private:
+    static constexpr int kBits = 14;
+    static constexpr size_t kSize = size_t(1) << kBits;
+    struct Entry {
+        uint64_t bits = 0;
+        double value = 0.0;
+        uint32_t stamp = 0;
     };
-}
+    struct Table {
+        std::vector<Entry> entries = std::vector<Entry>(kSize);
+        uint32_t generation = 0;
+    };
+    Table* table_;
+    uint32_t stamp_;
+    double den_;
+};
+
+// The bilateral weights of one image: space factors per tap, range factors
+// from a table of the 256 whole differences for the 8-bit types.
+struct Bilateral {
+    std::vector<double> space;
+    std::vector<double> range8;
+    double rangeDen;
+    bool integral;
+    RangeFactors rangeOf;
+    // count windows of kk taps each, one after the other; the sums of each
+    // run in tap order in accumulators of their own.
+    void group(const double* w, int kk, int count, double* results) const {
+        double centre[4], num[4], den[4];
+        for (int p = 0; p < count; ++p) {
+            centre[p] = w[p * kk + kk / 2];
+            num[p] = 0.0;
+            den[p] = 0.0;
+        }
+        for (int t = 0; t < kk; ++t)
+            for (int p = 0; p < count; ++p) {
+                const double v = w[p * kk + t];
+                const double d = v - centre[p];
+                const double range = integral ? range8[static_cast<size_t>(std::fabs(d))] : rangeOf(d);
+                const double weight = space[static_cast<size_t>(t)] * range;
+                num[p] = std::fma(weight, v, num[p]);
+                den[p] += weight;
+            }
+        for (int p = 0; p < count; ++p) results[p] = num[p] / den[p];
+    }
+};
 
 double shift_of(VexotDataType t) { return t == VexotDataType::I8 ? 128.0 : 0.0; }
 
@@ -174,11 +376,11 @@ VexoStatus vexot_bilateral_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     const int k = static_cast<int>(kernelSize);
     const bool integral = !is_float_type(srcDescPtr->dataType);
     return submit_window("vexot_bilateral_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
-                         roiTensorPtrSrc, roiType, k, false, [=](size_t n) -> Reduce {
+                         roiTensorPtrSrc, roiType, k, false, [=](size_t n) -> std::optional<Bilateral> {
                              const float ss = stdDevSpaceTensor[n], sr = stdDevRangeTensor[n];
                              if (!positive_finite(ss) || !positive_finite(sr)) {
                                  diagnose("vexot_bilateral_filter", "standard deviation not positive; image skipped");
-                                 return Reduce();
+                                 return std::nullopt;
                              }
                              const double spaceDen = 2.0 * double(ss) * double(ss);
                              const double rangeDen = 2.0 * double(sr) * double(sr);
@@ -191,19 +393,8 @@ VexoStatus vexot_bilateral_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                              std::vector<double> range8;
                              if (integral)
                                  for (int d = 0; d < 256; ++d) range8.push_back(std::exp(-double(d) * d / rangeDen));
-                             return [space, range8, rangeDen, integral](const double* w, int kk) {
-                                 const double centre = w[kk / 2];
-                                 double num = 0.0, den = 0.0;
-                                 for (int t = 0; t < kk; ++t) {
-                                     const double d = w[t] - centre;
-                                     const double range = integral ? range8[static_cast<size_t>(std::fabs(d))]
-                                                                   : std::exp(-d * d / rangeDen);
-                                     const double weight = space[static_cast<size_t>(t)] * range;
-                                     num = std::fma(weight, w[t], num);
-                                     den += weight;
-                                 }
-                                 return num / den;
-                             };
+                             return Bilateral{std::move(space), std::move(range8), rangeDen, integral,
+                                              RangeFactors(rangeDen)};
                          });
 }
 
@@ -218,13 +409,8 @@ VexoStatus vexot_box_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 borderType, kernelSize, &h, uses);
     if (s != VEXO_SUCCESS) return s;
     return submit_window("vexot_box_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
-                         roiType, static_cast<int>(kernelSize), false, [](size_t) -> Reduce {
-                             return [](const double* w, int kk) {
-                                 double sum = 0.0;
-                                 for (int t = 0; t < kk; ++t) sum += w[t];
-                                 return sum / kk;
-                             };
-                         });
+                         roiType, static_cast<int>(kernelSize), false,
+                         [](size_t) { return std::optional<WindowMean>(WindowMean{}); });
 }
 
 VexoStatus vexot_gaussian_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
@@ -241,11 +427,11 @@ VexoStatus vexot_gaussian_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     if (s != VEXO_SUCCESS) return s;
     const int k = static_cast<int>(kernelSize);
     return submit_window("vexot_gaussian_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
-                         roiTensorPtrSrc, roiType, k, false, [=](size_t n) -> Reduce {
+                         roiTensorPtrSrc, roiType, k, false, [=](size_t n) -> std::optional<WeightedSum> {
                              const float sigma = stdDevTensor[n];
                              if (!positive_finite(sigma)) {
                                  diagnose("vexot_gaussian_filter", "standard deviation not positive; image skipped");
-                                 return Reduce();
+                                 return std::nullopt;
                              }
                              const double den = 2.0 * double(sigma) * double(sigma);
                              const int r = k / 2;
@@ -257,7 +443,7 @@ VexoStatus vexot_gaussian_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                      total += weights.back();
                                  }
                              for (double& w : weights) w /= total;
-                             return weighted_sum(weights, 0.0);
+                             return WeightedSum{std::move(weights), 0.0};
                          });
 }
 
@@ -272,13 +458,8 @@ VexoStatus vexot_median_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 borderType, kernelSize, &h, uses);
     if (s != VEXO_SUCCESS) return s;
     return submit_window("vexot_median_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
-                         roiTensorPtrSrc, roiType, static_cast<int>(kernelSize), true, [](size_t) -> Reduce {
-                             return [](const double* w, int kk) {
-                                 std::vector<double> v(w, w + kk);
-                                 std::nth_element(v.begin(), v.begin() + kk / 2, v.end());
-                                 return v[static_cast<size_t>(kk / 2)];
-                             };
-                         });
+                         roiTensorPtrSrc, roiType, static_cast<int>(kernelSize), true,
+                         [](size_t) { return std::optional<WindowMedian>(WindowMedian{}); });
 }
 
 VexoStatus vexot_emboss(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
@@ -297,11 +478,11 @@ VexoStatus vexot_emboss(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     const int k = static_cast<int>(kernelSize);
     const double shift = shift_of(srcDescPtr->dataType);
     return submit_window("vexot_emboss", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
-                         roiType, k, false, [=](size_t n) -> Reduce {
+                         roiType, k, false, [=](size_t n) {
                              const double scale = std::min(static_cast<double>(strengthTensor[n]), 2.0);
                              std::vector<double> taps = emboss_taps(k);
                              for (double& t : taps) t *= scale;
-                             return weighted_sum(taps, shift);
+                             return std::optional<WeightedSum>(WeightedSum{std::move(taps), shift});
                          });
 }
 
@@ -319,7 +500,7 @@ VexoStatus vexot_prewitt_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     const double shift = shift_of(srcDescPtr->dataType);
     return submit_window("vexot_prewitt_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
                          roiTensorPtrSrc, roiType, 3, false,
-                         [=](size_t) -> Reduce { return gradient(1.0, prewittType, shift); });
+                         [=](size_t) { return std::optional<Gradient>(Gradient{1.0, prewittType, shift}); });
 }
 
 VexoStatus vexot_sobel_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
@@ -335,5 +516,6 @@ VexoStatus vexot_sobel_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     if (s != VEXO_SUCCESS) return s;
     const double shift = shift_of(srcDescPtr->dataType);
     return submit_window("vexot_sobel_filter", *h, uses, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
-                         roiType, 3, false, [=](size_t) -> Reduce { return gradient(2.0, sobelType, shift); });
+                         roiType, 3, false,
+                         [=](size_t) { return std::optional<Gradient>(Gradient{2.0, sobelType, shift}); });
 }

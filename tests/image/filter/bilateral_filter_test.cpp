@@ -15,6 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -70,12 +71,14 @@ void run_bilateral_filter(const TestConfig& cfg, const BilateralFilterParams& op
     const Vexo32u n = cfg.size.n;
     PinnedArray<float> stdDevSpaceTensor(cfg.backend, n);
     PinnedArray<float> stdDevRangeTensor(cfg.backend, n);
+    // The case's own copies of the sigmas, for the further call.
+    std::vector<float> spaceSigmas(n), rangeSigmas(n);
     for (Vexo32u i = 0; i < n; ++i) {
-        stdDevSpaceTensor[i] = per_image(op.stdDevSpace, i);
-        stdDevRangeTensor[i] = range_in_dtype(per_image(op.rawStdDevRange, i), cfg.dtype);
+        spaceSigmas[i] = stdDevSpaceTensor[i] = per_image(op.stdDevSpace, i);
+        rangeSigmas[i] = stdDevRangeTensor[i] = range_in_dtype(per_image(op.rawStdDevRange, i), cfg.dtype);
     }
-    bilateral_filter_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
-                                  op.kernelSize, stdDevSpaceTensor.data(), stdDevRangeTensor.data());
+    bilateral_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                  op.kernelSize, spaceSigmas.data(), rangeSigmas.data());
 
     ASSERT_EQ(vexot_bilateral_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDevSpaceTensor.data(),
                                      stdDevRangeTensor.data(), op.kernelSize, VexotImageBorderType::REPLICATE,
@@ -84,6 +87,22 @@ void run_bilateral_filter(const TestConfig& cfg, const BilateralFilterParams& op
     c.finish();
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kBilateralFilterTolerance(cfg.dtype)));
+
+    // The sigmas already differ by image: partial regions differ as well.
+    window_further_call_per_image(
+        c, cfg, false, {}, kBilateralFilterTolerance(cfg.dtype),
+        [&](const SingleImage<T>& im) {
+            bilateral_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize,
+                                          &spaceSigmas[im.index], &rangeSigmas[im.index]);
+        },
+        [&] {
+            fill_from(stdDevSpaceTensor, spaceSigmas);
+            fill_from(stdDevRangeTensor, rangeSigmas);
+            return vexot_bilateral_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
+                                          stdDevSpaceTensor.data(), stdDevRangeTensor.data(), op.kernelSize,
+                                          VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(),
+                                          cfg.backend);
+        });
 }
 
 std::vector<WithParams<BilateralFilterParams>> bilateral_filter_configs() {

@@ -12,6 +12,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -34,7 +35,7 @@ constexpr Tolerance kBoxFilterTolerance{1, 1, 1, 0.005, 0.001};
 template <typename T>
 void run_box_filter(const TestConfig& cfg, const BoxFilterParams& op) {
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
-    box_filter_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
+    box_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                             op.kernelSize);
     ASSERT_EQ(vexot_box_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.kernelSize,
                                VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend),
@@ -43,6 +44,17 @@ void run_box_filter(const TestConfig& cfg, const BoxFilterParams& op) {
     // The case's own regions, not the array the library was handed.
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kBoxFilterTolerance(cfg.dtype)));
+
+    // One kernel size serves the batch: only partial regions can differ.
+    window_further_call_per_image(
+        c, cfg, false, {}, kBoxFilterTolerance(cfg.dtype),
+        [&](const SingleImage<T>& im) {
+            box_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize);
+        },
+        [&] {
+            return vexot_box_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.kernelSize,
+                                    VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+        });
 }
 
 class BoxFilterTest : public SkipListTest<WithParams<BoxFilterParams>> {};

@@ -13,6 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -38,8 +39,8 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
     PinnedArray<float> strength(cfg.backend, cfg.size.n);
     fill_per_image(strength, cfg.size.n, op.strength);
-    emboss_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH, op.strength,
-                        op.kernelSize);
+    emboss_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                        op.strength, op.kernelSize);
     ASSERT_EQ(vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
                            VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend),
               VEXO_SUCCESS);
@@ -48,20 +49,39 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
                                kEmbossTolerance(cfg.dtype)));
 
     // A strength above 2 acts as 2: the strongest cases call again with 3.
-    if (op.strength != 2.0f) return;
+    // Strength tokens do not pick cases out of the list, so the call is left
+    // out exactly where the case with that strength would be.
     constexpr float kAboveCap = 3.0f;
-    fill_per_image(strength, cfg.size.n, kAboveCap);
-    c.further_call(
-        cfg.dtype, kEmbossTolerance(cfg.dtype),
-        [&](T* out) {
-            emboss_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, kAboveCap,
+    if (op.strength == 2.0f && !behaviour_listed(case_name_of(cfg, EmbossParams{kAboveCap, op.kernelSize}))) {
+        c.further_call(
+            cfg.dtype, kEmbossTolerance(cfg.dtype),
+            [&](T* out) {
+                emboss_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                    kAboveCap, op.kernelSize);
+            },
+            [&] {
+                fill_per_image(strength, cfg.size.n, kAboveCap);
+                return vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(),
+                                    op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(), XYWH,
+                                    c.handle.get(), cfg.backend);
+            },
+            "strength " + num_token(kAboveCap));
+    }
+
+    // Odd images get the other strength of the case list.
+    const float other = op.strength == 1.0f ? 2.0f : 1.0f;
+    const std::vector<float> strengths = alternating(cfg.size.n, op.strength, other);
+    window_further_call_per_image(
+        c, cfg, true, {case_name_of(cfg, EmbossParams{other, op.kernelSize})}, kEmbossTolerance(cfg.dtype),
+        [&](const SingleImage<T>& im) {
+            emboss_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, strengths[im.index],
                                 op.kernelSize);
         },
         [&] {
+            fill_from(strength, strengths);
             return vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
                                 VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
-        },
-        "strength " + num_token(kAboveCap));
+        });
 }
 
 std::vector<WithParams<EmbossParams>> emboss_configs() {

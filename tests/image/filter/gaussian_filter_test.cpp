@@ -13,6 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -38,7 +39,7 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
     PinnedArray<float> stdDev(cfg.backend, cfg.size.n);
     fill_per_image(stdDev, cfg.size.n, op.stdDev);
-    gaussian_filter_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
+    gaussian_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                  op.kernelSize, op.stdDev);
     ASSERT_EQ(vexot_gaussian_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDev.data(),
                                     op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(), XYWH,
@@ -48,6 +49,24 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
     // The case's own regions, not the array the library was handed.
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kGaussianFilterTolerance(cfg.dtype)));
+
+    // Odd images get another deviation of the case list (0.25, a window
+    // close to the pixel itself, or 1 for the 0.25 cases).
+    const float other = op.stdDev == 0.25f ? 1.0f : 0.25f;
+    const std::vector<float> stdDevs = alternating(cfg.size.n, op.stdDev, other);
+    window_further_call_per_image(
+        c, cfg, true, {case_name_of(cfg, GaussianFilterParams{op.kernelSize, other})},
+        kGaussianFilterTolerance(cfg.dtype),
+        [&](const SingleImage<T>& im) {
+            gaussian_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize,
+                                         stdDevs[im.index]);
+        },
+        [&] {
+            fill_from(stdDev, stdDevs);
+            return vexot_gaussian_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDev.data(),
+                                         op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(), XYWH,
+                                         c.handle.get(), cfg.backend);
+        });
 }
 
 std::vector<WithParams<GaussianFilterParams>> gaussian_filter_configs() {

@@ -13,6 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -35,7 +36,7 @@ void run_median_filter(const TestConfig& cfg, const MedianFilterParams& op) {
     // Input and output layouts agree: the destination descriptor is the
     // source one without its offset.
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
-    median_filter_reference<T>(c.image, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH, op.kernelSize);
+    median_filter_reference<T>(c.image, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, op.kernelSize);
     const VexoStatus status = vexot_median_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
                                                   op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(),
                                                   XYWH, c.handle.get(), cfg.backend);
@@ -43,6 +44,18 @@ void run_median_filter(const TestConfig& cfg, const MedianFilterParams& op) {
     c.finish();
     // The case's own regions, not the array the library was handed.
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH, 0.0));
+
+    // One kernel size serves the batch: only partial regions can differ.
+    window_further_call_per_image(
+        c, cfg, false, {}, 0.0,
+        [&](const SingleImage<T>& im) {
+            median_filter_reference<T>(im.src, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize);
+        },
+        [&] {
+            return vexot_median_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.kernelSize,
+                                       VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(),
+                                       cfg.backend);
+        });
 }
 
 class MedianFilterTest : public SkipListTest<WithParams<MedianFilterParams>> {};

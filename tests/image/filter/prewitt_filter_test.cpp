@@ -15,6 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -39,7 +40,7 @@ constexpr Tolerance kPrewittFilterTolerance{1, 1, 1, 0.01, 0.001};
 template <typename T>
 void run_prewitt_filter(const TestConfig& cfg, const PrewittFilterParams& op) {
     ImageCase<T> c(cfg, window_offset_bytes(3), DstStart::Salt1);
-    prewitt_filter_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
+    prewitt_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                 op.prewittType);
     ASSERT_EQ(vexot_prewitt_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.prewittType,
                                    VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend),
@@ -47,6 +48,18 @@ void run_prewitt_filter(const TestConfig& cfg, const PrewittFilterParams& op) {
     c.finish();
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kPrewittFilterTolerance(cfg.dtype)));
+
+    // The type serves the batch: only partial regions can differ.
+    window_further_call_per_image(
+        c, cfg, false, {}, kPrewittFilterTolerance(cfg.dtype),
+        [&](const SingleImage<T>& im) {
+            prewitt_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.prewittType);
+        },
+        [&] {
+            return vexot_prewitt_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.prewittType,
+                                        VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(),
+                                        cfg.backend);
+        });
 }
 
 class PrewittFilterTest : public SkipListTest<WithParams<PrewittFilterParams>> {};

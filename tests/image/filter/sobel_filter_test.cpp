@@ -13,6 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -41,7 +42,7 @@ void run_sobel_filter(const TestConfig& cfg, const SobelFilterParams& op) {
     // One layout: the destination descriptor is the source one without its
     // offset.
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
-    sobel_filter_reference<T>(c.image, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH, op.sobelType,
+    sobel_filter_reference<T>(c.image, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, op.sobelType,
                               op.kernelSize);
     const VexoStatus status = vexot_sobel_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.sobelType,
                                                  op.kernelSize, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
@@ -50,6 +51,17 @@ void run_sobel_filter(const TestConfig& cfg, const SobelFilterParams& op) {
     // The case's own regions, not the array the library was handed.
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kSobelFilterTolerance(cfg.dtype)));
+
+    // Mode and kernel size serve the batch: only partial regions can differ.
+    window_further_call_per_image(
+        c, cfg, false, {}, kSobelFilterTolerance(cfg.dtype),
+        [&](const SingleImage<T>& im) {
+            sobel_filter_reference<T>(im.src, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.sobelType, op.kernelSize);
+        },
+        [&] {
+            return vexot_sobel_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.sobelType,
+                                      op.kernelSize, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+        });
 }
 
 class SobelFilterTest : public SkipListTest<WithParams<SobelFilterParams>> {};
