@@ -21,6 +21,20 @@
 
 namespace vexotest {
 
+// The settings of the Gaussian noise suites' further calls (image and voxel):
+// kZero must give the identity, kSpread (mean 0, deviation 1) must change
+// some value of its block however the library draws and whichever unit it
+// reads (unit range or 8-bit levels), kRaise (mean 1, deviation 0) must raise
+// every value below the top and lower none. Each suite says why its smallest
+// block meets that with the certainty it needs.
+struct NoiseSetting {
+    float mean;
+    float stdDev;
+};
+inline constexpr NoiseSetting kZero{0.0f, 0.0f};
+inline constexpr NoiseSetting kSpread{0.0f, 1.0f};
+inline constexpr NoiseSetting kRaise{1.0f, 0.0f};
+
 // ---- images ------------------------------------------------------------------
 
 // The regions of a batch with every image but image i given an empty region:

@@ -31,12 +31,7 @@ using namespace vexotest;
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 constexpr Vexo32u kSeed = 42;
 
-struct NoiseSetting {
-    float mean;
-    float stdDev;
-};
-
-// The settings of the further calls. Whether the library reads them on the
+// The settings of the further calls (noise_checks.hpp). Whether the library reads them on the
 // unit scale or in 8-bit levels, and however it draws:
 // - kSpread (mean 0, deviation 1) changes an element unless its draw stays
 //   within half a storage step, or a clamp at either end of the range takes
@@ -46,9 +41,6 @@ struct NoiseSetting {
 //   independent from element to element.
 // - kRaise (mean 1, deviation 0) adds one level or the whole range with no
 //   draw at all: every value below the top rises, none falls.
-constexpr NoiseSetting kZero{0.0f, 0.0f};
-constexpr NoiseSetting kSpread{0.0f, 1.0f};
-constexpr NoiseSetting kRaise{1.0f, 0.0f};
 
 // One call handed fresh copies of the case's descriptor and regions, over
 // fresh buffers: the source holding `input`, the destination `dstStart`, a

@@ -38,12 +38,7 @@ struct GaussianNoiseVoxelNegativeParams {
     std::string name() const { return "m" + num_token(mean) + "_s" + num_token(stdDev); }
 };
 
-struct NoiseSetting {
-    float mean;
-    float stdDev;
-};
-
-// The settings of the further calls. Whether the library reads them on the
+// The settings of the further calls (noise_checks.hpp). Whether the library reads them on the
 // unit scale or in 8-bit levels, and however it draws:
 // - kSpread (mean 0, deviation 1) changes a voxel unless its draw stays
 //   within half a storage step, or a clamp at either end of the range takes
@@ -55,9 +50,6 @@ struct NoiseSetting {
 //   draws independent from voxel to voxel.
 // - kRaise (mean 1, deviation 0) adds one level or the whole range with no
 //   draw at all: every value below the top rises, none falls.
-constexpr NoiseSetting kZero{0.0f, 0.0f};
-constexpr NoiseSetting kSpread{0.0f, 1.0f};
-constexpr NoiseSetting kRaise{1.0f, 0.0f};
 
 // A further call in which sample n has settings[n], over the case's input and
 // the regions `rois`: samples with zero settings must come back exactly as
