@@ -65,7 +65,10 @@ SecondMatrix second_matrix(const std::string& tag) {
     if (tag == "identity" || tag == "shift") return {{1, 0, -4, 0, 1, 2}, {"shift"}};
     if (tag == "halfshift") return {{1, 0, -3.5f, 0, 1, 1.5f}, {"halfshift"}};
     if (tag == "scale2") return {{2, 0, 1, 0, 2, -1}, {"scale2", "shift"}};
-    return {{0.8660254f, 0.5f, 0, -0.5f, 0.8660254f, 0}, {"rot30"}};  // the turn the other way
+    // A turn the other way, scaled by 0.9 and translated by a sixteenth: as
+    // the general matrix, exact in single precision and off every
+    // nearest-neighbour tie.
+    return {{0.75f, 0.5f, 0.0625f, -0.5f, 0.75f, -0.0625f}, {"rot30"}};
 }
 
 template <typename T>
