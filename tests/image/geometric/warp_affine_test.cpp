@@ -2,9 +2,9 @@
 // region's pixel (floor(w / 2), floor(h / 2)), points outside the region
 // black; nearest neighbour exactly, bilinear within the rounding tolerance;
 // the region-sized block at the top-left corner of each destination image is
-// compared, after the case's matrix, again after a general one, and once more
-// with the odd images given a matrix (and in partial cases a region) of
-// their own.
+// compared after the case's matrix, then again with the odd images given a
+// matrix (and in partial cases a region) of their own and the even ones a
+// general matrix.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -42,13 +42,14 @@ double warp_affine_tolerance(DType dt, VexotInterpolationType interp) { return i
 
 // Every preset's 2x2 coefficients have equal diagonals, and every
 // translation comes with the identity: a library that swaps m0 and m4, or
-// that translates before it applies the 2x2 coefficients, passes them all. Each
-// case runs a second time with this matrix, whose six coefficients all
-// differ. Its coefficients and translations are multiples of 1/16, so every
-// source position is exact in single and double precision, and the
-// translations' odd sixteenths keep every position off a nearest-neighbour
-// tie. It turns, scales and translates by fractions of a pixel: it exercises
-// what the rot30, scale2, shift and halfshift cases exercise.
+// that translates before it applies the 2x2 coefficients, passes them all.
+// The even images of each case's second call take this matrix, whose six
+// coefficients all differ. Its coefficients and translations are multiples
+// of 1/16, so every source position is exact in single and double
+// precision, and the translations' odd sixteenths keep every position off a
+// nearest-neighbour tie. It turns, scales and translates by fractions of a
+// pixel: it exercises what the rot30, scale2, shift and halfshift cases
+// exercise (a superset of what every second matrix below exercises).
 constexpr std::array<float, 6> kGeneralMatrix{0.75f, 0.25f, 3.0625f, -0.125f, 1.25f, -2.0625f};
 
 // The matrix of the odd images in the call whose images have matrices of
@@ -101,19 +102,22 @@ void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
                                  k.roi.data(), XYWH, handle.get(), cfg.backend);
     };
     const std::string it = interp_token(op.interp);
-    if (!any_behaviour_listed(cfg, {"rot30_" + it, "scale2_" + it, "shift_" + it, "halfshift_" + it})) {
-        for (std::size_t e = 0; e < affineVec.size(); ++e) affineVec[e] = kGeneralMatrix[e % 6];
-        k.further_call(cfg.dtype, tolerance, handle, reference, call, "the general matrix");
-    }
+    // The images' own matrices: the odd ones a second matrix of the preset's
+    // kind, the even ones the general matrix where what it exercises is not
+    // listed, else the case's own.
     const SecondMatrix second = second_matrix(op.tag);
-    bool listed = behaviour_listed(case_name_of(cfg, op));
-    for (const std::string& tag : second.tags) listed = listed || any_behaviour_listed(cfg, {tag + "_" + it});
-    if (!listed) {
-        for (std::size_t e = 0; e < affineVec.size(); ++e)
-            affineVec[e] = (e / 6) % 2 == 0 ? op.m[e % 6] : second.m[e % 6];
-        k.further_call_per_image(cfg.dtype, tolerance, handle, cfg.roi, reference, call,
-                                 "odd images with a matrix of their own");
+    bool ownListed = behaviour_listed(case_name_of(cfg, op));
+    for (const std::string& tag : second.tags) ownListed = ownListed || any_behaviour_listed(cfg, {tag + "_" + it});
+    const bool general = !ownListed && !any_behaviour_listed(cfg, {"rot30_" + it, "scale2_" + it, "shift_" + it,
+                                                                   "halfshift_" + it});
+    if (ownListed) return;
+    for (std::size_t e = 0; e < affineVec.size(); ++e) {
+        const bool odd = (e / 6) % 2 == 1;
+        affineVec[e] = odd ? second.m[e % 6] : general ? kGeneralMatrix[e % 6] : op.m[e % 6];
     }
+    k.further_call_per_image(cfg.dtype, tolerance, handle, cfg.roi, reference, call,
+                             general ? "even images with the general matrix, odd ones with a matrix of their own"
+                                     : "odd images with a matrix of their own");
 }
 
 constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;

@@ -1,8 +1,8 @@
 // Projective warp: each image's region resampled through a 3x3 matrix about
 // the region's centre; nearest-neighbour results exact, bilinear ones within
-// the rounding tolerance; after the case's matrix, again after a general
-// projective one, and once more with the odd images given a matrix (and in
-// partial cases a region) of their own.
+// the rounding tolerance; after the case's matrix, then again with the odd
+// images given a matrix (and in partial cases a region) of their own and the
+// even ones a general projective matrix.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -44,9 +44,9 @@ double warp_perspective_tolerance(DType dt, VexotInterpolationType interp) {
 }
 
 // Every matrix of the case list is a translation with the third row
-// (0, 0, 1). A second call with this general projective matrix, its four
-// 2x2 coefficients distinct and a third row that varies over the block,
-// fails a library that drops the third row, swaps or transposes the 2x2
+// (0, 0, 1). A second call giving its even images this general projective
+// matrix, its four 2x2 coefficients distinct and a third row that varies
+// over the block, fails a library that drops the third row, swaps or transposes the 2x2
 // coefficients, or turns about another centre than the region's.
 // Its entries are binary fractions, so a source point is a ratio of small
 // exact numbers, never within rounding of a half texel unless exactly on it:
@@ -114,19 +114,21 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
                                       XYWH, handle.get(), cfg.backend);
     };
     const std::string it = interp_token(op.interp);
-    // The projective matrix translates by fractions of a pixel: it exercises
-    // what the shift and halfshift cases exercise.
-    if (!any_behaviour_listed(cfg, {"shift_" + it, "halfshift_" + it})) {
-        for (std::size_t e = 0; e < perspVec.size(); ++e) perspVec[e] = kProjective[e % 9];
-        k.further_call(cfg.dtype, tolerance, handle, reference, call, "projective matrix");
-    }
+    // The images' own matrices: the odd ones a second matrix of the preset's
+    // kind, the even ones the projective matrix where what it exercises (it
+    // translates by fractions of a pixel, as the shift and halfshift cases
+    // do, a superset of what every second matrix exercises) is not listed,
+    // else the case's own.
     const SecondMatrix second = second_matrix(op.tag);
-    if (!any_behaviour_listed(cfg, {op.name(), second.tag + "_" + it})) {
-        for (std::size_t e = 0; e < perspVec.size(); ++e)
-            perspVec[e] = (e / 9) % 2 == 0 ? op.m[e % 9] : second.m[e % 9];
-        k.further_call_per_image(cfg.dtype, tolerance, handle, cfg.roi, reference, call,
-                                 "odd images with a matrix of their own");
+    if (any_behaviour_listed(cfg, {op.name(), second.tag + "_" + it})) return;
+    const bool projective = !any_behaviour_listed(cfg, {"shift_" + it, "halfshift_" + it});
+    for (std::size_t e = 0; e < perspVec.size(); ++e) {
+        const bool odd = (e / 9) % 2 == 1;
+        perspVec[e] = odd ? second.m[e % 9] : projective ? kProjective[e % 9] : op.m[e % 9];
     }
+    k.further_call_per_image(cfg.dtype, tolerance, handle, cfg.roi, reference, call,
+                             projective ? "even images with the projective matrix, odd ones with a matrix of their own"
+                                        : "odd images with a matrix of their own");
 }
 
 const std::vector<WarpPerspectiveParams>& warp_perspective_params() {
