@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,15 @@
 #include "framework/tensor_setup.hpp"
 
 namespace vexotest {
+
+// True when the skip list lists a case of configuration cfg whose parameter
+// part of the name is one of `names` ("rot30_NN", "Barrel", ...): a further
+// call that exercises what such a case exercises is then left out.
+inline bool any_behaviour_listed(const TestConfig& cfg, std::initializer_list<std::string> names) {
+    for (const std::string& name : names)
+        if (behaviour_listed(config_name(cfg) + "_" + name)) return true;
+    return false;
+}
 
 template <typename T>
 struct RegionCase : CallArguments {
@@ -78,6 +89,42 @@ struct RegionCase : CallArguments {
     // image, through the case's own descriptor and regions.
     testing::AssertionResult compare(Bound bound) const {
         return compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), VexotRoiType::XYWH, bound);
+    }
+
+    // One further call of the case, with the regions now in roiVec: the
+    // expected output from reference(out), out started again from dstInit
+    // (the reference reads the case's own inputDesc, goldenDesc and roiVec
+    // and parameter vectors); a destination that differs from it in every
+    // compared element; the library's call (call() hands its parameter
+    // arrays afresh from the suite's own vectors and returns the status)
+    // handed the case's descriptors and regions afresh; and the comparison of
+    // the case's own block within bound. `what` names the call in a failure.
+    template <typename Reference, typename Call>
+    void further_call(DType dt, Bound bound, VexoHandle& handle, Reference reference, Call call,
+                      const std::string& what) {
+        SCOPED_TRACE(what);
+        restart();
+        reference(golden.data());
+        upload_apart(dt);
+        restore();
+        ASSERT_EQ(call(), VEXO_SUCCESS) << what;
+        handle.sync();
+        read_back();
+        EXPECT_TRUE(compare(bound)) << what;
+    }
+
+    // The further call in which the images have values of their own (the
+    // suite's call and reference give them) and, in a partial-region case,
+    // regions of their own (varied_roi): the references of these suites take
+    // one region and one value set per image, so they compute every image's
+    // block with its own values directly. The case's regions are back to
+    // those of its mode afterwards.
+    template <typename Reference, typename Call>
+    void further_call_per_image(DType dt, Bound bound, VexoHandle& handle, Roi mode, Reference reference,
+                                Call call, const std::string& what) {
+        set_regions(varied_roi(inputDesc, mode));
+        further_call(dt, bound, handle, reference, call, what);
+        set_regions(make_roi(inputDesc, mode));
     }
 };
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,18 +20,21 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/further_call.hpp"
+#include "framework/region_case.hpp"
 #include "framework/tensor_setup.hpp"
 
 namespace vexotest {
 
-// The destination sizes a resize case runs at, one call each: the preset's
-// own, which the destination descriptor has too, then one smaller in both
-// directions, which only the size array tells the library. The smaller width
+// The destination sizes of a resize case: the preset's own, which the
+// destination descriptor has too, then one smaller in both directions, which
+// only the size array tells the library (the odd images of the further call
+// get it). The smaller width
 // is a multiple of 16 and the smaller height a multiple of 4: with the
-// regions' widths (48, 55, 24, 27) and heights (36, 18), a nearest-neighbour
-// sample point (k + 1/2) * region / size then never lies halfway between two
-// texels, so the second call's exact comparison does not hang on how a
-// library rounds a tie.
+// regions' widths (48, 55, 24, 27, and 28 and 31 of the odd images' own
+// partial regions, varied_roi) and heights (36, 18, and 14), a
+// nearest-neighbour sample point (k + 1/2) * region / size then never lies
+// halfway between two texels, so the second call's exact comparison does not
+// hang on how a library rounds a tie.
 inline std::vector<VexotImagePatch> resize_case_sizes(Vexo32u dstW, Vexo32u dstH) {
     return {VexotImagePatch{dstW, dstH}, VexotImagePatch{(dstW - 1) / 16 * 16, (dstH - 1) / 4 * 4}};
 }
@@ -96,6 +100,58 @@ struct ResizeCase : CallArguments {
         for (std::size_t i = 0; i < dstSizesVec.size(); ++i) dstSizesVec[i] = size;
         restore();
         golden = dstInit;
+    }
+
+    // One destination size per image for the next call (each must fit the
+    // destination descriptor), handed at once, and the expected output
+    // started again from the destination's start.
+    void set_sizes(const std::vector<VexotImagePatch>& sizes) {
+        dstSizesVec = sizes;
+        restore();
+        golden = dstInit;
+    }
+
+    // One further call of the case, with the sizes now in dstSizesVec and
+    // the regions now in roiVec: the expected output from reference(out), out
+    // started again from dstInit (the reference reads the case's own
+    // inputDesc, goldenDesc, roiVec, dstSizesVec and parameter vectors); a
+    // destination that differs from it in every compared element; the
+    // library's call (call() hands its parameter arrays afresh from the
+    // suite's own vectors and returns the status) handed the case's
+    // descriptors, regions and sizes afresh; and the comparison of every
+    // image's block of its own size within tolerance. `what` names the call
+    // in a failure.
+    template <typename Reference, typename Call>
+    void further_call(DType dt, double tolerance, VexoHandle& handle, Reference reference, Call call,
+                      const std::string& what) {
+        SCOPED_TRACE(what);
+        restore();
+        golden = dstInit;
+        reference(golden.data());
+        upload_apart(dt);
+        restore();
+        ASSERT_EQ(call(), VEXO_SUCCESS) << what;
+        handle.sync();
+        read_back();
+        EXPECT_TRUE(compare(tolerance)) << what;
+    }
+
+    // The further call in which the images have sizes of their own (odd
+    // images the smaller size of resize_case_sizes, even ones the preset's),
+    // values of their own (the suite's call and reference give them) and, in
+    // a partial-region case, regions of their own (varied_roi). The resize
+    // references take one region, one size and one value set per image, so
+    // they compute every image's block with its own values directly.
+    template <typename Reference, typename Call>
+    void further_call_per_image(DType dt, double tolerance, VexoHandle& handle, Roi mode, Reference reference,
+                                Call call, const std::string& what) {
+        const VexotImagePatch preset{goldenDesc.w, goldenDesc.h};
+        const VexotImagePatch smaller = resize_case_sizes(preset.width, preset.height)[1];
+        std::vector<VexotImagePatch> sizes(dstSizesVec.size(), preset);
+        for (std::size_t i = 1; i < sizes.size(); i += 2) sizes[i] = smaller;
+        set_sizes(sizes);
+        set_regions(varied_roi(inputDesc, mode));
+        further_call(dt, tolerance, handle, reference, call, what);
     }
 
     // The block of each image's destination size at the top-left corner of

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include <vexo.h>
 
@@ -19,13 +20,20 @@ namespace vexotest {
 template <typename T>
 void rotate_reference(const T* src, T* dst, const VexotDesc& d, DType dt, const VexotROI* roi,
                       VexotRoiType roiType, const Vexo32f* angleDeg, VexotInterpolationType interp) {
+    // cos and sin of each image's angle, the same values the map would
+    // compute at every point, computed once per image.
+    std::vector<double> cosOf(d.n), sinOf(d.n);
+    for (Vexo32u n = 0; n < d.n; ++n) {
+        const double theta = static_cast<double>(angleDeg[n]) * kPi / 180.0;
+        cosOf[n] = std::cos(theta);
+        sinOf[n] = std::sin(theta);
+    }
     auto invMap = [&](Vexo32u n, double ox, double oy, double& sx, double& sy) {
         const RoiBounds b = roi_bounds(roi[n], roiType);
         const double cx = static_cast<double>(b.w / 2);
         const double cy = static_cast<double>(b.h / 2);
-        const double theta = static_cast<double>(angleDeg[n]) * kPi / 180.0;
-        const double ct = std::cos(theta);
-        const double st = std::sin(theta);
+        const double ct = cosOf[n];
+        const double st = sinOf[n];
         const double dx = ox - cx;
         const double dy = oy - cy;
         sx = std::fma(-dy, st, std::fma(dx, ct, static_cast<double>(b.x0) + cx));

@@ -12,17 +12,20 @@
 #include <vexo.h>
 
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/resize_case.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/crop_and_patch_ref.hpp"
 #include "reference/crop_mirror_normalize_ref.hpp"
 #include "reference/dilate_ref.hpp"
 #include "reference/erode_ref.hpp"
+#include "reference/lens_correction_ref.hpp"
 #include "reference/remap_ref.hpp"
 #include "reference/resize_crop_mirror_ref.hpp"
 #include "reference/resize_mirror_normalize_ref.hpp"
 #include "reference/rotate_ref.hpp"
 #include "reference/warp_affine_ref.hpp"
+#include "reference/warp_perspective_ref.hpp"
 #include "selftest/support.hpp"
 
 namespace {
@@ -167,13 +170,136 @@ TEST(GeometricReferences, ResizeSecondSizeKeepsNearestNeighbourOffTies) {
         const VexotImagePatch second = sizes[1];
         EXPECT_LT(second.width, preset.width);
         EXPECT_LT(second.height, preset.height);
-        for (Vexo32u extent : {48u, 55u, 24u, 27u})
+        // The cases' regions and the odd images' own partial regions.
+        std::vector<Vexo32u> widths{48u, 55u, 24u, 27u}, heights{36u, 18u};
+        for (Vexo32u w : {48u, 55u}) {
+            const std::vector<VexotROI> varied =
+                varied_roi(make_descriptor({2, 3, 36, w}, DType::U8, Layout::PKD3, true), Roi::Partial);
+            widths.push_back(static_cast<Vexo32u>(varied[1].xywhROI.roiWidth));
+            heights.push_back(static_cast<Vexo32u>(varied[1].xywhROI.roiHeight));
+        }
+        for (Vexo32u extent : widths)
             for (Vexo32u k = 0; k < second.width; ++k)
                 EXPECT_NE((2 * k + 1) * extent % (2 * second.width), 0u) << extent << " to " << second.width;
-        for (Vexo32u extent : {36u, 18u})
+        for (Vexo32u extent : heights)
             for (Vexo32u k = 0; k < second.height; ++k)
                 EXPECT_NE((2 * k + 1) * extent % (2 * second.height), 0u) << extent << " to " << second.height;
     }
+}
+
+// The per-image further calls take each image's expected block from one run
+// of the reference with per-image values and regions: that must equal, image
+// by image, the run that gives every image that image's values and region
+// (per_image_expected). run(rois, of, out) runs a reference into out with the
+// regions rois and, when of >= 0, image `of`'s values given to every image
+// (its own values to each image otherwise).
+template <typename Run>
+void expect_own_values_per_image(const VexotDesc& dd, const std::vector<VexotROI>& rois, Run run) {
+    std::vector<unsigned char> start(element_count(dd));
+    fill_input<unsigned char>(start.data(), start.size(), DType::U8, 1);
+    std::vector<unsigned char> direct = start;
+    run(rois, -1, direct.data());
+    const std::vector<unsigned char> each = per_image_expected(
+        start, dd, [&](Vexo32u i, unsigned char* out) { run(regions_of_image(rois, i), static_cast<int>(i), out); });
+    EXPECT_TRUE(direct == each);
+    // The two images' values differ enough to tell them apart: image 1 with
+    // image 0's values and region gives another block.
+    std::vector<unsigned char> zeroth = start;
+    run(regions_of_image(rois, 0), 0, zeroth.data());
+    EXPECT_FALSE(direct == zeroth);
+}
+
+// The values of image `of` (every image's own when of < 0) of a per-image
+// array of `per` values per image.
+std::vector<float> values_of(const std::vector<float>& v, std::size_t per, int of) {
+    if (of < 0) return v;
+    std::vector<float> out(v.size());
+    for (std::size_t e = 0; e < v.size(); ++e) out[e] = v[static_cast<std::size_t>(of) * per + e % per];
+    return out;
+}
+
+TEST(GeometricReferences, EachImageTakesItsOwnValuesAndRegion) {
+    const VexotDesc sd = make_descriptor({2, 3, 36, 55}, DType::U8, Layout::PKD3, true);
+    const VexotDesc pd = make_descriptor({2, 3, 36, 55}, DType::U8, Layout::PLN3, true);
+    const std::vector<VexotROI> rois = varied_roi(sd, Roi::Partial);
+    std::vector<unsigned char> src(element_count(sd));
+    fill_input<unsigned char>(src.data(), src.size(), DType::U8, 0);
+    const VexotInterpolationType BILINEAR = VexotInterpolationType::BILINEAR;
+
+    const std::vector<float> affine{0.75f, 0.25f, 3.0625f, -0.125f, 1.25f, -2.0625f, 1, 0, -4, 0, 1, 2};
+    expect_own_values_per_image(pd, rois, [&](const std::vector<VexotROI>& r, int of, unsigned char* out) {
+        warp_affine_reference<unsigned char>(src.data(), sd, out, pd, DType::U8, r.data(), XYWH,
+                                             values_of(affine, 6, of).data(), BILINEAR);
+    });
+    const std::vector<float> persp{1, 0, 5, 0, 1, -3, 0, 0, 1, 0.875f, 0.25f, 1.5f, -0.125f, 1.0625f, -0.75f,
+                                   0.00390625f, -0.0078125f, 1.125f};
+    expect_own_values_per_image(pd, rois, [&](const std::vector<VexotROI>& r, int of, unsigned char* out) {
+        warp_perspective_reference<unsigned char>(src.data(), sd, out, pd, DType::U8, r.data(), XYWH,
+                                                  values_of(persp, 9, of).data(), NN);
+    });
+    const std::vector<float> angles{45.0f, 90.0f};
+    expect_own_values_per_image(sd, rois, [&](const std::vector<VexotROI>& r, int of, unsigned char* out) {
+        rotate_reference<unsigned char>(src.data(), out, sd, DType::U8, r.data(), XYWH, values_of(angles, 1, of).data(),
+                                        NN);
+    });
+    const std::vector<float> camera{38.5f, 0, 24.75f, 0, 43.2f, 19.8f, 0, 0, 1, 40.0f, 0, 27.5f, 0, 40.0f, 17.5f, 0, 0, 1};
+    const std::vector<float> coeffs{0.22f, -0.06f, 0.02f, -0.03f, 0.03f, 0.12f, -0.04f, 0.015f,
+                                    -0.29f, 0.1f, 0.001f, 0, 0.04f, 0, 0, 0};
+    expect_own_values_per_image(sd, rois, [&](const std::vector<VexotROI>& r, int of, unsigned char* out) {
+        lens_correction_reference<unsigned char>(src.data(), out, sd, DType::U8, r.data(), XYWH,
+                                                 values_of(camera, 9, of).data(), values_of(coeffs, 8, of).data(),
+                                                 BILINEAR);
+    });
+    // Tables: image 0 reads its region's columns mirrored, image 1 its own
+    // rows mirrored; entries outside each block stay 0.
+    VexotDesc td{};
+    td.numDims = 4;
+    td.dataType = VexotDataType::F32;
+    td.n = 2;
+    td.c = 1;
+    td.h = 36;
+    td.w = 55;
+    td.strides.nStride = 36 * 55;
+    td.strides.cStride = 1;
+    td.strides.hStride = 55;
+    td.strides.wStride = 1;
+    td.layout = VexotLayout::NHWC;
+    expect_own_values_per_image(pd, rois, [&](const std::vector<VexotROI>& r, int of, unsigned char* out) {
+        std::vector<float> rowT(2 * 36 * 55, 0.0f), colT(rowT.size(), 0.0f);
+        for (Vexo32u n = 0; n < 2; ++n) {
+            const Vexo32u k = of < 0 ? n : static_cast<Vexo32u>(of);
+            const RoiBounds b = roi_bounds(r[n], XYWH);
+            for (Vexo32u j = 0; j < b.h; ++j)
+                for (Vexo32u i = 0; i < b.w; ++i) {
+                    const std::size_t e = n * 36 * 55 + j * 55 + i;
+                    colT[e] = static_cast<float>(k == 0 ? b.x0 + b.w - 1 - i : b.x0 + i);
+                    rowT[e] = static_cast<float>(k == 0 ? b.y0 + j : b.y0 + b.h - 1 - j);
+                }
+        }
+        remap_reference<unsigned char>(src.data(), sd, out, pd, DType::U8, rowT.data(), colT.data(), td, r.data(),
+                                       XYWH, NN);
+    });
+    // The resize family: sizes, mirror flags, means and deviations per image.
+    const VexotDesc rd = make_descriptor({2, 3, 18, 27}, DType::U8, Layout::PLN3, true);
+    const std::vector<VexotImagePatch> sizes{{27, 18}, {16, 16}};
+    const std::vector<float> mirror{0.0f, 1.0f};
+    const std::vector<float> mean{60, 80, 100, 100, 60, 80}, stdDev{1, 2, 4, 4, 1, 2};
+    const auto sizes_of = [&](int of) {
+        return of < 0 ? sizes : std::vector<VexotImagePatch>(2, sizes[static_cast<std::size_t>(of)]);
+    };
+    const auto mirror_of = [&](int of) {
+        const std::vector<float> m = values_of(mirror, 1, of);
+        return std::vector<Vexo32u>{static_cast<Vexo32u>(m[0]), static_cast<Vexo32u>(m[1])};
+    };
+    expect_own_values_per_image(rd, rois, [&](const std::vector<VexotROI>& r, int of, unsigned char* out) {
+        resize_crop_mirror_reference<unsigned char>(src.data(), sd, out, rd, DType::U8, r.data(), XYWH,
+                                                    sizes_of(of).data(), mirror_of(of).data(), BILINEAR);
+    });
+    expect_own_values_per_image(rd, rois, [&](const std::vector<VexotROI>& r, int of, unsigned char* out) {
+        resize_mirror_normalize_reference<unsigned char>(src.data(), sd, out, rd, DType::U8, r.data(), XYWH,
+                                                         sizes_of(of).data(), values_of(mean, 3, of).data(),
+                                                         values_of(stdDev, 3, of).data(), mirror_of(of).data(), NN);
+    });
 }
 
 TEST(GeometricReferences, NormalisingScalars) {

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -101,17 +102,19 @@ VexoStatus submit_mapped(const char* call, const Handle& h, const Uses& uses, Ve
         unsigned char* out = image_base(dstPtr, dd);
         for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& r) {
             auto map = makeMap(n, r);
-            for (size_t c = 0; c < sd.c; ++c) {
-                const Sampler smp = sampler_for(in, sd, n, c, r);
-                for (long long j = 0; j < r.h; ++j)
-                    for (long long i = 0; i < r.w; ++i) {
-                        double sx = 0.0, sy = 0.0;
-                        map(static_cast<double>(i), static_cast<double>(j), &sx, &sy);
+            // Every channel of a pixel is sampled at the same point: the map
+            // runs once per pixel.
+            std::vector<Sampler> smp;
+            for (size_t c = 0; c < sd.c; ++c) smp.push_back(sampler_for(in, sd, n, c, r));
+            for (long long j = 0; j < r.h; ++j)
+                for (long long i = 0; i < r.w; ++i) {
+                    double sx = 0.0, sy = 0.0;
+                    map(static_cast<double>(i), static_cast<double>(j), &sx, &sy);
+                    for (size_t c = 0; c < sd.c; ++c)
                         store_clamped(out, sd.dataType,
                                       img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
-                                      smp.at(sx, sy, interp));
-                    }
-            }
+                                      smp[c].at(sx, sy, interp));
+                }
         });
     });
 }

@@ -1,6 +1,8 @@
 // Lens correction: each image's region corrected with the identity camera
 // model or a barrel calibration scaled to the image size, bilinear, within
-// the rounding tolerance.
+// the rounding tolerance; then again with the even images given a rational
+// lens model and the odd ones the barrel calibration (in partial cases over
+// regions of their own).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/region_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -62,8 +65,8 @@ void fill_distortion(Vexo32f* d, LensKind kind) {
 }
 
 // Both lens kinds leave k4 to k6 at zero, p2 too small to matter and fx and
-// fy alike, and both pull every source point inwards. A second call with
-// this rational model (every coefficient distinct and large enough to move
+// fy alike, and both pull every source point inwards. A second call giving
+// its even images this rational model (every coefficient distinct and large enough to move
 // the source point by much of a pixel, pushing it outwards past the
 // right and bottom edges of a whole-image region) and a camera with clearly
 // different focal lengths and principal point coordinates tells apart a
@@ -79,11 +82,10 @@ void fill_rational_camera(Vexo32f* m, Vexo32u w, Vexo32u h) {
 
 template <typename T>
 void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
-    const Vexo32u c = channels_of(cfg.layoutIn);
     const Vexo32u N = cfg.size.n, imgH = cfg.size.h, imgW = cfg.size.w;
-    VexotDesc desc = make_descriptor(TensorShape{N, c, imgH, imgW}, cfg.dtype, cfg.layoutIn, true);
-    const std::size_t count = element_count(desc);
-    const std::size_t bytes = count * dtype_size(cfg.dtype);
+    // One padded descriptor of the case's layout serves source and
+    // destination; the destination starts from the second fill.
+    RegionCase<T> k(cfg, DstStart::Salt1);
 
     // The remap tables: one float per pixel of every whole image, dense.
     VexotDesc td{};
@@ -99,63 +101,81 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     td.strides.hStride = imgW;
     td.strides.wStride = 1;
     td.layout = VexotLayout::NHWC;
+    const VexotDesc tableDesc = td;  // the case's own table descriptor
 
-    PinnedArray<VexotROI> roi(cfg.backend, N);
-    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
-    for (Vexo32u i = 0; i < N; ++i) roi[i] = roiVec[i];
     PinnedArray<float> cameraMatrix(cfg.backend, static_cast<std::size_t>(N) * 9);
     PinnedArray<float> distortion(cfg.backend, static_cast<std::size_t>(N) * 8);
+    std::vector<float> cameraVec(static_cast<std::size_t>(N) * 9), distortionVec(static_cast<std::size_t>(N) * 8);
     for (Vexo32u i = 0; i < N; ++i) {
-        fill_camera_matrix(cameraMatrix.data() + 9 * i, imgW, imgH, op.kind);
-        fill_distortion(distortion.data() + 8 * i, op.kind);
+        fill_camera_matrix(cameraVec.data() + 9 * i, imgW, imgH, op.kind);
+        fill_distortion(distortionVec.data() + 8 * i, op.kind);
     }
     const std::size_t tblCount = static_cast<std::size_t>(N) * imgH * imgW;
     PinnedArray<float> rowT(cfg.backend, tblCount);
     PinnedArray<float> colT(cfg.backend, tblCount);
-    for (std::size_t i = 0; i < tblCount; ++i) {
-        rowT[i] = 0.0f;
-        colT[i] = 0.0f;
-    }
-
-    std::vector<T> input(count), dstInit(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
-    // The comparison reads the case's own descriptor and regions, never what
-    // the call was handed.
-    const VexotDesc goldenDesc = desc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    VexoHandle handle(cfg.backend, N);
-    // One correction with the camera and coefficients now in the arrays,
-    // compared with the reference.
-    // The reference reads the case's own descriptor and regions; every call
-    // gets them afresh.
-    auto correct_and_compare = [&]() {
-        golden = dstInit;
-        lens_correction_reference<T>(input.data(), golden.data(), goldenDesc, cfg.dtype, roiVec.data(), XYWH,
-                                     cameraMatrix.data(), distortion.data(), VexotInterpolationType::BILINEAR);
-        dst.write(dstInit.data(), bytes);
-        desc = goldenDesc;
-        for (Vexo32u i = 0; i < N; ++i) roi[i] = roiVec[i];
-        ASSERT_EQ(vexot_lens_correction(src.ptr(), &desc, dst.ptr(), &desc, rowT.data(), colT.data(), &td,
-                                        cameraMatrix.data(), distortion.data(), roi.data(), XYWH, handle.get(),
-                                        cfg.backend),
-                  VEXO_SUCCESS);
-        handle.sync();
-        dst.read(actual.data(), bytes);
-        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                                   kLensCorrectionTolerance(cfg.dtype)));
+    // Every call is handed the case's camera, coefficients, table descriptor
+    // and zero tables afresh.
+    const auto hand_arrays = [&] {
+        for (std::size_t e = 0; e < cameraVec.size(); ++e) cameraMatrix[e] = cameraVec[e];
+        for (std::size_t e = 0; e < distortionVec.size(); ++e) distortion[e] = distortionVec[e];
+        for (std::size_t e = 0; e < tblCount; ++e) {
+            rowT[e] = 0.0f;
+            colT[e] = 0.0f;
+        }
+        td = tableDesc;
     };
-    correct_and_compare();
-    if (testing::Test::HasFatalFailure()) return;
+    hand_arrays();
+
+    // What the library is handed, and the case's own copies the reference
+    // and the comparison read.
+    DeviceTensor& src = k.src;
+    DeviceTensor& dst = k.dst;
+    VexotDesc& desc = k.srcDesc;
+    PinnedArray<VexotROI>& roi = k.roi;
+    const VexotDesc& goldenDesc = k.goldenDesc;
+    const std::vector<VexotROI>& roiVec = k.roiVec;
+    std::vector<T>& golden = k.golden;
+    std::vector<T>& actual = k.actual;
+    VexoHandle handle(cfg.backend, N);
+    lens_correction_reference<T>(k.input.data(), golden.data(), goldenDesc, cfg.dtype, roiVec.data(), XYWH,
+                                 cameraVec.data(), distortionVec.data(), VexotInterpolationType::BILINEAR);
+    k.upload();
+    ASSERT_EQ(vexot_lens_correction(src.ptr(), &desc, dst.ptr(), &desc, rowT.data(), colT.data(), &td,
+                                    cameraMatrix.data(), distortion.data(), roi.data(), XYWH, handle.get(),
+                                    cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
+                               kLensCorrectionTolerance(cfg.dtype)));
+
+    // The even images with the rational model, the odd ones with the barrel
+    // calibration, in partial cases over regions of their own: each image's
+    // camera, coefficients and region decide its block. Both distort, as
+    // the Barrel case does.
+    if (any_behaviour_listed(cfg, {op.name(), "Barrel"})) return;
     for (Vexo32u i = 0; i < N; ++i) {
-        fill_rational_camera(cameraMatrix.data() + 9 * i, imgW, imgH);
-        for (int k = 0; k < 8; ++k) distortion[8 * i + k] = kRational[k];
+        if (i % 2 == 0) {
+            fill_rational_camera(cameraVec.data() + 9 * i, imgW, imgH);
+            for (int e = 0; e < 8; ++e) distortionVec[8 * i + e] = kRational[e];
+        } else {
+            fill_camera_matrix(cameraVec.data() + 9 * i, imgW, imgH, LensKind::Barrel);
+            fill_distortion(distortionVec.data() + 8 * i, LensKind::Barrel);
+        }
     }
-    SCOPED_TRACE("rational lens model");
-    correct_and_compare();
+    k.further_call_per_image(
+        cfg.dtype, kLensCorrectionTolerance(cfg.dtype), handle, cfg.roi,
+        [&](T* out) {
+            lens_correction_reference<T>(k.input.data(), out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
+                                         cameraVec.data(), distortionVec.data(), VexotInterpolationType::BILINEAR);
+        },
+        [&] {
+            hand_arrays();
+            return vexot_lens_correction(src.ptr(), &desc, dst.ptr(), &desc, rowT.data(), colT.data(), &td,
+                                         cameraMatrix.data(), distortion.data(), roi.data(), XYWH, handle.get(),
+                                         cfg.backend);
+        },
+        "rational lens model, odd images barrel");
 }
 
 class LensCorrectionTest : public SkipListTest<WithParams<LensParams>> {};

@@ -2,8 +2,11 @@
 // at the position two per-pixel tables give (absolute source row and column,
 // host memory on both backends), inside the region with a black border; the
 // tables copy, mirror or shift the region by half a pixel, then do the same
-// with the rows mirrored. Nearest neighbour exactly, bilinear within the
-// rounding tolerance.
+// with the rows mirrored and the odd images' columns the other way (in
+// partial cases over regions of their own), and the nearest-neighbour cases
+// once more with tables off whole pixels. Nearest neighbour exactly, bilinear
+// within the rounding tolerance.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -57,65 +60,131 @@ VexotDesc table_descriptor(const Size& s) {
     return td;
 }
 
+// The source column and row of region pixel (i, j) of region b by the
+// table pattern `kind` (absolute coordinates; rows mirrored when mirrorRows).
+void remap_entry(RemapKind kind, const RoiBounds& b, Vexo32u i, Vexo32u j, bool mirrorRows, float& row, float& col) {
+    row = 0.0f;
+    col = 0.0f;
+    switch (kind) {
+    case RemapKind::Identity:
+        row = static_cast<float>(b.y0 + j);
+        col = static_cast<float>(b.x0 + i);
+        break;
+    case RemapKind::Hflip:
+        row = static_cast<float>(b.y0 + j);
+        col = static_cast<float>(b.x0 + b.w - 1 - i);
+        break;
+    case RemapKind::Halfshift:
+        row = static_cast<float>(b.y0 + j);
+        col = static_cast<float>(b.x0 + i) + 0.5f;
+        break;
+    }
+    if (mirrorRows) row = static_cast<float>(b.y0 + b.h - 1 - j);
+}
+
+// The kind of the odd images' tables in the call whose images have tables
+// of their own: the columns mirrored where the case's are not, and not
+// where they are.
+RemapKind other_kind(RemapKind kind) { return kind == RemapKind::Hflip ? RemapKind::Identity : RemapKind::Hflip; }
+
 template <typename T>
 void run_remap(const TestConfig& cfg, const RemapParams& op) {
     const Vexo32u N = cfg.size.n, imgH = cfg.size.h, imgW = cfg.size.w;
     RegionCase<T> k(cfg, DstStart::CopyOfSource);
     VexotDesc td = table_descriptor(cfg.size);
+    const VexotDesc tableDesc = td;  // the case's own table descriptor
 
     // Entries outside each image's region-sized block stay 0.
     const std::size_t tblCount = static_cast<std::size_t>(N) * imgH * imgW;
     PinnedArray<float> rowT(cfg.backend, tblCount);
     PinnedArray<float> colT(cfg.backend, tblCount);
     std::vector<float> rowVec(tblCount, 0.0f), colVec(tblCount, 0.0f);
-    VexoHandle handle(cfg.backend, N);
-    // Every kind keeps each output row on its own source row, so a library
-    // that never reads the row table passes them all: each case runs a second
-    // time with the kind's columns and the rows mirrored.
-    for (const bool mirrorRows : {false, true}) {
-        SCOPED_TRACE(mirrorRows ? "rows mirrored" : "the kind's own tables");
+    // The case's own tables: entry (row, col) of region pixel (i, j) of image
+    // n from entry(n, b, i, j, row, col), b image n's region (the case's own
+    // copy), every other entry 0.
+    const auto fill_tables = [&](auto entry) {
+        std::fill(rowVec.begin(), rowVec.end(), 0.0f);
+        std::fill(colVec.begin(), colVec.end(), 0.0f);
         for (Vexo32u n = 0; n < N; ++n) {
             const RoiBounds b = roi_bounds(k.roiVec[n], XYWH);
-            const std::size_t base = static_cast<std::size_t>(n) * td.strides.nStride;
-            for (Vexo32u j = 0; j < b.h; ++j) {
+            const std::size_t base = static_cast<std::size_t>(n) * tableDesc.strides.nStride;
+            for (Vexo32u j = 0; j < b.h; ++j)
                 for (Vexo32u i = 0; i < b.w; ++i) {
                     const std::size_t idx = base + static_cast<std::size_t>(j) * imgW + i;
-                    float row = 0.0f, col = 0.0f;
-                    switch (op.kind) {
-                    case RemapKind::Identity:
-                        row = static_cast<float>(b.y0 + j);
-                        col = static_cast<float>(b.x0 + i);
-                        break;
-                    case RemapKind::Hflip:
-                        row = static_cast<float>(b.y0 + j);
-                        col = static_cast<float>(b.x0 + b.w - 1 - i);
-                        break;
-                    case RemapKind::Halfshift:
-                        row = static_cast<float>(b.y0 + j);
-                        col = static_cast<float>(b.x0 + i) + 0.5f;
-                        break;
-                    }
-                    if (mirrorRows) row = static_cast<float>(b.y0 + b.h - 1 - j);
-                    colVec[idx] = col;
-                    rowVec[idx] = row;
+                    entry(n, b, i, j, rowVec[idx], colVec[idx]);
                 }
-            }
         }
+    };
+    const auto hand_tables = [&] {
         for (std::size_t e = 0; e < tblCount; ++e) {
             rowT[e] = rowVec[e];
             colT[e] = colVec[e];
         }
-        remap_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, rowVec.data(),
-                           colVec.data(), td, k.roiVec.data(), XYWH, op.interp);
-        k.upload();
-        // The tables are host memory on both backends.
-        ASSERT_EQ(vexot_remap(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, rowT.data(), colT.data(), &td,
-                              op.interp, k.roi.data(), XYWH, handle.get(), cfg.backend),
-                  VEXO_SUCCESS);
-        handle.sync();
-        k.read_back();
-        EXPECT_TRUE(k.compare(remap_tolerance(cfg.dtype, op.interp)));
+        td = tableDesc;
+    };
+    VexoHandle handle(cfg.backend, N);
+    const double tolerance = remap_tolerance(cfg.dtype, op.interp);
+
+    fill_tables([&](Vexo32u, const RoiBounds& b, Vexo32u i, Vexo32u j, float& row, float& col) {
+        remap_entry(op.kind, b, i, j, false, row, col);
+    });
+    hand_tables();
+    remap_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype, rowVec.data(),
+                       colVec.data(), tableDesc, k.roiVec.data(), XYWH, op.interp);
+    k.upload();
+    // The tables are host memory on both backends.
+    ASSERT_EQ(vexot_remap(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, rowT.data(), colT.data(), &td,
+                          op.interp, k.roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(tolerance));
+
+    // A further call with the tables now in rowVec and colVec, handed afresh.
+    const auto reference = [&](T* out) {
+        remap_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, rowVec.data(), colVec.data(),
+                           tableDesc, k.roiVec.data(), XYWH, op.interp);
+    };
+    const auto call = [&] {
+        hand_tables();
+        return vexot_remap(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, rowT.data(), colT.data(), &td,
+                           op.interp, k.roi.data(), XYWH, handle.get(), cfg.backend);
+    };
+    const std::string it = interp_token(op.interp);
+
+    // Every kind keeps each output row on its own source row, so a library
+    // that never reads the row table passes them all; and every image of a
+    // case has the same tables, so one that reads image 0's for every image
+    // does too. The rows mirrored, the odd images' columns the other kind's
+    // (in partial cases over regions of their own): whole pixels as the
+    // case's, so it exercises what the identity and hflip cases do.
+    const RemapKind other = other_kind(op.kind);
+    if (!any_behaviour_listed(cfg, {op.name(), "identity_" + it, "hflip_" + it})) {
+        k.further_call_per_image(
+            cfg.dtype, tolerance, handle, cfg.roi,
+            [&](T* out) {
+                fill_tables([&](Vexo32u n, const RoiBounds& b, Vexo32u i, Vexo32u j, float& row, float& col) {
+                    remap_entry(n % 2 == 0 ? op.kind : other, b, i, j, true, row, col);
+                });
+                reference(out);
+            },
+            call, "rows mirrored, odd images with the other columns");
     }
+
+    // Every nearest-neighbour table lands on whole pixels, where bilinear
+    // sampling gives the same: a library that ignores the interpolation type
+    // passes them. Columns 3/4 and rows 1/4 of a pixel further (exact in
+    // single precision, never a nearest-neighbour tie) read another texel
+    // than bilinear sampling would give. Fractional tables are what the
+    // halfshift case exercises.
+    if (op.interp != VexotInterpolationType::NEAREST_NEIGHBOR || any_behaviour_listed(cfg, {"halfshift_BILINEAR"}))
+        return;
+    fill_tables([&](Vexo32u, const RoiBounds& b, Vexo32u i, Vexo32u j, float& row, float& col) {
+        remap_entry(op.kind, b, i, j, false, row, col);
+        col += 0.75f;
+        row += 0.25f;
+    });
+    k.further_call(cfg.dtype, tolerance, handle, reference, call, "tables off whole pixels");
 }
 
 class RemapTest : public SkipListTest<WithParams<RemapParams>> {};

@@ -1,8 +1,9 @@
 // Resize-crop-mirror: each image's region scaled to its destination size and,
 // where the image's flag is set, mirrored left to right; nearest neighbour
 // exactly, bilinear within the rounding tolerance; the whole destination
-// image is compared, then again after a call at a smaller size than the
-// destination descriptor holds.
+// image is compared, then again after a call in which the odd images have a
+// smaller size than the destination descriptor holds, the other mirror flag
+// and, in partial cases, a region of their own.
 #include <string>
 #include <vector>
 
@@ -42,22 +43,44 @@ template <typename T>
 void run_resize_crop_mirror(const TestConfig& cfg, const ResizeCropMirrorParams& op) {
     ResizeCase<T> k(cfg, op.dstW, op.dstH);
     PinnedArray<Vexo32u> mirror(cfg.backend, cfg.size.n);
-    const std::vector<Vexo32u> mirrorVec(cfg.size.n, op.mirror);
+    std::vector<Vexo32u> mirrorVec(cfg.size.n, op.mirror);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) mirror[i] = mirrorVec[i];
     VexoHandle handle(cfg.backend, cfg.size.n);
-    for (const VexotImagePatch size : resize_case_sizes(op.dstW, op.dstH)) {
-        SCOPED_TRACE("destination size " + std::to_string(size.width) + "x" + std::to_string(size.height));
-        k.set_size(size);
-        resize_crop_mirror_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
-                                        k.roiVec.data(), XYWH, k.dstSizesVec.data(), mirrorVec.data(), op.interp);
-        k.upload();
-        ASSERT_EQ(vexot_resize_crop_mirror(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
-                                           op.interp, mirror.data(), k.roi.data(), XYWH, handle.get(), cfg.backend),
-                  VEXO_SUCCESS);
-        handle.sync();
-        k.read_back();
-        EXPECT_TRUE(k.compare(resize_crop_mirror_tolerance(cfg.dtype, op.interp)));
-    }
+    const double tolerance = resize_crop_mirror_tolerance(cfg.dtype, op.interp);
+    resize_crop_mirror_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
+                                    k.roiVec.data(), XYWH, k.dstSizesVec.data(), mirrorVec.data(), op.interp);
+    k.upload();
+    ASSERT_EQ(vexot_resize_crop_mirror(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
+                                       op.interp, mirror.data(), k.roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(tolerance));
+
+    // The odd images at a smaller size than the destination descriptor holds
+    // and with the other mirror flag, in partial cases from regions of their
+    // own: the per-image sizes, flags and regions, not the descriptor or
+    // image 0's, must decide the output. It exercises what the cases of the
+    // same interpolation with either flag do.
+    const bool nn = op.interp == VexotInterpolationType::NEAREST_NEIGHBOR;
+    if (any_behaviour_listed(cfg, {op.name(), nn ? "up_72x54_NN_m0" : "upmir_72x54_BILINEAR_m1",
+                                   nn ? "downmir_24x18_NN_m1" : "down_24x18_BILINEAR_m0"}))
+        return;
+    for (Vexo32u i = 1; i < cfg.size.n; i += 2) mirrorVec[i] = op.mirror == 0 ? 1 : 0;
+    k.further_call_per_image(
+        cfg.dtype, tolerance, handle, cfg.roi,
+        [&](T* out) {
+            resize_crop_mirror_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype,
+                                            k.roiVec.data(), XYWH, k.dstSizesVec.data(), mirrorVec.data(),
+                                            op.interp);
+        },
+        [&] {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) mirror[i] = mirrorVec[i];
+            return vexot_resize_crop_mirror(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
+                                            op.interp, mirror.data(), k.roi.data(), XYWH, handle.get(),
+                                            cfg.backend);
+        },
+        "odd images at a smaller size with the other mirror flag");
 }
 
 class ResizeCropMirrorTest : public SkipListTest<WithParams<ResizeCropMirrorParams>> {};

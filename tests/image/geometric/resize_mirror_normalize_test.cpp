@@ -2,8 +2,9 @@
 // preset's width, optionally mirrored left to right, every value normalised
 // with a per-channel mean and standard deviation; exact for the identity
 // normalisation of a partial region, within the rounding tolerance otherwise;
-// the whole destination image is compared, then again after a call at a
-// smaller size than the destination descriptor holds.
+// the whole destination image is compared, then again after a call in which
+// the odd images have a smaller size than the destination descriptor holds,
+// values of their own and, in partial cases, a region of their own.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -47,6 +48,28 @@ double rmn_tolerance(DType dt, const TestConfig& cfg, const RmnParams& op) {
     return kRoundingTolerance(dt);
 }
 
+bool identity_normalization(const RmnParams& op) {
+    return op.mean == std::array<double, 3>{0, 0, 0} && op.stdDev == std::array<double, 3>{1, 1, 1};
+}
+
+// The values of the odd images in the call whose images have values of their
+// own, of the preset's kind: an identity normalisation stays one and takes
+// the other mirror flag; every other preset keeps its flag and takes the
+// means in another channel order and other standard deviations (1 stays 1,
+// a uniform one grows by 1, per-channel ones change channels).
+RmnParams odd_image_values(const RmnParams& op) {
+    RmnParams v = op;
+    if (identity_normalization(op)) {
+        v.mirror = op.mirror == 0 ? 1 : 0;
+        return v;
+    }
+    v.mean = {op.mean[2], op.mean[0], op.mean[1]};
+    const bool uniform = op.stdDev[0] == op.stdDev[1] && op.stdDev[1] == op.stdDev[2];
+    if (!uniform) v.stdDev = {op.stdDev[2], op.stdDev[0], op.stdDev[1]};
+    else if (op.stdDev[0] != 1.0) v.stdDev = {op.stdDev[0] + 1, op.stdDev[1] + 1, op.stdDev[2] + 1};
+    return v;
+}
+
 template <typename T>
 void run_resize_mirror_normalize(const TestConfig& cfg, const RmnParams& op) {
     const Vexo32u c = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
@@ -56,31 +79,65 @@ void run_resize_mirror_normalize(const TestConfig& cfg, const RmnParams& op) {
     PinnedArray<float> stdDev(cfg.backend, static_cast<std::size_t>(N) * c);
     PinnedArray<Vexo32u> mirror(cfg.backend, N);
     std::vector<float> meanVec(static_cast<std::size_t>(N) * c), stdDevVec(meanVec.size());
-    const std::vector<Vexo32u> mirrorVec(N, op.mirror);
-    for (Vexo32u i = 0; i < N; ++i) {
-        mirror[i] = mirrorVec[i];
+    std::vector<Vexo32u> mirrorVec(N, op.mirror);
+    // Image i's values from record v, into the case's own vectors.
+    const auto set_values = [&](Vexo32u i, const RmnParams& v) {
+        mirrorVec[i] = v.mirror;
         for (Vexo32u ch = 0; ch < c; ++ch) {
             const std::size_t e = static_cast<std::size_t>(i) * c + ch;
-            mean[e] = meanVec[e] = static_cast<float>(op.mean[ch]);
-            stdDev[e] = stdDevVec[e] = static_cast<float>(op.stdDev[ch]);
+            meanVec[e] = static_cast<float>(v.mean[ch]);
+            stdDevVec[e] = static_cast<float>(v.stdDev[ch]);
         }
-    }
+    };
+    // The case's own values into the arrays the library is handed.
+    const auto hand_values = [&] {
+        for (Vexo32u i = 0; i < N; ++i) mirror[i] = mirrorVec[i];
+        for (std::size_t e = 0; e < meanVec.size(); ++e) {
+            mean[e] = meanVec[e];
+            stdDev[e] = stdDevVec[e];
+        }
+    };
+    for (Vexo32u i = 0; i < N; ++i) set_values(i, op);
+    hand_values();
     VexoHandle handle(cfg.backend, N);
-    for (const VexotImagePatch size : resize_case_sizes(op.dstW, kDstH)) {
-        SCOPED_TRACE("destination size " + std::to_string(size.width) + "x" + std::to_string(size.height));
-        k.set_size(size);
-        resize_mirror_normalize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
-                                             k.roiVec.data(), XYWH, k.dstSizesVec.data(), meanVec.data(),
-                                             stdDevVec.data(), mirrorVec.data(), op.interp);
-        k.upload();
-        ASSERT_EQ(vexot_resize_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
-                                                op.interp, mean.data(), stdDev.data(), mirror.data(), k.roi.data(),
-                                                XYWH, handle.get(), cfg.backend),
-                  VEXO_SUCCESS);
-        handle.sync();
-        k.read_back();
-        EXPECT_TRUE(k.compare(rmn_tolerance(cfg.dtype, cfg, op)));
-    }
+    resize_mirror_normalize_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
+                                         k.roiVec.data(), XYWH, k.dstSizesVec.data(), meanVec.data(),
+                                         stdDevVec.data(), mirrorVec.data(), op.interp);
+    k.upload();
+    ASSERT_EQ(vexot_resize_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
+                                            op.interp, mean.data(), stdDev.data(), mirror.data(), k.roi.data(), XYWH,
+                                            handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(rmn_tolerance(cfg.dtype, cfg, op)));
+
+    // The odd images at a smaller size than the destination descriptor holds
+    // and with values of their own, in partial cases from regions of their
+    // own: the per-image sizes, values and regions, not the descriptor or
+    // image 0's, must decide the output. Resampled at a scale other than 1,
+    // only a nearest-neighbour identity is exact for every library: the call
+    // is compared exactly where the case is and the sampling is nearest
+    // neighbour, within the rounding tolerance otherwise.
+    if (behaviour_listed(case_name_of(cfg, op))) return;
+    const RmnParams odd = odd_image_values(op);
+    for (Vexo32u i = 1; i < N; i += 2) set_values(i, odd);
+    const bool exact =
+        rmn_tolerance(cfg.dtype, cfg, op) == 0.0 && op.interp == VexotInterpolationType::NEAREST_NEIGHBOR;
+    k.further_call_per_image(
+        cfg.dtype, exact ? 0.0 : kRoundingTolerance(cfg.dtype), handle, cfg.roi,
+        [&](T* out) {
+            resize_mirror_normalize_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype,
+                                                 k.roiVec.data(), XYWH, k.dstSizesVec.data(), meanVec.data(),
+                                                 stdDevVec.data(), mirrorVec.data(), op.interp);
+        },
+        [&] {
+            hand_values();
+            return vexot_resize_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc,
+                                                 k.dstSizes.data(), op.interp, mean.data(), stdDev.data(),
+                                                 mirror.data(), k.roi.data(), XYWH, handle.get(), cfg.backend);
+        },
+        "odd images at a smaller size with values of their own");
 }
 
 class ResizeMirrorNormalizeTest : public SkipListTest<WithParams<RmnParams>> {};

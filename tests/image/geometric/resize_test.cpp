@@ -1,8 +1,10 @@
 // Resize: each image's region scaled to a destination size of its own by
 // pixel-centre mapping, nearest neighbour exactly, bilinear within the
 // rounding tolerance; the whole destination image is compared. Each case
-// runs a second time at a smaller size than the destination descriptor holds,
-// so the per-image sizes, not the descriptor, must decide the output.
+// runs a second time with the odd images at a smaller size than the
+// destination descriptor holds (in partial cases from regions of their own),
+// so the per-image sizes and regions, not the descriptor or image 0's, must
+// decide the output.
 #include <string>
 #include <vector>
 
@@ -40,19 +42,34 @@ template <typename T>
 void run_resize(const TestConfig& cfg, const ResizeParams& op) {
     ResizeCase<T> k(cfg, op.dstW, op.dstH);
     VexoHandle handle(cfg.backend, cfg.size.n);
-    for (const VexotImagePatch size : resize_case_sizes(op.dstW, op.dstH)) {
-        SCOPED_TRACE("destination size " + std::to_string(size.width) + "x" + std::to_string(size.height));
-        k.set_size(size);
-        resize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, k.roiVec.data(), XYWH,
-                            k.dstSizesVec.data(), op.interp);
-        k.upload();
-        ASSERT_EQ(vexot_resize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(), op.interp,
-                               k.roi.data(), XYWH, handle.get(), cfg.backend),
-                  VEXO_SUCCESS);
-        handle.sync();
-        k.read_back();
-        EXPECT_TRUE(k.compare(resize_tolerance(cfg.dtype, op.interp)));
-    }
+    const double tolerance = resize_tolerance(cfg.dtype, op.interp);
+    resize_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
+                        k.dstSizesVec.data(), op.interp);
+    k.upload();
+    ASSERT_EQ(vexot_resize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(), op.interp,
+                           k.roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(tolerance));
+
+    // The odd images at a smaller size than the destination descriptor
+    // holds, in partial cases from regions of their own: the per-image sizes
+    // and regions, not the descriptor or image 0's, must decide the output.
+    // Neither size is a ratio of small whole numbers of its region: the
+    // nearest-neighbour call exercises what the oddratio case does.
+    if (any_behaviour_listed(cfg, {op.name(), "oddratio_37x53_" + interp_token(op.interp)})) return;
+    k.further_call_per_image(
+        cfg.dtype, tolerance, handle, cfg.roi,
+        [&](T* out) {
+            resize_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
+                                k.dstSizesVec.data(), op.interp);
+        },
+        [&] {
+            return vexot_resize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(), op.interp,
+                                k.roi.data(), XYWH, handle.get(), cfg.backend);
+        },
+        "odd images at a smaller size");
 }
 
 class ResizeTest : public SkipListTest<WithParams<ResizeParams>> {};

@@ -1,7 +1,9 @@
 // Rotate: each image's region turned by its angle about the region's pixel
 // (floor(w / 2), floor(h / 2)), points outside the region black; nearest
 // neighbour exactly, bilinear within the rounding tolerance; the region-sized
-// block at the top-left corner of each destination image is compared.
+// block at the top-left corner of each destination image is compared, then
+// again with the odd images turned by another angle (and in partial cases
+// about a region of their own).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -34,17 +36,22 @@ struct RotateParams {
 
 double rotate_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
 
+// The angle of the odd images in the call whose images have angles of their
+// own: a right angle turns a right angle further, 45 degrees turns to 135
+// (an angle off the right angles, as 45 is).
+float second_angle(float angle) { return angle == 45.0f ? 135.0f : angle == 270.0f ? 0.0f : angle + 90.0f; }
+
 // The case list keeps the layout on both sides: one descriptor serves source
 // and destination.
 template <typename T>
 void run_rotate(const TestConfig& cfg, const RotateParams& op) {
     RegionCase<T> k(cfg, DstStart::CopyOfSource);
-    const VexotDesc& desc = k.srcDesc;
     PinnedArray<float> angle(cfg.backend, cfg.size.n);
-    const std::vector<float> angleVec(cfg.size.n, op.angle);
+    std::vector<float> angleVec(cfg.size.n, op.angle);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) angle[i] = angleVec[i];
-    rotate_reference<T>(k.input.data(), k.golden.data(), desc, cfg.dtype, k.roiVec.data(), XYWH, angleVec.data(),
-                        op.interp);
+    const double tolerance = rotate_tolerance(cfg.dtype, op.interp);
+    rotate_reference<T>(k.input.data(), k.golden.data(), k.inputDesc, cfg.dtype, k.roiVec.data(), XYWH,
+                        angleVec.data(), op.interp);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
     ASSERT_EQ(vexot_rotate(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, angle.data(), op.interp, k.roi.data(),
@@ -52,7 +59,26 @@ void run_rotate(const TestConfig& cfg, const RotateParams& op) {
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(k.compare(rotate_tolerance(cfg.dtype, op.interp)));
+    EXPECT_TRUE(k.compare(tolerance));
+
+    // The odd images turned by another angle, in partial cases about a region
+    // of their own.
+    const RotateParams second{second_angle(op.angle), op.interp};
+    if (cfg.size.n < 2 || behaviour_listed(case_name_of(cfg, op)) || behaviour_listed(case_name_of(cfg, second)))
+        return;
+    for (Vexo32u i = 1; i < cfg.size.n; i += 2) angleVec[i] = second.angle;
+    k.further_call_per_image(
+        cfg.dtype, tolerance, handle, cfg.roi,
+        [&](T* out) {
+            rotate_reference<T>(k.input.data(), out, k.inputDesc, cfg.dtype, k.roiVec.data(), XYWH, angleVec.data(),
+                                op.interp);
+        },
+        [&] {
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) angle[i] = angleVec[i];
+            return vexot_rotate(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, angle.data(), op.interp,
+                                k.roi.data(), XYWH, handle.get(), cfg.backend);
+        },
+        "odd images turned by " + num_token(second.angle) + " degrees");
 }
 
 std::vector<RotateParams> rotate_params() {

@@ -2,7 +2,9 @@
 // region's pixel (floor(w / 2), floor(h / 2)), points outside the region
 // black; nearest neighbour exactly, bilinear within the rounding tolerance;
 // the region-sized block at the top-left corner of each destination image is
-// compared, after the case's matrix and again after a general one.
+// compared after the case's matrix, then again with the odd images given a
+// matrix (and in partial cases a region) of their own and the even ones a
+// general matrix.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -40,13 +42,35 @@ double warp_affine_tolerance(DType dt, VexotInterpolationType interp) { return i
 
 // Every preset's 2x2 coefficients have equal diagonals, and every
 // translation comes with the identity: a library that swaps m0 and m4, or
-// that translates before it applies the 2x2 coefficients, passes them all. Each
-// case runs a second time with this matrix, whose six coefficients all
-// differ. Its coefficients and translations are multiples of 1/16, so every
-// source position is exact in single and double precision, and the
-// translations' odd sixteenths keep every position off a nearest-neighbour
-// tie.
+// that translates before it applies the 2x2 coefficients, passes them all.
+// The even images of each case's second call take this matrix, whose six
+// coefficients all differ. Its coefficients and translations are multiples
+// of 1/16, so every source position is exact in single and double
+// precision, and the translations' odd sixteenths keep every position off a
+// nearest-neighbour tie. It turns, scales and translates by fractions of a
+// pixel: it exercises what the rot30, scale2, shift and halfshift cases
+// exercise (a superset of what every second matrix below exercises).
 constexpr std::array<float, 6> kGeneralMatrix{0.75f, 0.25f, 3.0625f, -0.125f, 1.25f, -2.0625f};
+
+// The matrix of the odd images in the call whose images have matrices of
+// their own: one of the preset's kind (whole-pixel positions stay whole,
+// half pixels stay half, the turn stays a turn), and the tags of the cases
+// whose behaviour it exercises. Identity has no second matrix of its kind:
+// its odd images are shifted; the scale's odd images are scaled and shifted.
+struct SecondMatrix {
+    std::array<float, 6> m;
+    std::vector<std::string> tags;
+};
+
+SecondMatrix second_matrix(const std::string& tag) {
+    if (tag == "identity" || tag == "shift") return {{1, 0, -4, 0, 1, 2}, {"shift"}};
+    if (tag == "halfshift") return {{1, 0, -3.5f, 0, 1, 1.5f}, {"halfshift"}};
+    if (tag == "scale2") return {{2, 0, 1, 0, 2, -1}, {"scale2", "shift"}};
+    // A turn the other way, scaled by 0.9 and translated by a sixteenth: as
+    // the general matrix, exact in single precision and off every
+    // nearest-neighbour tie.
+    return {{0.75f, 0.5f, 0.0625f, -0.5f, 0.75f, -0.0625f}, {"rot30"}};
+}
 
 template <typename T>
 void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
@@ -54,20 +78,46 @@ void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
     RegionCase<T> k(cfg, DstStart::CopyOfSource);
     PinnedArray<float> affine(cfg.backend, 6 * static_cast<std::size_t>(n));
     std::vector<float> affineVec(6 * static_cast<std::size_t>(n));
+    for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e] = op.m[e % 6];
     VexoHandle handle(cfg.backend, n);
-    for (const std::array<float, 6>& m : {op.m, kGeneralMatrix}) {
-        SCOPED_TRACE(m == op.m ? "the case's matrix" : "the general matrix");
-        for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e] = m[e % 6];
-        warp_affine_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype, k.roiVec.data(),
-                                 XYWH, affineVec.data(), op.interp);
-        k.upload();
-        ASSERT_EQ(vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
-                                    k.roi.data(), XYWH, handle.get(), cfg.backend),
-                  VEXO_SUCCESS);
-        handle.sync();
-        k.read_back();
-        EXPECT_TRUE(k.compare(warp_affine_tolerance(cfg.dtype, op.interp)));
+    const double tolerance = warp_affine_tolerance(cfg.dtype, op.interp);
+    warp_affine_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype, k.roiVec.data(),
+                             XYWH, affineVec.data(), op.interp);
+    k.upload();
+    ASSERT_EQ(vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
+                                k.roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(k.compare(tolerance));
+
+    // The matrices now in affineVec, handed afresh.
+    const auto reference = [&](T* out) {
+        warp_affine_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
+                                 affineVec.data(), op.interp);
+    };
+    const auto call = [&] {
+        for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e];
+        return vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
+                                 k.roi.data(), XYWH, handle.get(), cfg.backend);
+    };
+    const std::string it = interp_token(op.interp);
+    // The images' own matrices: the odd ones a second matrix of the preset's
+    // kind, the even ones the general matrix where what it exercises is not
+    // listed, else the case's own.
+    const SecondMatrix second = second_matrix(op.tag);
+    bool ownListed = behaviour_listed(case_name_of(cfg, op));
+    for (const std::string& tag : second.tags) ownListed = ownListed || any_behaviour_listed(cfg, {tag + "_" + it});
+    const bool general = !ownListed && !any_behaviour_listed(cfg, {"rot30_" + it, "scale2_" + it, "shift_" + it,
+                                                                   "halfshift_" + it});
+    if (ownListed) return;
+    for (std::size_t e = 0; e < affineVec.size(); ++e) {
+        const bool odd = (e / 6) % 2 == 1;
+        affineVec[e] = odd ? second.m[e % 6] : general ? kGeneralMatrix[e % 6] : op.m[e % 6];
     }
+    k.further_call_per_image(cfg.dtype, tolerance, handle, cfg.roi, reference, call,
+                             general ? "even images with the general matrix, odd ones with a matrix of their own"
+                                     : "odd images with a matrix of their own");
 }
 
 constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;

@@ -1,6 +1,8 @@
 // Projective warp: each image's region resampled through a 3x3 matrix about
 // the region's centre; nearest-neighbour results exact, bilinear ones within
-// the rounding tolerance.
+// the rounding tolerance; after the case's matrix, then again with the odd
+// images given a matrix (and in partial cases a region) of their own and the
+// even ones a general projective matrix.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -13,6 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/region_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -41,9 +44,9 @@ double warp_perspective_tolerance(DType dt, VexotInterpolationType interp) {
 }
 
 // Every matrix of the case list is a translation with the third row
-// (0, 0, 1). A second call with this general projective matrix, its four
-// 2x2 coefficients distinct and a third row that varies over the block,
-// fails a library that drops the third row, swaps or transposes the 2x2
+// (0, 0, 1). A second call giving its even images this general projective
+// matrix, its four 2x2 coefficients distinct and a third row that varies
+// over the block, fails a library that drops the third row, swaps or transposes the 2x2
 // coefficients, or turns about another centre than the region's.
 // Its entries are binary fractions, so a source point is a ratio of small
 // exact numbers, never within rounding of a half texel unless exactly on it:
@@ -51,59 +54,81 @@ double warp_perspective_tolerance(DType dt, VexotInterpolationType interp) {
 constexpr std::array<float, 9> kProjective{0.875f, 0.25f, 1.5f, -0.125f, 1.0625f, -0.75f,
                                            0.00390625f, -0.0078125f, 1.125f};
 
+// The matrix of the odd images in the call whose images have matrices of
+// their own: one of the preset's kind (whole-pixel translations stay whole,
+// half pixels stay half), and the tag of the case whose behaviour it
+// exercises. Identity has no second matrix of its kind: its odd images are
+// shifted.
+struct SecondMatrix {
+    std::array<float, 9> m;
+    std::string tag;
+};
+
+SecondMatrix second_matrix(const std::string& tag) {
+    if (tag == "halfshift") return {{1, 0, -3.5f, 0, 1, 1.5f, 0, 0, 1}, "halfshift"};
+    return {{1, 0, -4, 0, 1, 2, 0, 0, 1}, "shift"};
+}
+
 template <typename T>
 void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
     // Every layout pair keeps the channel count: both descriptors describe
-    // the same number of elements.
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    // the same number of elements. The destination starts as a copy of the
+    // source.
+    RegionCase<T> k(cfg, DstStart::CopyOfSource);
     const Vexo32u n = cfg.size.n;
     PinnedArray<float> persp(cfg.backend, static_cast<std::size_t>(n) * 9);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        for (std::size_t k = 0; k < 9; ++k) persp[i * 9 + k] = op.m[k];
-        roi[i] = roiVec[i];
-    }
-
-    std::vector<T> input(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    // The comparison reads the case's own descriptor and regions, never what
-    // the call was handed.
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
+    std::vector<float> perspVec(static_cast<std::size_t>(n) * 9);
+    for (std::size_t e = 0; e < perspVec.size(); ++e) persp[e] = perspVec[e] = op.m[e % 9];
+    // What the library is handed, and the case's own copies the reference
+    // and the comparison read.
+    DeviceTensor& src = k.src;
+    DeviceTensor& dst = k.dst;
+    VexotDesc& srcDesc = k.srcDesc;
+    VexotDesc& dstDesc = k.dstDesc;
+    PinnedArray<VexotROI>& roi = k.roi;
+    const VexotDesc& goldenDesc = k.goldenDesc;
+    const std::vector<VexotROI>& roiVec = k.roiVec;
+    std::vector<T>& golden = k.golden;
+    std::vector<T>& actual = k.actual;
     VexoHandle handle(cfg.backend, n);
-    // One warp with the matrices now in persp, compared with the reference.
-    const VexotDesc inputDesc = srcDesc;
-    // The reference reads the case's own descriptors and regions; every call
-    // gets them afresh.
-    auto warp_and_compare = [&]() {
-        golden = input;
-        warp_perspective_reference<T>(input.data(), inputDesc, golden.data(), goldenDesc, cfg.dtype, roiVec.data(),
-                                      XYWH, persp.data(), op.interp);
-        dst.write(input.data(), bytes);
-        srcDesc = inputDesc;
-        dstDesc = goldenDesc;
-        for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
-        ASSERT_EQ(vexot_warp_perspective(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, persp.data(), op.interp,
-                                         roi.data(), XYWH, handle.get(), cfg.backend),
-                  VEXO_SUCCESS);
-        handle.sync();
-        dst.read(actual.data(), bytes);
-        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                                   warp_perspective_tolerance(cfg.dtype, op.interp)));
+    warp_perspective_reference<T>(k.input.data(), k.inputDesc, golden.data(), goldenDesc, cfg.dtype, roiVec.data(),
+                                  XYWH, perspVec.data(), op.interp);
+    k.upload();
+    ASSERT_EQ(vexot_warp_perspective(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, persp.data(), op.interp, roi.data(),
+                                     XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    k.read_back();
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
+                               warp_perspective_tolerance(cfg.dtype, op.interp)));
+
+    // A further call with the matrices now in perspVec, handed afresh.
+    const double tolerance = warp_perspective_tolerance(cfg.dtype, op.interp);
+    const auto reference = [&](T* out) {
+        warp_perspective_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(),
+                                      XYWH, perspVec.data(), op.interp);
     };
-    warp_and_compare();
-    if (testing::Test::HasFatalFailure()) return;
-    for (Vexo32u i = 0; i < n; ++i)
-        for (std::size_t k = 0; k < 9; ++k) persp[i * 9 + k] = kProjective[k];
-    SCOPED_TRACE("projective matrix");
-    warp_and_compare();
+    const auto call = [&] {
+        for (std::size_t e = 0; e < perspVec.size(); ++e) persp[e] = perspVec[e];
+        return vexot_warp_perspective(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, persp.data(), op.interp, roi.data(),
+                                      XYWH, handle.get(), cfg.backend);
+    };
+    const std::string it = interp_token(op.interp);
+    // The images' own matrices: the odd ones a second matrix of the preset's
+    // kind, the even ones the projective matrix where what it exercises (it
+    // translates by fractions of a pixel, as the shift and halfshift cases
+    // do, a superset of what every second matrix exercises) is not listed,
+    // else the case's own.
+    const SecondMatrix second = second_matrix(op.tag);
+    if (any_behaviour_listed(cfg, {op.name(), second.tag + "_" + it})) return;
+    const bool projective = !any_behaviour_listed(cfg, {"shift_" + it, "halfshift_" + it});
+    for (std::size_t e = 0; e < perspVec.size(); ++e) {
+        const bool odd = (e / 9) % 2 == 1;
+        perspVec[e] = odd ? second.m[e % 9] : projective ? kProjective[e % 9] : op.m[e % 9];
+    }
+    k.further_call_per_image(cfg.dtype, tolerance, handle, cfg.roi, reference, call,
+                             projective ? "even images with the projective matrix, odd ones with a matrix of their own"
+                                        : "odd images with a matrix of their own");
 }
 
 const std::vector<WarpPerspectiveParams>& warp_perspective_params() {
