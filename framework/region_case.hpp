@@ -102,15 +102,7 @@ struct RegionCase : CallArguments {
     template <typename Reference, typename Call>
     void further_call(DType dt, Bound bound, VexoHandle& handle, Reference reference, Call call,
                       const std::string& what) {
-        SCOPED_TRACE(what);
-        restart();
-        reference(golden.data());
-        upload_apart(dt);
-        restore();
-        ASSERT_EQ(call(), VEXO_SUCCESS) << what;
-        handle.sync();
-        read_back();
-        EXPECT_TRUE(compare(bound)) << what;
+        case_further_call(*this, dt, bound, handle, reference, call, what);
     }
 
     // The further call in which the images have values of their own (the

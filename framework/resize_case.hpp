@@ -124,16 +124,7 @@ struct ResizeCase : CallArguments {
     template <typename Reference, typename Call>
     void further_call(DType dt, double tolerance, VexoHandle& handle, Reference reference, Call call,
                       const std::string& what) {
-        SCOPED_TRACE(what);
-        restore();
-        golden = dstInit;
-        reference(golden.data());
-        upload_apart(dt);
-        restore();
-        ASSERT_EQ(call(), VEXO_SUCCESS) << what;
-        handle.sync();
-        read_back();
-        EXPECT_TRUE(compare(tolerance)) << what;
+        case_further_call(*this, dt, tolerance, handle, reference, call, what);
     }
 
     // The further call in which the images have sizes of their own (odd

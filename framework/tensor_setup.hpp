@@ -511,6 +511,20 @@ inline VexotRoi3DType to_vexo_roi3d_type(Roi3D t) {
     return t == Roi3D::XYZWHD ? VexotRoi3DType::XYZWHD : VexotRoi3DType::LTFRBB;
 }
 
+// One 3-D region with origin (x0, y0, z0) and extents w, h, d, stored in the
+// view of `type` (LTFRBB corners inclusive).
+inline void set_voxel_box(VexotROI3D& r, Roi3D type, int x0, int y0, int z0, int w, int h, int d) {
+    if (type == Roi3D::XYZWHD) {
+        r.xyzwhdROI.xyz = VexotPoint3D{x0, y0, z0};
+        r.xyzwhdROI.roiWidth = w;
+        r.xyzwhdROI.roiHeight = h;
+        r.xyzwhdROI.roiDepth = d;
+    } else {
+        r.ltfrbbROI.ltf = VexotPoint3D{x0, y0, z0};
+        r.ltfrbbROI.rbb = VexotPoint3D{x0 + w - 1, y0 + h - 1, z0 + d - 1};
+    }
+}
+
 // One region per sample, all alike: the whole volume, or for Partial origin
 // E/4 and extent max(1, E/2) on each axis.
 inline std::vector<VexotROI3D> make_voxel_roi(const VoxelSize& s, Roi mode, Roi3D type) {
@@ -519,17 +533,7 @@ inline std::vector<VexotROI3D> make_voxel_roi(const VoxelSize& s, Roi mode, Roi3
     const int x0 = static_cast<int>(origin(s.w)), y0 = static_cast<int>(origin(s.h)), z0 = static_cast<int>(origin(s.d));
     const int w = static_cast<int>(extent(s.w)), h = static_cast<int>(extent(s.h)), d = static_cast<int>(extent(s.d));
     std::vector<VexotROI3D> rois(s.n);
-    for (VexotROI3D& r : rois) {
-        if (type == Roi3D::XYZWHD) {
-            r.xyzwhdROI.xyz = VexotPoint3D{x0, y0, z0};
-            r.xyzwhdROI.roiWidth = w;
-            r.xyzwhdROI.roiHeight = h;
-            r.xyzwhdROI.roiDepth = d;
-        } else {
-            r.ltfrbbROI.ltf = VexotPoint3D{x0, y0, z0};
-            r.ltfrbbROI.rbb = VexotPoint3D{x0 + w - 1, y0 + h - 1, z0 + d - 1};
-        }
-    }
+    for (VexotROI3D& r : rois) set_voxel_box(r, type, x0, y0, z0, w, h, d);
     return rois;
 }
 

@@ -52,18 +52,7 @@ inline std::vector<VexotROI3D> varied_voxel_roi(const VoxelSize& s, Roi mode, Ro
     const int x0 = static_cast<int>(s.w / 3u), y0 = static_cast<int>(s.h / 8u), z0 = static_cast<int>(s.d / 4u);
     const int w = static_cast<int>(s.w / 2u + s.w / 12u), h = static_cast<int>(s.h / 2u - s.h / 9u);
     const int d = static_cast<int>(std::max(1u, s.d / 2u));
-    for (std::size_t n = 1; n < rois.size(); n += 2) {
-        VexotROI3D& r = rois[n];
-        if (type == Roi3D::XYZWHD) {
-            r.xyzwhdROI.xyz = VexotPoint3D{x0, y0, z0};
-            r.xyzwhdROI.roiWidth = w;
-            r.xyzwhdROI.roiHeight = h;
-            r.xyzwhdROI.roiDepth = d;
-        } else {
-            r.ltfrbbROI.ltf = VexotPoint3D{x0, y0, z0};
-            r.ltfrbbROI.rbb = VexotPoint3D{x0 + w - 1, y0 + h - 1, z0 + d - 1};
-        }
-    }
+    for (std::size_t n = 1; n < rois.size(); n += 2) set_voxel_box(rois[n], type, x0, y0, z0, w, h, d);
     return rois;
 }
 
