@@ -28,6 +28,28 @@ bool known_interp(VexotInterpolationType i) {
     return i == VexotInterpolationType::NEAREST_NEIGHBOR || i == VexotInterpolationType::BILINEAR;
 }
 
+// Runs body() compiled for the processor's fused multiply-add unit when it
+// has one. std::fma rounds once either way and nothing else is contracted, so
+// the results are the same bits; only the library call per fma is saved.
+#if defined(__GNUC__) && defined(__x86_64__)
+template <class Body>
+__attribute__((target("fma"), flatten)) void run_with_fma_unit(Body& body) {
+    body();
+}
+#endif
+
+template <class Body>
+void with_fast_fma(Body&& body) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool hasFma = __builtin_cpu_supports("fma");
+    if (hasFma) {
+        run_with_fma_unit(body);
+        return;
+    }
+#endif
+    body();
+}
+
 // ---- sampling of one plane inside a region ----
 
 struct Sampler {
@@ -100,6 +122,7 @@ VexoStatus submit_mapped(const char* call, const Handle& h, const Uses& uses, Ve
     return submit(h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
+        with_fast_fma([&] {
         for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& r) {
             auto map = makeMap(n, r);
             // Every channel of a pixel is sampled at the same point: the map
@@ -115,6 +138,7 @@ VexoStatus submit_mapped(const char* call, const Handle& h, const Uses& uses, Ve
                                       img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
                                       smp[c].at(sx, sy, interp));
                 }
+        });
         });
     });
 }
@@ -150,6 +174,7 @@ VexoStatus submit_resize(const char* call, const Handle& h, const Uses& uses, Ve
     return submit(h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
+        with_fast_fma([&] {
         for (size_t n = 0; n < sd.n; ++n) {
             const Rect r = roi_rect(rois[n], type);
             const VexotImagePatch size = sizes[n];
@@ -177,6 +202,7 @@ VexoStatus submit_resize(const char* call, const Handle& h, const Uses& uses, Ve
                 }
             }
         }
+        });
     });
 }
 
