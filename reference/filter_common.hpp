@@ -170,6 +170,68 @@ void filter_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc
     });
 }
 
+// The middle value (index kk / 2 in ascending order) of every window of row
+// j of a loaded plane whose values are whole numbers in [lo, lo + 255], the
+// 8-bit element types: a histogram of the window slides along the row, one
+// column out and one in per pixel, and the middle bin is tracked from the
+// previous pixel's (the count of taps below it kept beside it). The value is
+// the one a selection of index kk / 2 over the gathered window returns, as a
+// double; put(i, v) receives it for every column i in order.
+template <typename Put>
+void histogram_median_row(const RoiPlane& p, int j, int lo, Put put) {
+    const int side = 2 * p.r + 1;
+    const int half = side * side / 2;
+    int hist[256] = {0};
+    std::vector<const double*> rows(static_cast<std::size_t>(side));
+    for (int dy = 0; dy < side; ++dy)
+        rows[static_cast<std::size_t>(dy)] =
+            p.values.data() +
+            static_cast<std::size_t>(p.rowAt[static_cast<std::size_t>(j + dy)]) * static_cast<std::size_t>(p.w);
+    int m = 0;   // the tracked bin
+    int lt = 0;  // taps in bins below m
+    auto column = [&](int x, int d) {
+        for (int dy = 0; dy < side; ++dy) {
+            const int bin = static_cast<int>(rows[static_cast<std::size_t>(dy)][x]) - lo;
+            hist[bin] += d;
+            if (bin < m) lt += d;
+        }
+    };
+    for (int dx = 0; dx < side; ++dx) column(p.colAt[static_cast<std::size_t>(dx)], 1);
+    for (int i = 0; i < p.w; ++i) {
+        if (i > 0) {
+            column(p.colAt[static_cast<std::size_t>(i - 1)], -1);
+            column(p.colAt[static_cast<std::size_t>(i + side - 1)], 1);
+        }
+        while (lt > half) lt -= hist[--m];
+        while (lt + hist[m] <= half) lt += hist[m++];
+        put(i, static_cast<double>(m + lo));
+    }
+}
+
+// filter_reference with the middle-value reduce, for the 8-bit element types
+// (values whole numbers from lo to lo + 255): the same windows, the same
+// selected values and stores, each row's windows by histogram_median_row.
+template <typename T>
+void histogram_median_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd,
+                                const VexotROI* roi, VexotRoiType type, Vexo32u kernelSize, int lo) {
+    check_window_kernel("filter_reference", kernelSize);
+    const int r = static_cast<int>(kernelSize / 2);
+    RoiPlane plane;
+    for_each_roi_plane(sd, dd, roi, type,
+                       [&](Vexo32u, const RoiBounds& b, Vexo32u, std::size_t srcBase, std::size_t dstBase) {
+                           const int h = static_cast<int>(b.h);
+                           const int w = static_cast<int>(b.w);
+                           if (h <= 0 || w <= 0) return;
+                           plane.load(src, sd, b, srcBase, r);
+                           for (int j = 0; j < h; ++j) {
+                               histogram_median_row(plane, j, lo, [&](int i, double v) {
+                                   dst[dstBase + static_cast<std::size_t>(j) * dd.strides.hStride +
+                                       static_cast<std::size_t>(i) * dd.strides.wStride] = from_double<T>(v);
+                               });
+                           }
+                       });
+}
+
 // A filter_reference whose reduce folds the window in tap order: acc = 0,
 // then acc = step(acc, tap, t) for t from 0 to kk - 1, and the stored value
 // is finish(acc). Four pixels of a row are folded side by side, each in an

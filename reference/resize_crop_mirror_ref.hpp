@@ -6,6 +6,7 @@
 
 #include "framework/dtype.hpp"
 #include "framework/geometric.hpp"
+#include "reference/filter_common.hpp"
 
 namespace vexotest {
 
@@ -13,7 +14,11 @@ template <typename T>
 void resize_crop_mirror_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt,
                                   const VexotROI* roi, VexotRoiType roiType, const VexotImagePatch* dstSizes,
                                   const Vexo32u* mirror, VexotInterpolationType interp) {
-    resize_driver(src, sd, dst, dd, dt, roi, roiType, dstSizes, mirror, interp, quantizing_store<T>(dt));
+    // The sampling's fused multiply-adds on the processor's unit where it has
+    // one: the same bits.
+    with_fast_fma([&] {
+        resize_driver(src, sd, dst, dd, dt, roi, roiType, dstSizes, mirror, interp, quantizing_store<T>(dt));
+    });
 }
 
 }  // namespace vexotest

@@ -11,6 +11,7 @@
 
 #include "framework/dtype.hpp"
 #include "framework/geometric.hpp"
+#include "reference/filter_common.hpp"
 #include "framework/intensity.hpp"
 #include "framework/tensor_setup.hpp"
 
@@ -39,8 +40,12 @@ void rotate_reference(const T* src, T* dst, const VexotDesc& d, DType dt, const 
         sx = std::fma(-dy, st, std::fma(dx, ct, static_cast<double>(b.x0) + cx));
         sy = std::fma(dy, ct, std::fma(dx, st, static_cast<double>(b.y0) + cy));
     };
-    geometric_reference(src, d, dst, d, dt, roi, roiType, roi_out_sizes(d, roi, roiType), interp, invMap,
-                        BorderMode::Constant);
+    // The sampling's fused multiply-adds on the processor's unit where it has
+    // one: the same bits.
+    with_fast_fma([&] {
+        geometric_reference(src, d, dst, d, dt, roi, roiType, roi_out_sizes(d, roi, roiType), interp, invMap,
+                            BorderMode::Constant);
+    });
 }
 
 }  // namespace vexotest

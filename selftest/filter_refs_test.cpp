@@ -193,6 +193,51 @@ TEST(WindowFilterDriver, PlaneAndFoldedSumsMatchPlainFormBitForBit) {
     expect_window_drivers_match_plain<float>(DType::F32);
 }
 
+// The sliding-histogram median of the 8-bit types against a selection over
+// every gathered window, on values spread over all 256 levels (both ends
+// included), regions narrower and wider than the window. The windows are
+// such that the values one index below and above the middle differ from it
+// in many pixels, so a selection off by one in either direction fails.
+template <typename T>
+void expect_histogram_median_matches_selection(DType dt, int lo) {
+    const VexotDesc d = make_descriptor({2, 1, 17, 23}, dt, Layout::PLN1, true);
+    std::vector<T> src(element_count(d));
+    unsigned state = 12345u;
+    for (std::size_t e = 0; e < src.size(); ++e) {
+        state = state * 1103515245u + 12345u;
+        const int v = e % 29 == 0 ? 0 : e % 31 == 0 ? 255 : static_cast<int>((state >> 16) % 256u);
+        src[e] = static_cast<T>(v + lo);
+    }
+    const VexotROI rois[2] = {selftest::xywh(0, 0, 23, 17), selftest::xywh(5, 3, 2, 11)};
+    for (Vexo32u k : {1u, 3u, 5u, 7u, 9u, 11u}) {
+        std::vector<T> fast(src.size(), T(0)), plain(src.size(), T(0)), below(src.size(), T(0)),
+            above(src.size(), T(0));
+        histogram_median_reference(src.data(), d, fast.data(), d, rois, XYWH, k, lo);
+        plain_window_filter(src.data(), d, plain.data(), d, rois, k, [](double* w, int kk) {
+            std::nth_element(w, w + kk / 2, w + kk);
+            return w[kk / 2];
+        });
+        EXPECT_EQ(std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(T)), 0)
+            << dtype_name(dt) << " k" << k;
+        if (k == 1) continue;
+        plain_window_filter(src.data(), d, below.data(), d, rois, k, [](double* w, int kk) {
+            std::sort(w, w + kk);
+            return w[kk / 2 - 1];
+        });
+        plain_window_filter(src.data(), d, above.data(), d, rois, k, [](double* w, int kk) {
+            std::sort(w, w + kk);
+            return w[kk / 2 + 1];
+        });
+        EXPECT_NE(std::memcmp(fast.data(), below.data(), fast.size() * sizeof(T)), 0) << dtype_name(dt) << " k" << k;
+        EXPECT_NE(std::memcmp(fast.data(), above.data(), fast.size() * sizeof(T)), 0) << dtype_name(dt) << " k" << k;
+    }
+}
+
+TEST(WindowFilterDriver, HistogramMedianMatchesSelectionBitForBit) {
+    expect_histogram_median_matches_selection<unsigned char>(DType::U8, 0);
+    expect_histogram_median_matches_selection<signed char>(DType::I8, -128);
+}
+
 // An even or oversized kernel would overrun the window, a zero or infinite
 // sigma divide by zero: refused, naming the argument.
 TEST(BilateralFilterReference, RefusesKernelsAndSigmasOutsideContract) {

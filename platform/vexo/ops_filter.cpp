@@ -83,6 +83,41 @@ void with_fast_fma(Body&& body) {
     body();
 }
 
+// The middle value (index taps / 2 ascending) of every window of row j, for
+// a plane of whole numbers in [lo, lo + 255] (U8, I8): a 256-bin histogram
+// of the window slides along the row and the middle bin is tracked from the
+// previous pixel's, beside the count of taps below it. rowAt holds row
+// offsets into the plane, colAt columns, both clamped; put(i, v) per column.
+template <class Put>
+void median_row_8bit(const std::vector<double>& plane, const std::vector<long long>& rowAt,
+                     const std::vector<long long>& colAt, long long w, long long j, int r, int lo, Put put) {
+    const int side = 2 * r + 1;
+    const int half = side * side / 2;
+    int hist[256] = {0};
+    std::vector<const double*> rows(static_cast<size_t>(side));
+    for (int dy = 0; dy < side; ++dy) rows[static_cast<size_t>(dy)] = plane.data() + rowAt[static_cast<size_t>(j + dy)];
+    int m = 0, below = 0;
+    auto column = [&](long long x, int d) {
+        for (int dy = 0; dy < side; ++dy) {
+            const int bin = static_cast<int>(rows[static_cast<size_t>(dy)][x]) - lo;
+            hist[bin] += d;
+            if (bin < m) below += d;
+        }
+    };
+    for (int dx = 0; dx < side; ++dx) column(colAt[static_cast<size_t>(dx)], 1);
+    for (long long i = 0; i < w; ++i) {
+        if (i > 0) {
+            column(colAt[static_cast<size_t>(i - 1)], -1);
+            column(colAt[static_cast<size_t>(i + side - 1)], 1);
+        }
+        while (below > half) below -= hist[--m];
+        while (below + hist[m] <= half) below += hist[m++];
+        put(i, static_cast<double>(m + lo));
+    }
+}
+
+struct WindowMedian;
+
 // The window walk, when the work runs: for every valid image region,
 // make(n) returns the image's reduce (or nothing, to skip the image), called
 // as reduce(window, taps) for every channel and pixel with the k x k values
@@ -180,6 +215,11 @@ void window_walk(const char* call, const void* src, const VexotDesc& sd, void* d
                             reduce->group(group.data(), taps, np, results);
                             for (int p = 0; p < np; ++p) put(j, i0 + p, results[p]);
                         }
+                } else if (std::is_same<std::decay_t<decltype(*reduce)>, WindowMedian>::value &&
+                           (t == VexotDataType::U8 || t == VexotDataType::I8)) {
+                    const int lo = t == VexotDataType::U8 ? 0 : -128;
+                    for (long long j = 0; j < h; ++j)
+                        median_row_8bit(plane, rowAt, colAt, w, j, r, lo, [&](long long i, double v) { put(j, i, v); });
                 } else {
                     for (long long j = 0; j < h; ++j)
                         for (long long i = 0; i < w; ++i) {

@@ -28,6 +28,28 @@ bool known_interp(VexotInterpolationType i) {
     return i == VexotInterpolationType::NEAREST_NEIGHBOR || i == VexotInterpolationType::BILINEAR;
 }
 
+// Runs body() compiled for the processor's fused multiply-add unit when it
+// has one. std::fma rounds once either way and nothing else is contracted, so
+// the results are the same bits; only the library call per fma is saved.
+#if defined(__GNUC__) && defined(__x86_64__)
+template <class Body>
+__attribute__((target("fma"), flatten)) void run_with_fma_unit(Body& body) {
+    body();
+}
+#endif
+
+template <class Body>
+void with_fast_fma(Body&& body) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool hasFma = __builtin_cpu_supports("fma");
+    if (hasFma) {
+        run_with_fma_unit(body);
+        return;
+    }
+#endif
+    body();
+}
+
 // ---- sampling of one plane inside a region ----
 
 struct Sampler {
@@ -40,8 +62,31 @@ struct Sampler {
 
     double texel(long long x, long long y) const {
         if (x < x0 || x >= x1 || y < y0 || y >= y1) return black;
-        return load(base, type, plane + static_cast<size_t>(y) * desc.strides.hStride +
-                                    static_cast<size_t>(x) * desc.strides.wStride);
+        return read(plane + static_cast<size_t>(y) * desc.strides.hStride +
+                    static_cast<size_t>(x) * desc.strides.wStride);
+    }
+
+    // load() for the sampled element types read in place, the same values.
+    double read(size_t index) const {
+        switch (type) {
+        case VexotDataType::U8: return base[index];
+        case VexotDataType::I8: {
+            signed char v;
+            std::memcpy(&v, base + index, 1);
+            return v;
+        }
+        case VexotDataType::F32: {
+            float v;
+            std::memcpy(&v, base + index * sizeof(float), sizeof(float));
+            return v;
+        }
+        case VexotDataType::F16: {
+            half_float::half v;
+            std::memcpy(&v, base + index * sizeof(v), sizeof(v));
+            return static_cast<float>(v);
+        }
+        default: return load(base, type, index);
+        }
     }
 
     // (x, y) in absolute plane coordinates, texel centres at integers.
@@ -100,6 +145,7 @@ VexoStatus submit_mapped(const char* call, const Handle& h, const Uses& uses, Ve
     return submit(h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
+        with_fast_fma([&] {
         for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& r) {
             auto map = makeMap(n, r);
             // Every channel of a pixel is sampled at the same point: the map
@@ -115,6 +161,7 @@ VexoStatus submit_mapped(const char* call, const Handle& h, const Uses& uses, Ve
                                       img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
                                       smp[c].at(sx, sy, interp));
                 }
+        });
         });
     });
 }
@@ -150,6 +197,7 @@ VexoStatus submit_resize(const char* call, const Handle& h, const Uses& uses, Ve
     return submit(h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
+        with_fast_fma([&] {
         for (size_t n = 0; n < sd.n; ++n) {
             const Rect r = roi_rect(rois[n], type);
             const VexotImagePatch size = sizes[n];
@@ -163,20 +211,25 @@ VexoStatus submit_resize(const char* call, const Handle& h, const Uses& uses, Ve
             const double scaleX = static_cast<double>(r.w) / size.width;
             const double scaleY = static_cast<double>(r.h) / size.height;
             const double xLast = static_cast<double>(r.x + r.w - 1), yLast = static_cast<double>(r.y + r.h - 1);
+            // Each column's source x, the same for every row and channel.
+            std::vector<double> sxAt(size.width);
+            for (Vexo32u i = 0; i < size.width; ++i) {
+                const Vexo32u k = mirrored ? size.width - 1 - i : i;
+                double sx = std::fma(k + 0.5, scaleX, static_cast<double>(r.x)) - 0.5;
+                sxAt[i] = sx < r.x ? static_cast<double>(r.x) : (sx > xLast ? xLast : sx);
+            }
             for (size_t c = 0; c < sd.c; ++c) {
                 const Sampler smp = sampler_for(in, sd, n, c, r);
                 for (Vexo32u j = 0; j < size.height; ++j) {
                     double sy = std::fma(j + 0.5, scaleY, static_cast<double>(r.y)) - 0.5;
                     sy = sy < r.y ? static_cast<double>(r.y) : (sy > yLast ? yLast : sy);
                     for (Vexo32u i = 0; i < size.width; ++i) {
-                        const Vexo32u k = mirrored ? size.width - 1 - i : i;
-                        double sx = std::fma(k + 0.5, scaleX, static_cast<double>(r.x)) - 0.5;
-                        sx = sx < r.x ? static_cast<double>(r.x) : (sx > xLast ? xLast : sx);
-                        store(out, img_index(dd, n, c, j, i), smp.at(sx, sy, interp), n, c);
+                        store(out, img_index(dd, n, c, j, i), smp.at(sxAt[i], sy, interp), n, c);
                     }
                 }
             }
         }
+        });
     });
 }
 
