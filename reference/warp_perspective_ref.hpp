@@ -16,7 +16,7 @@
 
 namespace vexotest {
 
-// perspectiveTensor: 9 row-major entries per image. The centre is (w / 2,
+// The matrices: 9 row-major entries per image. The centre is (w / 2,
 // h / 2) in integer division; a texel outside the region is black.
 template <typename T>
 void warp_perspective_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt,

@@ -1,4 +1,4 @@
-// Tests of the perspective warp, lens correction, fisheye, JPEG and phase
+// Tests of the projective warp, lens correction, fisheye, JPEG and phase
 // references: their worked examples (map centres, border texels, the fast
 // inverse square root, quantisation ties), and the sampler's treatment of a
 // source point that is not finite.

@@ -39,7 +39,7 @@ struct WarpPerspectiveParams {
     std::string name() const { return tag + "_" + interp_token(interp); }
 };
 
-double warp_perspective_tolerance(DType dt, VexotInterpolationType interp) {
+double projective_tolerance(DType dt, VexotInterpolationType interp) {
     return interp == VexotInterpolationType::NEAREST_NEIGHBOR ? 0.0 : kRoundingTolerance(dt);
 }
 
@@ -100,10 +100,10 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
     handle.sync();
     k.read_back();
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               warp_perspective_tolerance(cfg.dtype, op.interp)));
+                               projective_tolerance(cfg.dtype, op.interp)));
 
     // A further call with the matrices now in perspVec, handed afresh.
-    const double tolerance = warp_perspective_tolerance(cfg.dtype, op.interp);
+    const double tolerance = projective_tolerance(cfg.dtype, op.interp);
     const auto reference = [&](T* out) {
         warp_perspective_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(),
                                       XYWH, perspVec.data(), op.interp);
@@ -131,7 +131,7 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
                                         : "odd images with a matrix of their own");
 }
 
-const std::vector<WarpPerspectiveParams>& warp_perspective_params() {
+const std::vector<WarpPerspectiveParams>& projective_warp_params() {
     using I = VexotInterpolationType;
     static const std::vector<WarpPerspectiveParams> params{
         {{1, 0, 0, 0, 1, 0, 0, 0, 1}, I::NEAREST_NEIGHBOR, "identity"},
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Image_Geometric, WarpPerspectiveTest,
                          testing::ValuesIn(with_params(
                              make_configs({DType::U8, DType::F16, DType::F32, DType::I8}, presets::kLayoutsFullConv,
                                           {Roi::Full, Roi::Partial}, {presets::kDefaultSize, presets::kTailWidthSize}),
-                             warp_perspective_params())),
+                             projective_warp_params())),
                          op_config_name<WarpPerspectiveParams>);
 
 }  // namespace
