@@ -13,6 +13,7 @@
 #include <vexo.h>
 
 #include "framework/config_param.hpp"
+#include "framework/fast_fma.hpp"
 #include "framework/intensity.hpp"
 #include "framework/tensor_setup.hpp"
 
@@ -61,29 +62,6 @@ void gather_roi_window(const T* src, const VexotDesc& sd, const RoiBounds& b, st
             ++k;
         }
     }
-}
-
-// Runs body() compiled for the processor's fused multiply-add unit when it
-// has one, otherwise as it is. std::fma rounds once either way, and no other
-// operation is contracted (-ffp-contract=off), so the results are the same
-// bits; only the library call per multiply-add is saved.
-#if defined(__GNUC__) && defined(__x86_64__)
-template <typename Body>
-__attribute__((target("fma"), flatten)) void run_with_fma_unit(Body& body) {
-    body();
-}
-#endif
-
-template <typename Body>
-void with_fast_fma(Body&& body) {
-#if defined(__GNUC__) && defined(__x86_64__)
-    static const bool hasFma = __builtin_cpu_supports("fma");
-    if (hasFma) {
-        run_with_fma_unit(body);
-        return;
-    }
-#endif
-    body();
 }
 
 // The values of one region plane, each read once with to_double, and the

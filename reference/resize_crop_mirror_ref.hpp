@@ -5,8 +5,8 @@
 #include <vexo.h>
 
 #include "framework/dtype.hpp"
+#include "framework/fast_fma.hpp"
 #include "framework/geometric.hpp"
-#include "reference/filter_common.hpp"
 
 namespace vexotest {
 

@@ -10,8 +10,8 @@
 #include <vexo.h>
 
 #include "framework/dtype.hpp"
+#include "framework/fast_fma.hpp"
 #include "framework/geometric.hpp"
-#include "reference/filter_common.hpp"
 #include "framework/intensity.hpp"
 #include "framework/tensor_setup.hpp"
 

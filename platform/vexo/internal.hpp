@@ -14,6 +14,29 @@
 
 namespace vexo_impl {
 
+// Runs body() compiled for the processor's fused multiply-add unit when it
+// has one. std::fma rounds once either way and nothing else is contracted, so
+// the results are the same bits; only the library call per multiply-add is saved.
+#if defined(__GNUC__) && defined(__x86_64__)
+template <class Body>
+__attribute__((target("fma"), flatten)) void run_with_fma_unit(Body& body) {
+    body();
+}
+#endif
+
+template <class Body>
+void with_fast_fma(Body&& body) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool hasFma = __builtin_cpu_supports("fma");
+    if (hasFma) {
+        run_with_fma_unit(body);
+        return;
+    }
+#endif
+    body();
+}
+
+
 // What vexoHandle_t points to (struct vexoHandle).
 struct Handle {
     VexoBackend backend;      // backend given to vexoCreate

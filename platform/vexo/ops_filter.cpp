@@ -61,28 +61,6 @@ struct Groups : std::false_type {};
 template <class R>
 struct Groups<R, std::void_t<decltype(&R::group)>> : std::true_type {};
 
-// Runs body() compiled for the processor's fused multiply-add unit when it
-// has one. std::fma rounds once either way and nothing else is contracted, so
-// the results are the same bits; only the library call per tap is saved.
-#if defined(__GNUC__) && defined(__x86_64__)
-template <class Body>
-__attribute__((target("fma"), flatten)) void run_with_fma_unit(Body& body) {
-    body();
-}
-#endif
-
-template <class Body>
-void with_fast_fma(Body&& body) {
-#if defined(__GNUC__) && defined(__x86_64__)
-    static const bool hasFma = __builtin_cpu_supports("fma");
-    if (hasFma) {
-        run_with_fma_unit(body);
-        return;
-    }
-#endif
-    body();
-}
-
 // The middle value (index taps / 2 ascending) of every window of row j, for
 // a plane of whole numbers in [lo, lo + 255] (U8, I8): a 256-bin histogram
 // of the window slides along the row and the middle bin is tracked from the

@@ -28,28 +28,6 @@ bool known_interp(VexotInterpolationType i) {
     return i == VexotInterpolationType::NEAREST_NEIGHBOR || i == VexotInterpolationType::BILINEAR;
 }
 
-// Runs body() compiled for the processor's fused multiply-add unit when it
-// has one. std::fma rounds once either way and nothing else is contracted, so
-// the results are the same bits; only the library call per fma is saved.
-#if defined(__GNUC__) && defined(__x86_64__)
-template <class Body>
-__attribute__((target("fma"), flatten)) void run_with_fma_unit(Body& body) {
-    body();
-}
-#endif
-
-template <class Body>
-void with_fast_fma(Body&& body) {
-#if defined(__GNUC__) && defined(__x86_64__)
-    static const bool hasFma = __builtin_cpu_supports("fma");
-    if (hasFma) {
-        run_with_fma_unit(body);
-        return;
-    }
-#endif
-    body();
-}
-
 // ---- sampling of one plane inside a region ----
 
 struct Sampler {
