@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,15 +42,51 @@ inline std::string sibling_case_full_name(const std::string& caseName) {
     return std::string(info->test_suite_name()) + "." + test.substr(0, test.find('/')) + "/" + caseName;
 }
 
+// True when the running suite registers a test named `testName`
+// ("<Test>/<caseName>"), whether or not the filter selected it.
+inline bool registered_in_running_suite(const std::string& testName) {
+    const testing::UnitTest* unit = testing::UnitTest::GetInstance();
+    const testing::TestInfo* info = unit->current_test_info();
+    if (info == nullptr) return false;
+    static std::map<std::string, std::set<std::string>> names;
+    const std::string suite = info->test_suite_name();
+    auto it = names.find(suite);
+    if (it == names.end()) {
+        std::set<std::string>& own = names[suite];
+        for (int i = 0; i < unit->total_test_suite_count(); ++i) {
+            const testing::TestSuite* s = unit->GetTestSuite(i);
+            if (suite != s->name()) continue;
+            for (int j = 0; j < s->total_test_count(); ++j) own.insert(s->GetTestInfo(j)->name());
+        }
+        it = names.find(suite);
+    }
+    return it->second.count(testName) != 0;
+}
+
 // True when the skip list is on and lists the case of the running suite named
 // `caseName`: a further call that exercises what that case exercises (the
 // same configuration with the parameter token of that behaviour) is then left
 // out, so the default run does not fail a library for a fault the list
 // already names. With VEXO_TEST_NO_SKIP_LIST set nothing is listed.
+// The question must name another registered case of the running suite: one
+// the suite does not register is never listed, and the running case never is
+// while it runs, so either would leave the call in where the list skips what
+// it exercises. Such a question fails the running case, list on or off.
 inline bool behaviour_listed(const std::string& caseName) {
-    if (!skip_list_enabled()) return false;
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    if (info == nullptr) return false;
     const std::string full = sibling_case_full_name(caseName);
-    return !full.empty() && skip_pattern_for(full) != nullptr;
+    const std::string test = info->name();
+    const std::string testName = test.substr(0, test.find('/')) + "/" + caseName;
+    if (testName == test) {
+        ADD_FAILURE() << "the skip list is asked about the running case itself: " << full;
+        return false;
+    }
+    if (!registered_in_running_suite(testName)) {
+        ADD_FAILURE() << "the skip list is asked about a case the suite does not register: " << full;
+        return false;
+    }
+    return skip_list_enabled() && skip_pattern_for(full) != nullptr;
 }
 
 // The case name of configuration cfg with the parameter record op, as
