@@ -90,16 +90,6 @@ inline ImageView image_view(const VexotDesc& d, Vexo32u i) {
 
 // ---- values and regions of their own ------------------------------------------
 
-// The per-image values of a further call: image 0 keeps the case's own value,
-// every odd image takes `other` and every further even image the case's own,
-// so neighbours always differ.
-template <typename V>
-std::vector<V> alternating(Vexo32u n, const V& own, const V& other) {
-    std::vector<V> v(n, own);
-    for (Vexo32u i = 1; i < n; i += 2) v[i] = other;
-    return v;
-}
-
 // The first of `candidates` whose behaviour no listed case of the running
 // suite exercises (listed(candidate) false), or nullptr when every one is
 // listed: the other value of a further call, chosen so that the skip list

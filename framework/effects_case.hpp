@@ -25,15 +25,6 @@
 
 namespace vexotest {
 
-// True when the skip list is on and lists any of the cases named: a further
-// call that exercises what several cases exercise (one per value it hands
-// the images) is left out when one of them is listed.
-inline bool any_behaviour_listed(std::initializer_list<std::string> caseNames) {
-    for (const std::string& name : caseNames)
-        if (behaviour_listed(name)) return true;
-    return false;
-}
-
 // A case whose batch holds two or more images makes the call in which the
 // images get values and regions of their own.
 inline bool has_image_pairs(const TestConfig& cfg) { return cfg.size.n >= 2; }
@@ -83,22 +74,6 @@ void expect_changed_block_call(ImageCase<T>& c, const std::vector<T>& input, con
     effect_call(c, input, unchanged, call);
     if (testing::Test::HasFatalFailure()) return;
     EXPECT_FALSE(same_block(c, c.actual, unchanged)) << what;
-}
-
-// The regions a reference is handed to compute image i's block alone: image
-// i's region at image i, an empty region (which a reference writes nothing
-// for) at every other image. Cheaper than regions_of_image for the suites
-// whose reference takes one value for the whole batch.
-inline std::vector<VexotROI> region_of_image_alone(const std::vector<VexotROI>& rois, std::size_t i) {
-    std::vector<VexotROI> out(rois.size());
-    for (VexotROI& r : out) {
-        r.xywhROI.xy.x = 0;
-        r.xywhROI.xy.y = 0;
-        r.xywhROI.roiWidth = 0;
-        r.xywhROI.roiHeight = 0;
-    }
-    out[i] = rois[i];
-    return out;
 }
 
 // The expected output of a call in which image i gets its own values and

@@ -84,15 +84,6 @@ void window_further_call_per_image(ImageCase<T>& c, const TestConfig& cfg, bool 
         call, perImageValues ? "images with values and regions of their own" : "images with regions of their own");
 }
 
-// The second value set of a per-image parameter: `first` (the case's own
-// value) for even images, `other` for odd ones.
-template <typename V>
-std::vector<V> alternating(Vexo32u n, V first, V other) {
-    std::vector<V> out(n);
-    for (Vexo32u i = 0; i < n; ++i) out[i] = (i % 2 == 0) ? first : other;
-    return out;
-}
-
 // A per-image array handed to the library, filled from the case's own copy.
 template <typename V>
 void fill_from(PinnedArray<V>& a, const std::vector<V>& values) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -95,6 +96,24 @@ template <typename P>
 std::string case_name_of(const TestConfig& cfg, const P& op) {
     const std::string suffix = op.name();
     return suffix.empty() ? config_name(cfg) : config_name(cfg) + "_" + suffix;
+}
+
+// The case names of configuration cfg with each parameter token of `tokens`
+// ("rot30_NN", "Barrel", ...).
+inline std::vector<std::string> case_names_of(const TestConfig& cfg, std::initializer_list<std::string> tokens) {
+    std::vector<std::string> names;
+    for (const std::string& t : tokens) names.push_back(config_name(cfg) + "_" + t);
+    return names;
+}
+
+// True when the skip list lists any of the cases named: a further call that
+// exercises what several cases exercise (one per value it hands the images)
+// is left out when one of them is listed. Every name is asked about, so that
+// each is checked to be a registered case.
+inline bool any_behaviour_listed(const std::vector<std::string>& caseNames) {
+    bool listed = false;
+    for (const std::string& name : caseNames) listed = behaviour_listed(name) || listed;
+    return listed;
 }
 
 // ---- what a call is handed --------------------------------------------------
@@ -190,6 +209,30 @@ inline std::vector<VexotROI> varied_roi(const VexotDesc& d, Roi mode) {
 // per image is handed to compute image i's block with image i's region.
 inline std::vector<VexotROI> regions_of_image(const std::vector<VexotROI>& rois, std::size_t i) {
     return std::vector<VexotROI>(rois.size(), rois[i]);
+}
+
+// The per-image values of a further call: image 0 keeps the case's own value,
+// every odd image takes `other` and every further even image the case's own,
+// so neighbours always differ.
+template <typename V>
+std::vector<V> alternating(Vexo32u n, const V& own, const V& other) {
+    std::vector<V> v(n, own);
+    for (Vexo32u i = 1; i < n; i += 2) v[i] = other;
+    return v;
+}
+
+// The regions of the reference run (or the comparison) that covers image i's
+// block alone: image i's own region, and an empty one (its origin, no width
+// or height) for every other image, which a reference writes nothing for and
+// a comparison does not visit.
+inline std::vector<VexotROI> region_of_image_alone(const std::vector<VexotROI>& rois, std::size_t i) {
+    std::vector<VexotROI> alone = rois;
+    for (std::size_t j = 0; j < alone.size(); ++j) {
+        if (j == i) continue;
+        alone[j].xywhROI.roiWidth = 0;
+        alone[j].xywhROI.roiHeight = 0;
+    }
+    return alone;
 }
 
 // The expected output of a call in which the images have values (and

@@ -37,20 +37,11 @@ inline constexpr NoiseSetting kRaise{1.0f, 0.0f};
 
 // ---- images ------------------------------------------------------------------
 
-// The regions of a batch with every image but image i given an empty region:
-// a walk or a comparison over them visits image i's block alone.
-inline std::vector<VexotROI> only_image(const std::vector<VexotROI>& rois, std::size_t i) {
-    std::vector<VexotROI> one(rois.size());
-    for (VexotROI& r : one) r.xywhROI = VexotRoiXywh{{0, 0}, 0, 0};
-    one[i] = rois[i];
-    return one;
-}
-
 // Image i's block of `actual` against `expected`, exactly (XYWH regions).
 template <class T>
 testing::AssertionResult image_block_equal(const T* actual, const T* expected, const VexotDesc& d,
                                            const std::vector<VexotROI>& rois, std::size_t i) {
-    const std::vector<VexotROI> one = only_image(rois, i);
+    const std::vector<VexotROI> one = region_of_image_alone(rois, i);
     return compare_roi<T>(actual, expected, d, one.data(), VexotRoiType::XYWH, 0.0);
 }
 
@@ -59,7 +50,7 @@ testing::AssertionResult image_block_equal(const T* actual, const T* expected, c
 template <class T>
 testing::AssertionResult image_block_raised(const T* actual, const T* before, const VexotDesc& d,
                                             const std::vector<VexotROI>& rois, std::size_t i) {
-    const std::vector<VexotROI> one = only_image(rois, i);
+    const std::vector<VexotROI> one = region_of_image_alone(rois, i);
     std::size_t lowered = 0, raised = 0, values = 0;
     std::string first;
     for_each_roi_io(d, one.data(), VexotRoiType::XYWH,

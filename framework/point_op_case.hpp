@@ -148,20 +148,6 @@ std::function<std::vector<std::string>(const P&)> resembles_config(const TestCon
     return [cfg](const P&) { return std::vector<std::string>{config_name(cfg)}; };
 }
 
-// The regions of the reference run that computes image i's block in a call
-// whose images differ: image i's own region, and an empty one (its origin,
-// no width or height) for every other image, whose block per_image_expected
-// takes from another run. Each image's block is computed once.
-inline std::vector<VexotROI> region_of_image_alone(const std::vector<VexotROI>& rois, std::size_t i) {
-    std::vector<VexotROI> alone = rois;
-    for (std::size_t j = 0; j < alone.size(); ++j) {
-        if (j == i) continue;
-        alone[j].xywhROI.roiWidth = 0;
-        alone[j].xywhROI.roiHeight = 0;
-    }
-    return alone;
-}
-
 // True when the skip list lists a behaviour that one of the values exercises.
 template <typename T, typename P>
 bool point_values_listed(const PointOp<T, P>& ops, const std::vector<P>& values) {

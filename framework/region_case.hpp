@@ -27,15 +27,6 @@
 
 namespace vexotest {
 
-// True when the skip list lists a case of configuration cfg whose parameter
-// part of the name is one of `names` ("rot30_NN", "Barrel", ...): a further
-// call that exercises what such a case exercises is then left out.
-inline bool any_behaviour_listed(const TestConfig& cfg, std::initializer_list<std::string> names) {
-    for (const std::string& name : names)
-        if (behaviour_listed(config_name(cfg) + "_" + name)) return true;
-    return false;
-}
-
 template <typename T>
 struct RegionCase : CallArguments {
     // Every layout pair of these suites keeps the channel count: one size

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <half.hpp>
 #include <vexo.h>
@@ -24,31 +25,67 @@ using namespace vexotest;
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
 // Fixtures named after two suites of the suite proper, registered under the
-// same prefix, so that the names behaviour_listed builds are the names the
-// skip list holds.
-class NoiseShotTest : public testing::TestWithParam<int> {};
-class SpatterTest : public testing::TestWithParam<int> {};
+// same prefix with some of the case names of those suites, so that the names
+// behaviour_listed builds are the names the skip list holds. The questions
+// are asked from the case named "Asking"; the other cases are only there to
+// be asked about.
+class NoiseShotTest : public testing::TestWithParam<std::string> {};
+class SpatterTest : public testing::TestWithParam<std::string> {};
+
+const char* const kTavuSeed = "TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seed";
+const char* const kHostSeed = "HOST_U8toU8_PKD3_FullRoi_2x36x48_Seed";
+const char* const kTavuValidRange = "TAVU_U8toU8_PKD3_FullRoi_2x36x48_ValidRange";
+
+bool asking() {
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    return name.size() >= 7 && name.compare(name.size() - 7, 7, "/Asking") == 0;
+}
 
 TEST_P(NoiseShotTest, Correctness) {
-    EXPECT_EQ(sibling_case_full_name("TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seed"),
+    if (!asking()) return;
+    EXPECT_EQ(sibling_case_full_name(kTavuSeed),
               "Image_Effects/NoiseShotTest.Correctness/TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seed");
     if (!skip_list_enabled()) {
-        EXPECT_FALSE(behaviour_listed("TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seed")) << "nothing is listed with the list off";
+        EXPECT_FALSE(behaviour_listed(kTavuSeed)) << "nothing is listed with the list off";
         return;
     }
     // The Tavu seed case is listed, the host one and the valid-range case are not.
-    EXPECT_TRUE(behaviour_listed("TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seed"));
-    EXPECT_FALSE(behaviour_listed("HOST_U8toU8_PKD3_FullRoi_2x36x48_Seed"));
-    EXPECT_FALSE(behaviour_listed("TAVU_U8toU8_PKD3_FullRoi_2x36x48_ValidRange"));
+    EXPECT_TRUE(behaviour_listed(kTavuSeed));
+    EXPECT_FALSE(behaviour_listed(kHostSeed));
+    EXPECT_FALSE(behaviour_listed(kTavuValidRange));
+    EXPECT_EQ(any_behaviour_listed({kHostSeed, kTavuSeed}), true);
+    EXPECT_EQ(any_behaviour_listed({kHostSeed, kTavuValidRange}), false);
+}
+
+// A question about a name the suite does not register, or about the running
+// case itself, can never be answered "listed": it fails the running case,
+// list on or off.
+TEST_P(NoiseShotTest, Questions) {
+    if (!asking()) return;
+    EXPECT_NONFATAL_FAILURE(behaviour_listed("TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seeds"),
+                            "the skip list is asked about a case the suite does not register: "
+                            "Image_Effects/NoiseShotTest.Questions/TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seeds");
+    EXPECT_NONFATAL_FAILURE(behaviour_listed("Asking"),
+                            "the skip list is asked about the running case itself: "
+                            "Image_Effects/NoiseShotTest.Questions/Asking");
+    EXPECT_NONFATAL_FAILURE(any_behaviour_listed({"TAVU_U8toU8_PKD3_FullRoi_2x36x48_Seed", "Unregistered"}),
+                            "does not register: Image_Effects/NoiseShotTest.Questions/Unregistered");
 }
 
 TEST_P(SpatterTest, Correctness) {
-    // A suite listed whole lists every case name, also one it does not have.
-    EXPECT_EQ(behaviour_listed("any"), skip_list_enabled());
+    if (!asking()) return;
+    // A suite listed whole lists every case it registers.
+    EXPECT_EQ(behaviour_listed(kHostSeed), skip_list_enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Image_Effects, NoiseShotTest, testing::Values(0));
-INSTANTIATE_TEST_SUITE_P(Image_Effects, SpatterTest, testing::Values(0));
+std::string param_name(const testing::TestParamInfo<std::string>& info) { return info.param; }
+
+INSTANTIATE_TEST_SUITE_P(Image_Effects, NoiseShotTest,
+                         testing::Values(std::string("Asking"), std::string(kTavuSeed), std::string(kHostSeed),
+                                         std::string(kTavuValidRange)),
+                         param_name);
+INSTANTIATE_TEST_SUITE_P(Image_Effects, SpatterTest, testing::Values(std::string("Asking"), std::string(kHostSeed)),
+                         param_name);
 
 TEST(FurtherCallNames, CaseNameOfBuildsTheSuitesName) {
     struct Op {

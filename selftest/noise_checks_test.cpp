@@ -61,7 +61,7 @@ TEST(NoiseChecks, StartMovesOnlyTheBlocksThatMustStay) {
         start_per_image(expected, d, rois, DType::U8, [](std::size_t i) { return i == 1; });
     EXPECT_TRUE(image_block_equal(start.data(), expected.data(), d, rois, 0));
     std::size_t moved = 0;
-    for_each_roi_io(d, only_image(rois, 1).data(), VexotRoiType::XYWH,
+    for_each_roi_io(d, region_of_image_alone(rois, 1).data(), VexotRoiType::XYWH,
                     [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
                         moved += start[di] != expected[di] ? 1u : 0u;
                     });

@@ -99,7 +99,7 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
 
     // Images with thresholds of their own (odd images the one on an input
     // value), and in a partial-region case regions of their own.
-    if (!has_image_pairs(cfg) || any_behaviour_listed({case_name_of(cfg, op), case_name_of(cfg, SolarizeParams{onInput})}))
+    if (!has_image_pairs(cfg) || any_behaviour_listed(std::vector<std::string>{case_name_of(cfg, op), case_name_of(cfg, SolarizeParams{onInput})}))
         return;
     for (Vexo32u i = 0; i < cfg.size.n; ++i) ownThreshold[i] = i % 2 == 0 ? op.threshold : onInput;
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));

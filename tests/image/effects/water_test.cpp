@@ -80,7 +80,7 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
     // exercises both kinds on this configuration (the skip list names every
     // partial-region case).
     if (!has_image_pairs(cfg) ||
-        any_behaviour_listed({case_name_of(cfg, WaterParams{WaterKind::Flat}), case_name_of(cfg, WaterParams{WaterKind::Wave})}))
+        any_behaviour_listed(std::vector<std::string>{case_name_of(cfg, WaterParams{WaterKind::Flat}), case_name_of(cfg, WaterParams{WaterKind::Wave})}))
         return;
     struct Surface {
         float amplX, amplY, freqX, freqY, phaseX, phaseY;

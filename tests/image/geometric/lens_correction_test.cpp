@@ -153,7 +153,7 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     // calibration, in partial cases over regions of their own: each image's
     // camera, coefficients and region decide its block. Both distort, as
     // the Barrel case does.
-    if (any_behaviour_listed(cfg, {op.name(), "Barrel"})) return;
+    if (any_behaviour_listed(case_names_of(cfg, {op.name(), "Barrel"}))) return;
     for (Vexo32u i = 0; i < N; ++i) {
         if (i % 2 == 0) {
             fill_rational_camera(cameraVec.data() + 9 * i, imgW, imgH);

@@ -159,7 +159,7 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     // (in partial cases over regions of their own): whole pixels as the
     // case's, so it exercises what the identity and hflip cases do.
     const RemapKind other = other_kind(op.kind);
-    if (!any_behaviour_listed(cfg, {op.name(), "identity_" + it, "hflip_" + it})) {
+    if (!any_behaviour_listed(case_names_of(cfg, {op.name(), "identity_" + it, "hflip_" + it}))) {
         k.further_call_per_image(
             cfg.dtype, tolerance, handle, cfg.roi,
             [&](T* out) {
@@ -177,7 +177,7 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     // single precision, never a nearest-neighbour tie) read another texel
     // than bilinear sampling would give. Fractional tables are what the
     // halfshift case exercises.
-    if (op.interp != VexotInterpolationType::NEAREST_NEIGHBOR || any_behaviour_listed(cfg, {"halfshift_BILINEAR"}))
+    if (op.interp != VexotInterpolationType::NEAREST_NEIGHBOR || any_behaviour_listed(case_names_of(cfg, {"halfshift_BILINEAR"})))
         return;
     fill_tables([&](Vexo32u, const RoiBounds& b, Vexo32u i, Vexo32u j, float& row, float& col) {
         remap_entry(op.kind, b, i, j, false, row, col);

@@ -58,7 +58,7 @@ void run_resize(const TestConfig& cfg, const ResizeParams& op) {
     // and regions, not the descriptor or image 0's, must decide the output.
     // Neither size is a ratio of small whole numbers of its region: the
     // nearest-neighbour call exercises what the oddratio case does.
-    if (any_behaviour_listed(cfg, {op.name(), "oddratio_37x53_" + interp_token(op.interp)})) return;
+    if (any_behaviour_listed(case_names_of(cfg, {op.name(), "oddratio_37x53_" + interp_token(op.interp)}))) return;
     k.further_call_per_image(
         cfg.dtype, tolerance, handle, cfg.roi,
         [&](T* out) {

@@ -107,9 +107,9 @@ void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
     // listed, else the case's own.
     const SecondMatrix second = second_matrix(op.tag);
     bool ownListed = behaviour_listed(case_name_of(cfg, op));
-    for (const std::string& tag : second.tags) ownListed = ownListed || any_behaviour_listed(cfg, {tag + "_" + it});
-    const bool general = !ownListed && !any_behaviour_listed(cfg, {"rot30_" + it, "scale2_" + it, "shift_" + it,
-                                                                   "halfshift_" + it});
+    for (const std::string& tag : second.tags) ownListed = ownListed || any_behaviour_listed(case_names_of(cfg, {tag + "_" + it}));
+    const bool general = !ownListed && !any_behaviour_listed(case_names_of(cfg, {"rot30_" + it, "scale2_" + it, "shift_" + it,
+                                                                   "halfshift_" + it}));
     if (ownListed) return;
     for (std::size_t e = 0; e < affineVec.size(); ++e) {
         const bool odd = (e / 6) % 2 == 1;

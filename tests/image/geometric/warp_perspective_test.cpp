@@ -17,6 +17,7 @@
 #include "framework/dtype.hpp"
 #include "framework/region_case.hpp"
 #include "framework/skip_list.hpp"
+#include "framework/geometric_case.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
@@ -28,20 +29,12 @@ using namespace vexotest;
 
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
-std::string interp_token(VexotInterpolationType interp) {
-    return interp == VexotInterpolationType::NEAREST_NEIGHBOR ? "NN" : "BILINEAR";
-}
-
 struct WarpPerspectiveParams {
     std::array<float, 9> m;  // row-major; the third row is the projective one
     VexotInterpolationType interp;
     std::string tag;
     std::string name() const { return tag + "_" + interp_token(interp); }
 };
-
-double projective_tolerance(DType dt, VexotInterpolationType interp) {
-    return interp == VexotInterpolationType::NEAREST_NEIGHBOR ? 0.0 : kRoundingTolerance(dt);
-}
 
 // Every matrix of the case list is a translation with the third row
 // (0, 0, 1). A second call giving its even images this general projective
@@ -100,10 +93,10 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
     handle.sync();
     k.read_back();
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               projective_tolerance(cfg.dtype, op.interp)));
+                               interp_tolerance(cfg.dtype, op.interp)));
 
     // A further call with the matrices now in perspVec, handed afresh.
-    const double tolerance = projective_tolerance(cfg.dtype, op.interp);
+    const double tolerance = interp_tolerance(cfg.dtype, op.interp);
     const auto reference = [&](T* out) {
         warp_perspective_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(),
                                       XYWH, perspVec.data(), op.interp);
@@ -120,8 +113,8 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
     // do, a superset of what every second matrix exercises) is not listed,
     // else the case's own.
     const SecondMatrix second = second_matrix(op.tag);
-    if (any_behaviour_listed(cfg, {op.name(), second.tag + "_" + it})) return;
-    const bool projective = !any_behaviour_listed(cfg, {"shift_" + it, "halfshift_" + it});
+    if (any_behaviour_listed(case_names_of(cfg, {op.name(), second.tag + "_" + it}))) return;
+    const bool projective = !any_behaviour_listed(case_names_of(cfg, {"shift_" + it, "halfshift_" + it}));
     for (std::size_t e = 0; e < perspVec.size(); ++e) {
         const bool odd = (e / 9) % 2 == 1;
         perspVec[e] = odd ? second.m[e % 9] : projective ? kProjective[e % 9] : op.m[e % 9];
