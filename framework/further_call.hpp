@@ -239,21 +239,21 @@ inline std::vector<VexotROI> region_of_image_alone(const std::vector<VexotROI>& 
 // regions) of their own, from a reference that gives every image the same:
 // for each image i, reference(i, out) runs the suite's reference into out (a
 // copy of `start`) with image i's values and region given to every image, and
-// image i's elements of that run (its nStride elements from the buffer's
-// first element, the last image up to the end) are kept. No reference changes
-// its interface for it.
+// image i's elements of that run (elements i*nStride up to (i+1)*nStride,
+// the last image up to the end) are kept. Like every reference and
+// comparison, it counts elements from the host buffer's first element and
+// never adds the descriptor's byte offset. No reference changes its
+// interface for it.
 template <typename T, typename Reference>
 std::vector<T> per_image_expected(const std::vector<T>& start, const VexotDesc& dd, Reference reference) {
     std::vector<T> golden = start;
     std::vector<T> run;
-    const std::size_t base = dd.offsetInBytes / sizeof(T);
     for (Vexo32u i = 0; i < dd.n; ++i) {
         run = start;
         reference(i, run.data());
-        const std::size_t from = std::min(run.size(), base + static_cast<std::size_t>(i) * dd.strides.nStride);
-        const std::size_t to = i + 1 == dd.n ? run.size()
-                                             : std::min(run.size(), base + static_cast<std::size_t>(i + 1) *
-                                                                               dd.strides.nStride);
+        const std::size_t from = std::min(run.size(), static_cast<std::size_t>(i) * dd.strides.nStride);
+        const std::size_t to =
+            i + 1 == dd.n ? run.size() : std::min(run.size(), static_cast<std::size_t>(i + 1) * dd.strides.nStride);
         std::copy(run.begin() + static_cast<std::ptrdiff_t>(from), run.begin() + static_cast<std::ptrdiff_t>(to),
                   golden.begin() + static_cast<std::ptrdiff_t>(from));
     }

@@ -172,23 +172,24 @@ TEST(FurtherCallRegions, OddSamplesMoveInsideTheVolume) {
 
 // Each image keeps what the run with its own values wrote, and only that:
 // a reference that writes value 10 + i into every element of every image in
-// run i leaves image 0 with 10 and image 1 with 11, the byte offset before
-// the first image untouched.
+// run i leaves image 0 with 10, image 1 with 11 and image 2 with 12. Slices
+// count from the buffer's first element, as every reference and comparison
+// does: a byte offset in the descriptor moves nothing.
 TEST(FurtherCallExpected, EachImageKeepsItsOwnRun) {
-    VexotDesc d = make_descriptor(TensorShape{3, 1, 2, 3}, DType::F32, Layout::PLN1, true);
-    d.offsetInBytes = 2 * sizeof(float);
-    const std::size_t per = d.strides.nStride;
-    const std::vector<float> start(2 + 3 * per, -1.0f);
-    std::vector<Vexo32u> runs;
-    const std::vector<float> golden = per_image_expected(start, d, [&](Vexo32u i, float* out) {
-        runs.push_back(i);
-        for (std::size_t k = 2; k < start.size(); ++k) out[k] = 10.0f + static_cast<float>(i);
-    });
-    EXPECT_EQ(runs, (std::vector<Vexo32u>{0, 1, 2}));
-    EXPECT_EQ(golden[0], -1.0f);
-    EXPECT_EQ(golden[1], -1.0f);
-    for (std::size_t k = 2; k < golden.size(); ++k)
-        EXPECT_EQ(golden[k], 10.0f + static_cast<float>((k - 2) / per)) << "element " << k;
+    for (const Vexo32u offsetBytes : {0u, 2u * static_cast<Vexo32u>(sizeof(float))}) {
+        VexotDesc d = make_descriptor(TensorShape{3, 1, 2, 3}, DType::F32, Layout::PLN1, true);
+        d.offsetInBytes = offsetBytes;
+        const std::size_t per = d.strides.nStride;
+        const std::vector<float> start(3 * per, -1.0f);
+        std::vector<Vexo32u> runs;
+        const std::vector<float> golden = per_image_expected(start, d, [&](Vexo32u i, float* out) {
+            runs.push_back(i);
+            for (std::size_t k = 0; k < start.size(); ++k) out[k] = 10.0f + static_cast<float>(i);
+        });
+        EXPECT_EQ(runs, (std::vector<Vexo32u>{0, 1, 2}));
+        for (std::size_t k = 0; k < golden.size(); ++k)
+            EXPECT_EQ(golden[k], 10.0f + static_cast<float>(k / per)) << "offset " << offsetBytes << " element " << k;
+    }
 }
 
 }  // namespace
