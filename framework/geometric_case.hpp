@@ -112,8 +112,11 @@ inline AffineSecondMatrix affine_second_matrix(const std::string& tag) {
 // single-precision coordinate below 64). A library that computes the map in
 // single precision, or divides through a reciprocal, names the same nearest
 // texel as the exact map.
-inline constexpr std::array<float, 9> kProjectiveMatrix{0.875f,      0.25f,     1.5f,        -0.125f, 1.0625f,
-                                                        -0.75f,      0.0078125f, -0.015625f, 1.08984375f};
+inline constexpr std::array<float, 9> kProjectiveMatrix{
+    0.875f,     0.25f,      1.5f,         // 224, 64, 384 256ths
+    -0.125f,    1.0625f,    -0.75f,       // -32, 272, -192 256ths
+    0.0078125f, -0.015625f, 1.08984375f,  // 2, -4, 279 256ths
+};
 
 // The matrix of the odd images in the projective warp's second call: one of
 // the preset's kind (whole-pixel translations stay whole, half pixels stay
