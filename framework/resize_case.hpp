@@ -145,6 +145,27 @@ struct ResizeCase : CallArguments {
         further_call(dt, tolerance, handle, reference, call, what);
     }
 
+    // Whether the call of further_call_per_image in region mode `mode`
+    // scales the region of some odd image up along some axis (up), and
+    // down along some axis (down): what it exercises beyond the case's own
+    // scaling, which the even images keep.
+    struct Directions {
+        bool up;
+        bool down;
+    };
+    Directions per_image_directions(Roi mode) const {
+        const VexotImagePatch smaller = resize_case_sizes(goldenDesc.w, goldenDesc.h)[1];
+        const std::vector<VexotROI> rois = varied_roi(inputDesc, mode);
+        Directions d{false, false};
+        for (std::size_t i = 1; i < rois.size(); i += 2) {
+            const Vexo32u w = static_cast<Vexo32u>(rois[i].xywhROI.roiWidth);
+            const Vexo32u h = static_cast<Vexo32u>(rois[i].xywhROI.roiHeight);
+            d.up = d.up || smaller.width > w || smaller.height > h;
+            d.down = d.down || smaller.width < w || smaller.height < h;
+        }
+        return d;
+    }
+
     // The block of each image's destination size at the top-left corner of
     // its destination image, as XYWH regions.
     std::vector<VexotROI> compared_blocks() const {

@@ -15,21 +15,25 @@
 
 namespace vexotest {
 
+// The source point (sx, sy), absolute in the plane, of output pixel (ox, oy)
+// of the block of region b under the six coefficients m.
+inline void warp_affine_point(const Vexo32f* m, const RoiBounds& b, double ox, double oy, double& sx, double& sy) {
+    const double cx = static_cast<double>(b.w / 2);
+    const double cy = static_cast<double>(b.h / 2);
+    const double dx = ox - cx;
+    const double dy = oy - cy;
+    sx = std::fma(static_cast<double>(m[1]), dy, std::fma(static_cast<double>(m[0]), dx, static_cast<double>(b.x0))) +
+         static_cast<double>(m[2]) + cx;
+    sy = std::fma(static_cast<double>(m[4]), dy, std::fma(static_cast<double>(m[3]), dx, static_cast<double>(b.y0))) +
+         static_cast<double>(m[5]) + cy;
+}
+
 template <typename T>
 void warp_affine_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt,
                            const VexotROI* roi, VexotRoiType roiType, const Vexo32f* affineTensor,
                            VexotInterpolationType interp) {
     auto map = [&](Vexo32u n, double ox, double oy, double& sx, double& sy) {
-        const Vexo32f* m = affineTensor + 6 * static_cast<std::size_t>(n);
-        const RoiBounds b = roi_bounds(roi[n], roiType);
-        const double cx = static_cast<double>(b.w / 2);
-        const double cy = static_cast<double>(b.h / 2);
-        const double dx = ox - cx;
-        const double dy = oy - cy;
-        sx = std::fma(static_cast<double>(m[1]), dy, std::fma(static_cast<double>(m[0]), dx, static_cast<double>(b.x0))) +
-             static_cast<double>(m[2]) + cx;
-        sy = std::fma(static_cast<double>(m[4]), dy, std::fma(static_cast<double>(m[3]), dx, static_cast<double>(b.y0))) +
-             static_cast<double>(m[5]) + cy;
+        warp_affine_point(affineTensor + 6 * static_cast<std::size_t>(n), roi_bounds(roi[n], roiType), ox, oy, sx, sy);
     };
     geometric_reference(src, sd, dst, dd, dt, roi, roiType, roi_out_sizes(sd, roi, roiType), interp, map,
                         BorderMode::Constant);

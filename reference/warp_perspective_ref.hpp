@@ -16,6 +16,21 @@
 
 namespace vexotest {
 
+// The source point (sx, sy), absolute in the plane, of output pixel (ox, oy)
+// of the block of region b under the row-major 3x3 matrix m.
+inline void warp_perspective_point(const float* m, const RoiBounds& b, double ox, double oy, double& sx,
+                                   double& sy) {
+    const double cx = static_cast<double>(b.w / 2);
+    const double cy = static_cast<double>(b.h / 2);
+    const double dx = ox - cx;
+    const double dy = oy - cy;
+    const double X = std::fma(static_cast<double>(m[0]), dx, static_cast<double>(m[1]) * dy) + m[2];
+    const double Y = std::fma(static_cast<double>(m[3]), dx, static_cast<double>(m[4]) * dy) + m[5];
+    const double w = std::fma(static_cast<double>(m[6]), dx, static_cast<double>(m[7]) * dy) + m[8];
+    sx = ((X / w) + static_cast<double>(b.x0)) + cx;
+    sy = ((Y / w) + static_cast<double>(b.y0)) + cy;
+}
+
 // The matrices: 9 row-major entries per image. The centre is (w / 2,
 // h / 2) in integer division; a texel outside the region is black.
 template <typename T>
@@ -23,17 +38,8 @@ void warp_perspective_reference(const T* src, const VexotDesc& sd, T* dst, const
                                 const VexotROI* roi, VexotRoiType roiType, const float* perspectiveTensor,
                                 VexotInterpolationType interp) {
     auto invMap = [&perspectiveTensor, &roi, &roiType](Vexo32u n, double ox, double oy, double& sx, double& sy) {
-        const float* m = perspectiveTensor + 9 * static_cast<std::size_t>(n);
-        const RoiBounds b = roi_bounds(roi[n], roiType);
-        const double cx = static_cast<double>(b.w / 2);
-        const double cy = static_cast<double>(b.h / 2);
-        const double dx = ox - cx;
-        const double dy = oy - cy;
-        const double X = std::fma(static_cast<double>(m[0]), dx, static_cast<double>(m[1]) * dy) + m[2];
-        const double Y = std::fma(static_cast<double>(m[3]), dx, static_cast<double>(m[4]) * dy) + m[5];
-        const double w = std::fma(static_cast<double>(m[6]), dx, static_cast<double>(m[7]) * dy) + m[8];
-        sx = ((X / w) + static_cast<double>(b.x0)) + cx;
-        sy = ((Y / w) + static_cast<double>(b.y0)) + cy;
+        warp_perspective_point(perspectiveTensor + 9 * static_cast<std::size_t>(n), roi_bounds(roi[n], roiType), ox,
+                               oy, sx, sy);
     };
     geometric_reference(src, sd, dst, dd, dt, roi, roiType, roi_out_sizes(sd, roi, roiType), interp, invMap,
                         BorderMode::Constant);

@@ -3,8 +3,11 @@
 // reads, the pivot and direction of a rotation, the black outside the region,
 // the window clamped into a region, and the per-type arithmetic of the two
 // normalising references.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 
 #include "framework/dtype.hpp"
 #include "framework/further_call.hpp"
+#include "framework/geometric_case.hpp"
 #include "framework/resize_case.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/crop_and_patch_ref.hpp"
@@ -185,6 +189,130 @@ TEST(GeometricReferences, ResizeSecondSizeKeepsNearestNeighbourOffTies) {
             for (Vexo32u k = 0; k < second.height; ++k)
                 EXPECT_NE((2 * k + 1) * extent % (2 * second.height), 0u) << extent << " to " << second.height;
     }
+}
+
+// The regions of the further calls, image by image, over the case sizes of
+// the sampling suites (2x36x48 and 2x36x55): whole images, and the partial
+// regions of varied_roi (image 0's place and image 1's own).
+std::vector<std::vector<RoiBounds>> further_call_regions() {
+    std::vector<std::vector<RoiBounds>> all;
+    for (Vexo32u w : {48u, 55u})
+        for (Roi mode : {Roi::Full, Roi::Partial}) {
+            const std::vector<VexotROI> rois =
+                varied_roi(make_descriptor({2, 3, 36, w}, DType::U8, Layout::PKD3, true), mode);
+            std::vector<RoiBounds> bounds;
+            for (const VexotROI& r : rois) bounds.push_back(roi_bounds(r, XYWH));
+            all.push_back(bounds);
+        }
+    return all;
+}
+
+// The least distance from a half texel of either coordinate of the source
+// point point(ox, oy, sx, sy) over every output pixel of region b's block.
+template <typename Point>
+double least_half_texel_distance(const RoiBounds& b, Point point) {
+    double least = 1.0;
+    for (Vexo32u j = 0; j < b.h; ++j)
+        for (Vexo32u i = 0; i < b.w; ++i) {
+            double sx = 0.0, sy = 0.0;
+            point(static_cast<double>(i), static_cast<double>(j), sx, sy);
+            least = std::min({least, half_texel_distance(sx), half_texel_distance(sy)});
+        }
+    return least;
+}
+
+TEST(GeometricReferences, HalfTexelDistance) {
+    EXPECT_EQ(half_texel_distance(2.5), 0.0);
+    EXPECT_EQ(half_texel_distance(-0.5), 0.0);
+    EXPECT_EQ(half_texel_distance(3.0), 0.5);
+    EXPECT_EQ(half_texel_distance(-1.25), 0.25);
+    EXPECT_EQ(half_texel_distance(4.5625), 0.0625);
+}
+
+// A nearest-neighbour further call is compared exactly, so none of its
+// sample points may lie near a half texel (where the texel changes, the
+// regions' edges among them): a library that computes the map in single
+// precision, or divides through a reciprocal one unit in the last place off,
+// moves a point by a few units in the last place of a coordinate below 64
+// (2^-18 each), and must still name the same texel.
+TEST(GeometricReferences, WarpFurtherCallsKeepNearestNeighbourOffTies) {
+    // The affine warp: the even images' general matrix, and the odd images'
+    // second matrix of every preset with a nearest-neighbour case.
+    for (const std::vector<RoiBounds>& bounds : further_call_regions())
+        for (const RoiBounds& b : bounds) {
+            EXPECT_GE(least_half_texel_distance(b,
+                                                [&](double ox, double oy, double& sx, double& sy) {
+                                                    warp_affine_point(kAffineGeneralMatrix.data(), b, ox, oy, sx, sy);
+                                                }),
+                      1.0 / 16)
+                << "general matrix, region " << b.x0 << "," << b.y0 << " " << b.w << "x" << b.h;
+            for (const std::string tag : {"identity", "shift", "scale2", "rot30"}) {
+                const AffineSecondMatrix second = affine_second_matrix(tag);
+                EXPECT_GE(least_half_texel_distance(b,
+                                                    [&](double ox, double oy, double& sx, double& sy) {
+                                                        warp_affine_point(second.m.data(), b, ox, oy, sx, sy);
+                                                    }),
+                          1.0 / 16)
+                    << tag << "'s second matrix, region " << b.x0 << "," << b.y0 << " " << b.w << "x" << b.h;
+            }
+        }
+    // The projective warp: 256 w odd at every pixel, from 157 to 405, so
+    // that no coordinate is a half texel; and every one more than 2^-10 of a
+    // texel from one. The odd images' second matrix of the nearest-neighbour
+    // presets (identity and shift) translates by whole pixels.
+    const float* p = kProjectiveMatrix.data();
+    for (const std::vector<RoiBounds>& bounds : further_call_regions())
+        for (const RoiBounds& b : bounds) {
+            for (Vexo32u j = 0; j < b.h; ++j)
+                for (Vexo32u i = 0; i < b.w; ++i) {
+                    const double dx = static_cast<double>(i) - static_cast<double>(b.w / 2);
+                    const double dy = static_cast<double>(j) - static_cast<double>(b.h / 2);
+                    const double q = 256.0 * (std::fma(static_cast<double>(p[6]), dx, p[7] * dy) + p[8]);
+                    ASSERT_EQ(std::fmod(q, 2.0), 1.0) << i << "," << j;
+                    ASSERT_GE(q, 157.0);
+                    ASSERT_LE(q, 405.0);
+                }
+            EXPECT_GT(least_half_texel_distance(b,
+                                                [&](double ox, double oy, double& sx, double& sy) {
+                                                    warp_perspective_point(p, b, ox, oy, sx, sy);
+                                                }),
+                      1.0 / 1024)
+                << "projective matrix, region " << b.x0 << "," << b.y0 << " " << b.w << "x" << b.h;
+            for (const std::string tag : {"identity", "shift"}) {
+                const ProjectiveSecondMatrix second = projective_second_matrix(tag);
+                EXPECT_EQ(least_half_texel_distance(b,
+                                                    [&](double ox, double oy, double& sx, double& sy) {
+                                                        warp_perspective_point(second.m.data(), b, ox, oy, sx, sy);
+                                                    }),
+                          0.5)
+                    << tag << "'s second matrix";
+            }
+        }
+    // The remap's tables off whole pixels.
+    EXPECT_EQ(half_texel_distance(7.0 + kRemapColumnOffset), 0.25);
+    EXPECT_EQ(half_texel_distance(7.0 + kRemapRowOffset), 0.25);
+}
+
+TEST(GeometricReferences, RotateFurtherCallsKeepNearestNeighbourOffTies) {
+    // Every angle of the cases and of their odd images: a right angle keeps
+    // every point within rounding of a whole pixel; 45 and 135 degrees put
+    // it 2^-8 of a texel or more from every half texel.
+    for (float angle : {0.0f, 90.0f, 180.0f, 270.0f, 45.0f}) {
+        for (float a : {angle, rotate_second_angle(angle)}) {
+            double ct = 0.0, st = 0.0;
+            rotate_cos_sin(a, ct, st);
+            const bool right = a == 0.0f || a == 90.0f || a == 180.0f || a == 270.0f;
+            for (const std::vector<RoiBounds>& bounds : further_call_regions())
+                for (const RoiBounds& b : bounds)
+                    EXPECT_GE(least_half_texel_distance(b,
+                                                        [&](double ox, double oy, double& sx, double& sy) {
+                                                            rotate_point(ct, st, b, ox, oy, sx, sy);
+                                                        }),
+                              right ? 0.5 - 1e-9 : 1.0 / 256)
+                        << a << " degrees, region " << b.x0 << "," << b.y0 << " " << b.w << "x" << b.h;
+        }
+    }
+    EXPECT_EQ(rotate_second_angle(45.0f), 135.0f);
 }
 
 // The per-image further calls take each image's expected block from one run

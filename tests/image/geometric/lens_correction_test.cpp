@@ -14,6 +14,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/geometric_case.hpp"
 #include "framework/region_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -153,7 +154,7 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     // calibration, in partial cases over regions of their own: each image's
     // camera, coefficients and region decide its block. Both distort, as
     // the Barrel case does.
-    if (any_behaviour_listed(case_names_of(cfg, {op.name(), "Barrel"}))) return;
+    if (any_behaviour_listed(other_cases_of(cfg, op, {"Barrel"}))) return;
     for (Vexo32u i = 0; i < N; ++i) {
         if (i % 2 == 0) {
             fill_rational_camera(cameraVec.data() + 9 * i, imgW, imgH);

@@ -156,10 +156,12 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     // that never reads the row table passes them all; and every image of a
     // case has the same tables, so one that reads image 0's for every image
     // does too. The rows mirrored, the odd images' columns the other kind's
-    // (in partial cases over regions of their own): whole pixels as the
-    // case's, so it exercises what the identity and hflip cases do.
+    // (in partial cases over regions of their own): the odd images' columns
+    // whole pixels, mirrored or not, so it exercises what the identity case
+    // of the case's interpolation and the hflip case do (at whole pixels
+    // bilinear sampling reads what nearest neighbour reads).
     const RemapKind other = other_kind(op.kind);
-    if (!any_behaviour_listed(case_names_of(cfg, {op.name(), "identity_" + it, "hflip_" + it}))) {
+    if (!any_behaviour_listed(other_cases_of(cfg, op, {"identity_" + it, "hflip_NN"}))) {
         k.further_call_per_image(
             cfg.dtype, tolerance, handle, cfg.roi,
             [&](T* out) {
@@ -174,15 +176,16 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     // Every nearest-neighbour table lands on whole pixels, where bilinear
     // sampling gives the same: a library that ignores the interpolation type
     // passes them. Columns 3/4 and rows 1/4 of a pixel further (exact in
-    // single precision, never a nearest-neighbour tie) read another texel
-    // than bilinear sampling would give. Fractional tables are what the
-    // halfshift case exercises.
-    if (op.interp != VexotInterpolationType::NEAREST_NEIGHBOR || any_behaviour_listed(case_names_of(cfg, {"halfshift_BILINEAR"})))
+    // single precision, a quarter of a texel from every nearest-neighbour
+    // tie) read another texel than bilinear sampling would give. Fractional
+    // tables are what the halfshift case exercises.
+    if (op.interp != VexotInterpolationType::NEAREST_NEIGHBOR ||
+        any_behaviour_listed(other_cases_of(cfg, op, {"halfshift_BILINEAR"})))
         return;
     fill_tables([&](Vexo32u, const RoiBounds& b, Vexo32u i, Vexo32u j, float& row, float& col) {
         remap_entry(op.kind, b, i, j, false, row, col);
-        col += 0.75f;
-        row += 0.25f;
+        col += kRemapColumnOffset;
+        row += kRemapRowOffset;
     });
     k.further_call(cfg.dtype, tolerance, handle, reference, call, "tables off whole pixels");
 }

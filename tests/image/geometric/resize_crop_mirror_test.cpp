@@ -63,8 +63,8 @@ void run_resize_crop_mirror(const TestConfig& cfg, const ResizeCropMirrorParams&
     // image 0's, must decide the output. It exercises what the cases of the
     // same interpolation with either flag do.
     const bool nn = op.interp == VexotInterpolationType::NEAREST_NEIGHBOR;
-    if (any_behaviour_listed(case_names_of(cfg, {op.name(), nn ? "up_72x54_NN_m0" : "upmir_72x54_BILINEAR_m1",
-                                   nn ? "downmir_24x18_NN_m1" : "down_24x18_BILINEAR_m0"})))
+    if (any_behaviour_listed(other_cases_of(cfg, op, {nn ? "up_72x54_NN_m0" : "upmir_72x54_BILINEAR_m1",
+                                                      nn ? "downmir_24x18_NN_m1" : "down_24x18_BILINEAR_m0"})))
         return;
     for (Vexo32u i = 1; i < cfg.size.n; i += 2) mirrorVec[i] = op.mirror == 0 ? 1 : 0;
     k.further_call_per_image(

@@ -119,8 +119,13 @@ void run_resize_mirror_normalize(const TestConfig& cfg, const RmnParams& op) {
     // only a nearest-neighbour identity is exact for every library: the call
     // is compared exactly where the case is and the sampling is nearest
     // neighbour, within the rounding tolerance otherwise.
-    if (behaviour_listed(case_name_of(cfg, op))) return;
+    // An identity normalisation's odd images take the other flag: those of
+    // IdentityNN are mirrored, as the MirrorOnly case's images are. The odd
+    // images of every other preset are of its own kind.
     const RmnParams odd = odd_image_values(op);
+    if (identity_normalization(op) && odd.mirror != 0 &&
+        any_behaviour_listed(other_cases_of(cfg, op, {"MirrorOnly"})))
+        return;
     for (Vexo32u i = 1; i < N; i += 2) set_values(i, odd);
     const bool exact =
         rmn_tolerance(cfg.dtype, cfg, op) == 0.0 && op.interp == VexotInterpolationType::NEAREST_NEIGHBOR;

@@ -25,6 +25,8 @@ namespace {
 using namespace vexotest;
 
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;
+constexpr VexotInterpolationType BILINEAR = VexotInterpolationType::BILINEAR;
 
 struct ResizeParams {
     Vexo32u dstW;
@@ -56,9 +58,17 @@ void run_resize(const TestConfig& cfg, const ResizeParams& op) {
     // The odd images at a smaller size than the destination descriptor
     // holds, in partial cases from regions of their own: the per-image sizes
     // and regions, not the descriptor or image 0's, must decide the output.
-    // Neither size is a ratio of small whole numbers of its region: the
-    // nearest-neighbour call exercises what the oddratio case does.
-    if (any_behaviour_listed(case_names_of(cfg, {op.name(), "oddratio_37x53_" + interp_token(op.interp)}))) return;
+    // The odd images scale up or down, or both, as the case of the
+    // interpolation that scales that way does; and neither size is a ratio
+    // of small whole numbers of its region: the nearest-neighbour call
+    // exercises what the oddratio case does too.
+    const std::string it = interp_token(op.interp);
+    const auto directions = k.per_image_directions(cfg.roi);
+    std::vector<std::string> resembled;
+    if (directions.up) resembled.push_back("up_72x54_" + it);
+    if (directions.down) resembled.push_back("down_24x18_" + it);
+    if (op.interp == NN) resembled.push_back("oddratio_37x53_NN");
+    if (any_behaviour_listed(other_cases_of(cfg, op, resembled))) return;
     k.further_call_per_image(
         cfg.dtype, tolerance, handle, cfg.roi,
         [&](T* out) {
@@ -81,9 +91,6 @@ TEST_P(ResizeTest, Correctness) {
         run_resize<T>(p.cfg, p.op);
     });
 }
-
-constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;
-constexpr VexotInterpolationType BILINEAR = VexotInterpolationType::BILINEAR;
 
 INSTANTIATE_TEST_SUITE_P(Image_Geometric, ResizeTest,
                          testing::ValuesIn(with_params(resampling_configs(),

@@ -36,11 +36,6 @@ struct RotateParams {
 
 double rotate_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
 
-// The angle of the odd images in the call whose images have angles of their
-// own: a right angle turns a right angle further, 45 degrees turns to 135
-// (an angle off the right angles, as 45 is).
-float second_angle(float angle) { return angle == 45.0f ? 135.0f : angle == 270.0f ? 0.0f : angle + 90.0f; }
-
 // The case list keeps the layout on both sides: one descriptor serves source
 // and destination.
 template <typename T>
@@ -63,9 +58,11 @@ void run_rotate(const TestConfig& cfg, const RotateParams& op) {
 
     // The odd images turned by another angle, in partial cases about a region
     // of their own.
-    const RotateParams second{second_angle(op.angle), op.interp};
-    if (cfg.size.n < 2 || behaviour_listed(case_name_of(cfg, op)) || behaviour_listed(case_name_of(cfg, second)))
-        return;
+    // The second angle exercises what the case of its kind does (135 degrees
+    // what the a45 case does).
+    const RotateParams second{rotate_second_angle(op.angle), op.interp};
+    const RotateParams kind{second.angle == 135.0f ? 45.0f : second.angle, op.interp};
+    if (cfg.size.n < 2 || any_behaviour_listed(other_cases_of(cfg, op, {kind.name()}))) return;
     for (Vexo32u i = 1; i < cfg.size.n; i += 2) angleVec[i] = second.angle;
     k.further_call_per_image(
         cfg.dtype, tolerance, handle, cfg.roi,

@@ -40,38 +40,6 @@ struct WarpAffineParams {
 
 double warp_affine_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
 
-// Every preset's 2x2 coefficients have equal diagonals, and every
-// translation comes with the identity: a library that swaps m0 and m4, or
-// that translates before it applies the 2x2 coefficients, passes them all.
-// The even images of each case's second call take this matrix, whose six
-// coefficients all differ. Its coefficients and translations are multiples
-// of 1/16, so every source position is exact in single and double
-// precision, and the translations' odd sixteenths keep every position off a
-// nearest-neighbour tie. It turns, scales and translates by fractions of a
-// pixel: it exercises what the rot30, scale2, shift and halfshift cases
-// exercise (a superset of what every second matrix below exercises).
-constexpr std::array<float, 6> kGeneralMatrix{0.75f, 0.25f, 3.0625f, -0.125f, 1.25f, -2.0625f};
-
-// The matrix of the odd images in the call whose images have matrices of
-// their own: one of the preset's kind (whole-pixel positions stay whole,
-// half pixels stay half, the turn stays a turn), and the tags of the cases
-// whose behaviour it exercises. Identity has no second matrix of its kind:
-// its odd images are shifted; the scale's odd images are scaled and shifted.
-struct SecondMatrix {
-    std::array<float, 6> m;
-    std::vector<std::string> tags;
-};
-
-SecondMatrix second_matrix(const std::string& tag) {
-    if (tag == "identity" || tag == "shift") return {{1, 0, -4, 0, 1, 2}, {"shift"}};
-    if (tag == "halfshift") return {{1, 0, -3.5f, 0, 1, 1.5f}, {"halfshift"}};
-    if (tag == "scale2") return {{2, 0, 1, 0, 2, -1}, {"scale2", "shift"}};
-    // A turn the other way, scaled by 0.9 and translated by a sixteenth: as
-    // the general matrix, exact in single precision and off every
-    // nearest-neighbour tie.
-    return {{0.75f, 0.5f, 0.0625f, -0.5f, 0.75f, -0.0625f}, {"rot30"}};
-}
-
 template <typename T>
 void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
     const Vexo32u n = cfg.size.n;
@@ -102,18 +70,21 @@ void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
                                  k.roi.data(), XYWH, handle.get(), cfg.backend);
     };
     const std::string it = interp_token(op.interp);
+    // The case of tag `tag` and the case's interpolation; the half-pixel
+    // shift has a bilinear case only.
+    const auto token = [&](const std::string& tag) { return tag == "halfshift" ? tag + "_BILINEAR" : tag + "_" + it; };
     // The images' own matrices: the odd ones a second matrix of the preset's
     // kind, the even ones the general matrix where what it exercises is not
     // listed, else the case's own.
-    const SecondMatrix second = second_matrix(op.tag);
-    bool ownListed = behaviour_listed(case_name_of(cfg, op));
-    for (const std::string& tag : second.tags) ownListed = ownListed || any_behaviour_listed(case_names_of(cfg, {tag + "_" + it}));
-    const bool general = !ownListed && !any_behaviour_listed(case_names_of(cfg, {"rot30_" + it, "scale2_" + it, "shift_" + it,
-                                                                   "halfshift_" + it}));
-    if (ownListed) return;
+    const AffineSecondMatrix second = affine_second_matrix(op.tag);
+    std::vector<std::string> secondCases;
+    for (const std::string& tag : second.tags) secondCases.push_back(token(tag));
+    if (any_behaviour_listed(other_cases_of(cfg, op, secondCases))) return;
+    const bool general = !any_behaviour_listed(
+        other_cases_of(cfg, op, {token("rot30"), token("scale2"), token("shift"), token("halfshift")}));
     for (std::size_t e = 0; e < affineVec.size(); ++e) {
         const bool odd = (e / 6) % 2 == 1;
-        affineVec[e] = odd ? second.m[e % 6] : general ? kGeneralMatrix[e % 6] : op.m[e % 6];
+        affineVec[e] = odd ? second.m[e % 6] : general ? kAffineGeneralMatrix[e % 6] : op.m[e % 6];
     }
     k.further_call_per_image(cfg.dtype, tolerance, handle, cfg.roi, reference, call,
                              general ? "even images with the general matrix, odd ones with a matrix of their own"

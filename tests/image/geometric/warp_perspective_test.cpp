@@ -36,32 +36,6 @@ struct WarpPerspectiveParams {
     std::string name() const { return tag + "_" + interp_token(interp); }
 };
 
-// Every matrix of the case list is a translation with the third row
-// (0, 0, 1). A second call giving its even images this general projective
-// matrix, its four 2x2 coefficients distinct and a third row that varies
-// over the block, fails a library that drops the third row, swaps or transposes the 2x2
-// coefficients, or turns about another centre than the region's.
-// Its entries are binary fractions, so a source point is a ratio of small
-// exact numbers, never within rounding of a half texel unless exactly on it:
-// single and double precision pick the same nearest texel.
-constexpr std::array<float, 9> kProjective{0.875f, 0.25f, 1.5f, -0.125f, 1.0625f, -0.75f,
-                                           0.00390625f, -0.0078125f, 1.125f};
-
-// The matrix of the odd images in the call whose images have matrices of
-// their own: one of the preset's kind (whole-pixel translations stay whole,
-// half pixels stay half), and the tag of the case whose behaviour it
-// exercises. Identity has no second matrix of its kind: its odd images are
-// shifted.
-struct SecondMatrix {
-    std::array<float, 9> m;
-    std::string tag;
-};
-
-SecondMatrix second_matrix(const std::string& tag) {
-    if (tag == "halfshift") return {{1, 0, -3.5f, 0, 1, 1.5f, 0, 0, 1}, "halfshift"};
-    return {{1, 0, -4, 0, 1, 2, 0, 0, 1}, "shift"};
-}
-
 template <typename T>
 void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op) {
     // Every layout pair keeps the channel count: both descriptors describe
@@ -107,17 +81,20 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
                                       XYWH, handle.get(), cfg.backend);
     };
     const std::string it = interp_token(op.interp);
+    // The case of tag `tag` and the case's interpolation; the half-pixel
+    // shift has a bilinear case only.
+    const auto token = [&](const std::string& tag) { return tag == "halfshift" ? tag + "_BILINEAR" : tag + "_" + it; };
     // The images' own matrices: the odd ones a second matrix of the preset's
     // kind, the even ones the projective matrix where what it exercises (it
     // translates by fractions of a pixel, as the shift and halfshift cases
     // do, a superset of what every second matrix exercises) is not listed,
     // else the case's own.
-    const SecondMatrix second = second_matrix(op.tag);
-    if (any_behaviour_listed(case_names_of(cfg, {op.name(), second.tag + "_" + it}))) return;
-    const bool projective = !any_behaviour_listed(case_names_of(cfg, {"shift_" + it, "halfshift_" + it}));
+    const ProjectiveSecondMatrix second = projective_second_matrix(op.tag);
+    if (any_behaviour_listed(other_cases_of(cfg, op, {token(second.tag)}))) return;
+    const bool projective = !any_behaviour_listed(other_cases_of(cfg, op, {token("shift"), token("halfshift")}));
     for (std::size_t e = 0; e < perspVec.size(); ++e) {
         const bool odd = (e / 9) % 2 == 1;
-        perspVec[e] = odd ? second.m[e % 9] : projective ? kProjective[e % 9] : op.m[e % 9];
+        perspVec[e] = odd ? second.m[e % 9] : projective ? kProjectiveMatrix[e % 9] : op.m[e % 9];
     }
     k.further_call_per_image(cfg.dtype, tolerance, handle, cfg.roi, reference, call,
                              projective ? "even images with the projective matrix, odd ones with a matrix of their own"
