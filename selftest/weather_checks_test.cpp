@@ -4,7 +4,6 @@
 // second set and not with the first.
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
