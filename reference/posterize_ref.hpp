@@ -45,6 +45,14 @@ inline double posterize_scalar(double v, DType dt, int levelBits) {
     }
 }
 
+// A float input beyond [0, 1] from the unit value u of the 8-bit code b
+// (the nearest to 255u): (2b - 127) / 255, from about -0.5 to 1.5. 255 times
+// it is the integer 2b - 127, half a code from the ties of the rounding, and
+// stays more than a quarter code from them once stored in half precision.
+inline double posterize_stretched(double u) {
+    return static_cast<double>(2 * std::lround(u * 255.0) - 127) / 255.0;
+}
+
 template <typename T>
 void posterize_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt,
                          const VexotROI* roi, VexotRoiType roiType, int levelBits) {

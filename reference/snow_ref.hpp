@@ -53,11 +53,6 @@ inline float snow_point(double snowThreshold) {
     return std::fmaf(static_cast<float>(snowThreshold), 0.5f, kOneThird);
 }
 
-// The threshold whose snow point is exactly `lightness` (from 1/3 to 5/6):
-// the difference and the doubling are exact there, so snow_point gives the
-// lightness back.
-inline float threshold_for_point(float lightness) { return 2.0f * (lightness - kOneThird); }
-
 inline float dark_mode_curve(float l, int darkMode) {
     if (darkMode == 1 && l >= 0.0f && l <= kUpperThreshold) {
         const float q = l / kUpperThreshold;
@@ -67,16 +62,22 @@ inline float dark_mode_curve(float l, int darkMode) {
     return l;
 }
 
-inline void snow_rgb(float& R, float& G, float& B, float brightnessCoefficient, float snowCoefficient,
-                     int darkMode) {
+// The hue, saturation and lightness of a pixel of unit values. A hue below
+// 0 (red the largest channel, blue above green) is moved into [5/6, 1).
+struct Hls {
+    float hue;
+    float sat;
+    float l;
+};
+
+inline Hls to_hls(float R, float G, float B) {
     const float cmax = std::max(R, std::max(G, B));
     const float cmin = std::min(R, std::min(G, B));
     const float delta = cmax - cmin;
     const float s = cmax + cmin;
-    float l = s * 0.5f;
-    float hue = 0.0f, sat = 0.0f;
+    Hls h{0.0f, 0.0f, s * 0.5f};
     if (delta != 0.0f) {
-        sat = l > 0.5f ? delta / (2.0f - s) : delta / s;
+        h.sat = h.l > 0.5f ? delta / (2.0f - s) : delta / s;
         float diff, add;
         if (cmax == R) {
             diff = G - B;
@@ -88,10 +89,17 @@ inline void snow_rgb(float& R, float& G, float& B, float brightnessCoefficient, 
             diff = R - G;
             add = 4.0f;
         }
-        hue = (diff / delta + add) / 6.0f;
-        if (hue < 0.0f) hue += 1.0f;
+        h.hue = (diff / delta + add) / 6.0f;
+        if (h.hue < 0.0f) h.hue += 1.0f;
     }
-    l = dark_mode_curve(l, darkMode);
+    return h;
+}
+
+inline void snow_rgb(float& R, float& G, float& B, float brightnessCoefficient, float snowCoefficient,
+                     int darkMode) {
+    const Hls hls = to_hls(R, G, B);
+    const float hue = hls.hue, sat = hls.sat;
+    float l = dark_mode_curve(hls.l, darkMode);
     if (l <= snowCoefficient) {
         const bool band = kHueLower <= hue && hue <= kHueUpper && sat >= kSatThreshold && l >= kLightThreshold;
         if (!band) l = brightnessCoefficient * l;

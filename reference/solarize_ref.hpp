@@ -32,6 +32,16 @@ inline double solarize_scalar(double v, DType dt, double threshold) {
     }
 }
 
+// A threshold between 8-bit levels: a quarter of a level below `level` on
+// the [0, 1] scale, in single precision as the library receives it. 255
+// times it lies a quarter from the integer level and from the half below, so
+// the integer threshold of solarize_scalar (rounded) and a plain comparison
+// of the value with 255 times the threshold both invert `level` and keep
+// `level` - 1.
+inline float solarize_threshold_below_level(int level) {
+    return static_cast<float>((static_cast<double>(level) - 0.25) / 255.0);
+}
+
 template <typename T>
 void solarize_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt,
                         const VexotROI* roi, VexotRoiType roiType, double threshold) {

@@ -1,6 +1,8 @@
 // Tests of the tone and distortion effect references (pixelate, posterize,
-// solarize, vignette, water): hand-worked values, and the arguments they
-// refuse rather than reading outside their buffers or dividing by zero.
+// solarize, vignette, water): hand-worked values, the arguments they refuse
+// rather than reading outside their buffers or dividing by zero, and the
+// margins that keep the suites' further calls off ties.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
@@ -11,6 +13,8 @@
 
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_case.hpp"
+#include "framework/further_call.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/pixelate_ref.hpp"
 #include "reference/posterize_ref.hpp"
@@ -109,6 +113,74 @@ TEST(SolarizeReference, WorkedValues) {
     for (const auto& r : rows) EXPECT_EQ(solarize_scalar(r.in, r.dt, 0.5), r.out) << dtype_name(r.dt) << " " << r.in;
 }
 
+// The solarize suite's second threshold for the 8-bit types lies a quarter
+// of a level below the level of an input value: 255 times it lies clear of
+// the level and of the half below it, in double and in single precision, so
+// the rounded integer threshold and a plain comparison with 255 times the
+// threshold invert that level and keep the one below it alike.
+TEST(SolarizeReference, SecondThresholdLiesBetweenLevels) {
+    for (int level = 1; level <= 255; ++level) {
+        SCOPED_TRACE(level);
+        const float t = solarize_threshold_below_level(level);
+        for (const double scaled : {255.0 * static_cast<double>(t), static_cast<double>(255.0f * t)}) {
+            EXPECT_GE(level - scaled, 0.24);
+            EXPECT_GE(scaled - (level - 0.5), 0.24);
+        }
+        const double plain = 255.0 * static_cast<double>(t);
+        EXPECT_TRUE(level >= plain && !(level - 1 >= plain));
+        EXPECT_EQ(solarize_scalar(level, DType::U8, t), 255 - level);
+        EXPECT_EQ(solarize_scalar(level - 1, DType::U8, t), level - 1);
+        EXPECT_EQ(solarize_scalar(level - 128, DType::I8, t), 127 - level);
+        EXPECT_EQ(solarize_scalar(level - 129, DType::I8, t), level - 129);
+    }
+}
+
+// The posterize suite's stretched float input: 255 times every stored value
+// lies at least a fifth of a code from the ties of the rounding (in double
+// and in single precision), and about half the values lie outside [0, 1].
+template <typename T>
+void expect_stretched_off_ties(DType dt) {
+    SCOPED_TRACE(dtype_name(dt));
+    std::vector<T> fill(256);
+    fill_input<T>(fill.data(), fill.size(), dt, 0);
+    double closest = 1.0;
+    int outside = 0;
+    for (const T& u : fill) {
+        const double v = to_double(from_double<T>(posterize_stretched(to_double(u))));
+        for (const double code : {v * 255.0, static_cast<double>(static_cast<float>(v) * 255.0f)})
+            closest = std::min(closest, 0.5 - std::fabs(code - std::round(code)));
+        if (v < 0.0 || v > 1.0) ++outside;
+    }
+    EXPECT_GE(closest, 0.2);
+    EXPECT_GE(outside, 120);
+}
+
+TEST(PosterizeReference, StretchedInputKeepsOffRoundingTies) {
+    expect_stretched_off_ties<half_float::half>(DType::F16);
+    expect_stretched_off_ties<float>(DType::F32);
+}
+
+// The pixelate suite's further call with regions of each image's own: the
+// enlarging pass of every region of the call, at both percentages, never
+// samples the intermediate at a half texel, where nearest-neighbour sampling
+// would hang on the last bit of the position. Output k of an extent W reads
+// intermediate texel floor((k + 1/2) * w / W) of an intermediate extent w.
+TEST(PixelateReference, FurtherCallRegionsKeepNearestNeighbourOffTies) {
+    for (const Vexo32u width : {48u, 55u}) {
+        const VexotDesc d = make_descriptor({2, 3, 36, width}, DType::U8, Layout::PKD3, true);
+        for (const VexotROI& r : varied_roi(d, Roi::Partial))
+            for (const Vexo32u extent : {static_cast<Vexo32u>(r.xywhROI.roiWidth), static_cast<Vexo32u>(r.xywhROI.roiHeight)})
+                for (const double percentage : {87.5, 50.0}) {
+                    const Vexo32u inter = pixelate_intermediate_extent(extent, percentage);
+                    for (Vexo32u k = 0; k < extent; ++k) {
+                        const double at = (k + 0.5) * inter / extent;
+                        EXPECT_GE(std::fabs(at - std::round(at)), 0.01)
+                            << extent << " from " << inter << " at " << percentage << ", output " << k;
+                    }
+                }
+    }
+}
+
 TEST(VignetteReference, WorkedWeights) {
     EXPECT_NEAR(vignette_weight(0, 0, 48, 36, 6), 0.0959671, 1e-7);
     EXPECT_NEAR(vignette_weight(47, 35, 48, 36, 6), 0.118813, 1e-6);
@@ -141,6 +213,27 @@ TEST(WaterReference, WorkedPositions) {
         EXPECT_EQ(static_cast<long>(std::floor(sx + 0.5)), r.sx) << r.x << "," << r.y;
         EXPECT_EQ(static_cast<long>(std::floor(sy + 0.5)), r.sy) << r.x << "," << r.y;
     }
+}
+
+// The water suite's wave for odd images moves every row and column of the
+// suite's images (rows below 36, columns below 55) by at least a twentieth of
+// a pixel off a half, where nearest-neighbour sampling would hang on the last
+// bit of a sine; the amplitudes reach more than a pixel along both axes.
+TEST(WaterReference, OddSurfaceKeepsSamplesOffHalves) {
+    const WaterSurface w = kWaterOddSurface;
+    double closest = 1.0, reachX = 0.0, reachY = 0.0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 55; ++x) {
+            double sx = 0, sy = 0;
+            water_map(x, y, 0, 0, w.amplX, w.amplY, w.freqX, w.freqY, w.phaseX, w.phaseY, sx, sy);
+            for (const double shift : {sx - x, sy - y})
+                closest = std::min(closest, std::fabs(shift - std::floor(shift) - 0.5));
+            reachX = std::max(reachX, std::fabs(sx - x));
+            reachY = std::max(reachY, std::fabs(sy - y));
+        }
+    EXPECT_GE(closest, 0.05);
+    EXPECT_GT(reachX, 1.0);
+    EXPECT_GT(reachY, 1.0);
 }
 
 // A planar batch of two images whose regions, intensities and surfaces

@@ -1,7 +1,9 @@
-// The weather suites' discriminating inputs: the snow suite's second threshold
-// puts the snow point exactly on the lightness of its grey, and the reference
-// brightens that grey there, so a library taking the point as an open bound
-// (which returns the grey unchanged) fails.
+// The weather suites' further calls: the snow suite's second parameter set
+// keeps every pixel of its inputs clear of the decisions of the snow rule
+// (the snow point, the protected blue band), and its grey brightens with the
+// second set and not with the first.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_case.hpp"
 #include "framework/intensity.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/snow_ref.hpp"
@@ -19,28 +22,116 @@ namespace {
 
 using namespace vexotest;
 
+// A lightness or hue a computation in another precision (single for double,
+// a division for the product with 1/255) moves by some units of 1e-7; the
+// margins below are thousands of times that.
+constexpr float kSnowMargin = 0.0005f;
+
+// The unit values of the snow suite's inputs: the 256 levels of the fill
+// pattern and the second input's grey.
 template <typename T>
-void expect_grey_brightens_on_the_point(DType dt) {
-    SCOPED_TRACE(dtype_name(dt));
-    const T grey = from_double<T>(from_unit(0.6, dt));
-    const float lightness = snow_detail::load_norm(to_double(grey), dt);
-    const float threshold = snow_detail::threshold_for_point(lightness);
-    EXPECT_EQ(snow_detail::snow_point(threshold), lightness);
-    for (const Vexo32u c : {1u, 3u}) {
-        const VexotDesc d = make_descriptor({1, c, 1, 1}, dt, c == 1 ? Layout::PLN1 : Layout::PKD3, false);
-        const std::vector<T> src(c, grey);
-        std::vector<T> dst(c, grey);
-        const VexotROI roi = selftest::xywh(0, 0, 1, 1);
-        snow_reference<T>(src.data(), d, dst.data(), d, dt, &roi, VexotRoiType::XYWH, 1.75, threshold, 0);
-        for (const T& v : dst) EXPECT_GT(to_double(v), to_double(grey)) << c << " channel(s)";
-    }
+std::vector<float> snow_input_levels(DType dt) {
+    std::vector<T> fill(256);
+    fill_input<T>(fill.data(), fill.size(), dt, 0);
+    fill.push_back(from_double<T>(from_unit(kSnowSecondGrey, dt)));
+    std::vector<float> levels;
+    for (const T& v : fill) levels.push_back(snow_detail::load_norm(to_double(v), dt));
+    return levels;
 }
 
-TEST(SnowPointThreshold, PutsThePointOnTheGreyWhichBrightens) {
-    expect_grey_brightens_on_the_point<unsigned char>(DType::U8);
-    expect_grey_brightens_on_the_point<half_float::half>(DType::F16);
-    expect_grey_brightens_on_the_point<float>(DType::F32);
-    expect_grey_brightens_on_the_point<signed char>(DType::I8);
+// Every lightness a pixel of those levels can have, the lightness of a grey
+// value and of a one-channel value included, lies clear of the second snow
+// point, after the dark-mode curve too.
+template <typename T>
+void expect_lightness_clear_of_second_point(DType dt) {
+    SCOPED_TRACE(dtype_name(dt));
+    const float point = snow_detail::snow_point(kSnowSecondThreshold);
+    const std::vector<float> levels = snow_input_levels<T>(dt);
+    float closest = 1.0f;
+    for (float a : levels)
+        for (float b : levels)
+            for (int darkMode : {0, 1}) {
+                const float l = snow_detail::dark_mode_curve((std::max(a, b) + std::min(a, b)) * 0.5f, darkMode);
+                closest = std::min(closest, std::fabs(l - point));
+            }
+    EXPECT_GE(closest, kSnowMargin);
+}
+
+TEST(SnowSecondSet, LightnessOfEveryInputLiesClearOfTheSnowPoint) {
+    expect_lightness_clear_of_second_point<unsigned char>(DType::U8);
+    expect_lightness_clear_of_second_point<half_float::half>(DType::F16);
+    expect_lightness_clear_of_second_point<float>(DType::F32);
+    expect_lightness_clear_of_second_point<signed char>(DType::I8);
+}
+
+// Every three-channel pixel of the suite's inputs (the flat fill of each
+// size and layout) that the second snow point takes in has a hue and a
+// saturation clear of the protected band's ends.
+template <typename T>
+void expect_band_decided_clearly(DType dt) {
+    SCOPED_TRACE(dtype_name(dt));
+    const float point = snow_detail::snow_point(kSnowSecondThreshold);
+    float hueMargin = 1.0f, satMargin = 1.0f;
+    for (const Size size : {Size{2, 36, 55}, Size{2, 36, 48}, Size{1, 45, 13}})
+        for (const Layout layout : {Layout::PKD3, Layout::PLN3}) {
+            const VexotDesc d = make_descriptor({size.n, 3, size.h, size.w}, dt, layout, true);
+            std::vector<T> src(element_count(d));
+            fill_input<T>(src.data(), src.size(), dt, 0);
+            const std::vector<VexotROI> rois = make_roi(d, Roi::Full);
+            for_each_roi_pixel(d, rois.data(), VexotRoiType::XYWH,
+                               [&](Vexo32u, Vexo32u, Vexo32u, std::size_t p, std::size_t) {
+                                   float rgb[3];
+                                   for (Vexo32u c = 0; c < 3; ++c)
+                                       rgb[c] = snow_detail::load_norm(to_double(src[channel_index(d, p, c)]), dt);
+                                   const snow_detail::Hls h = snow_detail::to_hls(rgb[0], rgb[1], rgb[2]);
+                                   if (h.l > point || h.sat == 0.0f) return;
+                                   hueMargin = std::min({hueMargin, std::fabs(h.hue - snow_detail::kHueLower),
+                                                         std::fabs(h.hue - snow_detail::kHueUpper)});
+                                   satMargin = std::min(satMargin, std::fabs(h.sat - snow_detail::kSatThreshold));
+                               });
+        }
+    EXPECT_GE(hueMargin, kSnowMargin);
+    EXPECT_GE(satMargin, kSnowMargin);
+}
+
+TEST(SnowSecondSet, ProtectedBandDecidedClearlyForEveryInputPixel) {
+    expect_band_decided_clearly<unsigned char>(DType::U8);
+    expect_band_decided_clearly<half_float::half>(DType::F16);
+    expect_band_decided_clearly<float>(DType::F32);
+    expect_band_decided_clearly<signed char>(DType::I8);
+}
+
+// The grey's lightness lies between the two snow points, clear of both: the
+// reference brightens it with the second set and keeps it with the first, in
+// either dark mode, as a grey pixel and as a one-channel value.
+template <typename T>
+void expect_grey_between_the_points(DType dt) {
+    SCOPED_TRACE(dtype_name(dt));
+    const T grey = from_double<T>(from_unit(kSnowSecondGrey, dt));
+    const float lightness = snow_detail::load_norm(to_double(grey), dt);
+    EXPECT_GE(lightness - snow_detail::snow_point(0.5), 0.01f);
+    EXPECT_GE(snow_detail::snow_point(kSnowSecondThreshold) - lightness, 0.01f);
+    for (const Vexo32u c : {1u, 3u})
+        for (const int darkMode : {0, 1}) {
+            const VexotDesc d = make_descriptor({1, c, 1, 1}, dt, c == 1 ? Layout::PLN1 : Layout::PKD3, false);
+            const std::vector<T> src(c, grey);
+            const VexotROI roi = selftest::xywh(0, 0, 1, 1);
+            std::vector<T> first(c, grey), second(c, grey);
+            snow_reference<T>(src.data(), d, first.data(), d, dt, &roi, VexotRoiType::XYWH, 2.5, 0.5, darkMode);
+            snow_reference<T>(src.data(), d, second.data(), d, dt, &roi, VexotRoiType::XYWH, kSnowSecondBrightness,
+                              kSnowSecondThreshold, darkMode);
+            for (Vexo32u k = 0; k < c; ++k) {
+                EXPECT_EQ(to_double(first[k]), to_double(grey)) << c << " channel(s), dark mode " << darkMode;
+                EXPECT_GT(to_double(second[k]), to_double(grey)) << c << " channel(s), dark mode " << darkMode;
+            }
+        }
+}
+
+TEST(SnowSecondSet, GreyBrightensWithTheSecondSetAlone) {
+    expect_grey_between_the_points<unsigned char>(DType::U8);
+    expect_grey_between_the_points<half_float::half>(DType::F16);
+    expect_grey_between_the_points<float>(DType::F32);
+    expect_grey_between_the_points<signed char>(DType::I8);
 }
 
 }  // namespace

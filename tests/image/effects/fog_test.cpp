@@ -128,28 +128,30 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
                            });
     }
 
-    // Fog has no row of the skip list; every further call names the case
-    // whose behaviour it exercises (this configuration) all the same.
-    if (behaviour_listed(config_name(cfg))) return;
+    // The further calls exercise what the case itself exercises and ask the
+    // skip list nothing. Fog has no CPU reference: they compare the library
+    // with itself, within run_to_run_bound (exactly on the host, within the
+    // last place of a value on the Tavu backend).
+    const Bound runToRun = run_to_run_bound(cfg);
 
     // Fog reads each image's region where it lies and writes the whole region
     // block: a call whose input holds other values outside the regions, and
     // whose output buffer starts apart from the first block, must give that
-    // block exactly. An operation that reads the region from the image's
-    // origin, writes it at the region's own place or leaves some of the block
+    // block. An operation that reads the region from the image's origin,
+    // writes it at the region's own place or leaves some of the block
     // unwritten gives another block.
     std::vector<T> otherInput(input.size());
     fill_input<T>(otherInput.data(), otherInput.size(), cfg.dtype, 2);
     for_each_roi_io(sd, sd, c.roiVec.data(), XYWH,
                     [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t) { otherInput[si] = input[si]; });
-    expect_same_block_call(c, cfg.dtype, otherInput, first, call,
+    expect_same_block_call(c, cfg.dtype, otherInput, first, runToRun, call,
                            "fog changed its region block when only the values outside the regions and the output "
                            "buffer's initial content changed");
     if (testing::Test::HasFatalFailure()) return;
 
     // The same call with one factor changed to another accepted value must
-    // give another block: a library that ignores that factor, or fixes it,
-    // gives the same. The grey factor mixes a pixel's channels, so it is
+    // give another block, beyond the run-to-run bound: a library that
+    // ignores that factor, or fixes it, gives the same. The grey factor mixes a pixel's channels, so it is
     // changed only where there is more than one. The output buffer starts as
     // the first block, so a call that writes nothing fails too.
     struct Change {
@@ -161,7 +163,7 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
     if (sd.c > 1) changes.push_back({"greyFactor", intensityFactor, other_grey(greyFactor)});
     for (const Change& change : changes) {
         own.set_all(change.intensity, change.grey);
-        expect_changed_block_call(c, input, first, call,
+        expect_changed_block_call(c, input, first, runToRun, call,
                                   (testing::Message() << "fog gave the same region block at intensityFactor "
                                                       << change.intensity << " / greyFactor " << change.grey
                                                       << " as at " << intensityFactor << " / " << greyFactor << ": "
@@ -189,7 +191,7 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
         own.intensity[i] = image_intensity(i);
         own.grey[i] = image_grey(i);
     }
-    expect_same_block_call(c, cfg.dtype, input, expected, call,
+    expect_same_block_call(c, cfg.dtype, input, expected, runToRun, call,
                            (testing::Message() << "images with factors of their own: even images intensityFactor "
                                                << intensityFactor << " / greyFactor " << greyFactor
                                                << ", odd images " << otherI << " / " << otherG)

@@ -60,9 +60,9 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     // The percentage is one value for the whole batch; the regions are each
     // image's own: in a partial-region case odd images get a region of
     // another origin and size, and the reference takes them as they are. The
-    // call exercises what the case itself exercises (the skip list names
-    // partial-region cases).
-    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial || behaviour_listed(case_name_of(cfg, op))) return;
+    // call exercises what the case itself exercises and asks the skip list
+    // nothing.
+    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial) return;
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
     c.further_call(
         cfg.dtype, kPixelateTolerance(cfg.dtype),

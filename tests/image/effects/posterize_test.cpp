@@ -59,15 +59,13 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
         return vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(), c.roi.data(),
                                XYWH, c.handle.get(), cfg.backend);
     };
-    // The skip list names host F16 configurations with both counts: a further
-    // call exercises the case of this configuration with each count it hands.
-    if (behaviour_listed(case_name_of(cfg, op))) return;
-
     // Float codes are clamped to 0..255 before the mask: again with the input
-    // stretched to [-0.5, 1.5], half of it outside [0, 1].
+    // stretched beyond [0, 1] (posterize_stretched), about half of it outside.
+    // The call exercises what the case itself exercises and asks the skip
+    // list nothing.
     if (cfg.dtype == DType::F16 || cfg.dtype == DType::F32) {
         std::vector<T> stretched(c.image, c.image + c.count);
-        for (T& v : stretched) v = from_double<T>(2.0 * to_double(v) - 0.5);
+        for (T& v : stretched) v = from_double<T>(posterize_stretched(to_double(v)));
         c.srcDev.write(stretched.data(), c.imageBytes);
         c.further_call(
             cfg.dtype, kPosterizeTolerance(cfg.dtype),
@@ -75,13 +73,15 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
                 posterize_reference<T>(stretched.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(),
                                        XYWH, op.levelBits);
             },
-            call, "input stretched to [-0.5, 1.5]");
+            call, "input stretched beyond [0, 1]");
         if (testing::Test::HasFatalFailure()) return;
         c.srcDev.write(c.src.data(), c.imageBytes);
     }
 
     // Images with counts of their own (odd images the suite's other count),
-    // and in a partial-region case regions of their own.
+    // and in a partial-region case regions of their own: the call exercises
+    // the case of this configuration with the other count too, which the
+    // skip list names with this one (host F16 configurations).
     const PosterizeParams other{op.levelBits == 4 ? 2 : 4};
     if (!has_image_pairs(cfg) || behaviour_listed(case_name_of(cfg, other))) return;
     for (Vexo32u i = 0; i < cfg.size.n; ++i) ownBits[i] = i % 2 == 0 ? op.levelBits : other.levelBits;

@@ -105,59 +105,53 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
                                kRainTolerance(cfg.dtype)));
     const std::vector<T> blend = c.golden;
 
-    // Rain has no row of the skip list; every further call names the case
-    // whose behaviour it exercises all the same (this configuration with the
-    // alpha it hands).
-    const bool otherAlphaListed = behaviour_listed(case_name_of(cfg, RainParams{kOtherAlpha}));
-    const bool ownAlphaListed = behaviour_listed(case_name_of(cfg, op));
+    // The suite registers one alpha and no rain: the further calls exercise
+    // what the case itself exercises or resemble no case, and ask the skip
+    // list nothing.
 
     // The same blend at a second alpha.
-    if (!otherAlphaListed) {
-        std::fill(ownAlpha.begin(), ownAlpha.end(), kOtherAlpha);
-        c.further_call(
-            cfg.dtype, tolerance,
-            [&](T* out) {
-                rain_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
-                                  kOtherAlpha);
-            },
-            call, "alpha " + num_token(kOtherAlpha));
+    std::fill(ownAlpha.begin(), ownAlpha.end(), kOtherAlpha);
+    c.further_call(
+        cfg.dtype, tolerance,
+        [&](T* out) {
+            rain_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, kOtherAlpha);
+        },
+        call, "alpha " + num_token(kOtherAlpha));
+    if (testing::Test::HasFatalFailure()) return;
+
+    // With rain on, drops must show: some value of the block leaves the
+    // plain blend by more than the tolerance. The output buffer starts as
+    // the plain blend, so a call that writes nothing fails.
+    std::fill(ownAlpha.begin(), ownAlpha.end(), op.alpha);
+    rainPercentage = kRainOn;
+    set_streak(kStreak);
+    {
+        SCOPED_TRACE("rain percentage " + num_token(kRainOn));
+        effect_call(c, input, blend, call);
+        if (testing::Test::HasFatalFailure()) return;
+        EXPECT_FALSE(compare_roi<T>(c.actual.data(), blend.data(), c.goldenDesc, c.roiVec.data(), XYWH, tolerance))
+            << "rain at rain percentage " << kRainOn << " gave the plain blend of alpha " << op.alpha;
+    }
+    // Changing any one streak parameter must change the drops: some value
+    // beyond the bound within which two runs of the library may differ.
+    const std::vector<T> rained = c.actual;
+    for (const StreakVariant& v : kStreakVariants) {
+        set_streak(v.streak);
+        expect_changed_block_call(c, input, rained, run_to_run_bound(cfg), call,
+                                  (testing::Message()
+                                   << "rain gave the same drops with another " << v.what << " (width "
+                                   << v.streak.width << ", height " << v.streak.height << ", slant "
+                                   << v.streak.slant << ")")
+                                      .GetString());
         if (testing::Test::HasFatalFailure()) return;
     }
-
-    if (!ownAlphaListed) {
-        // With rain on, drops must show: some value of the block leaves the
-        // plain blend by more than the tolerance. The output buffer starts as
-        // the plain blend, so a call that writes nothing fails.
-        std::fill(ownAlpha.begin(), ownAlpha.end(), op.alpha);
-        rainPercentage = kRainOn;
-        set_streak(kStreak);
-        {
-            SCOPED_TRACE("rain percentage " + num_token(kRainOn));
-            effect_call(c, input, blend, call);
-            if (testing::Test::HasFatalFailure()) return;
-            EXPECT_FALSE(compare_roi<T>(c.actual.data(), blend.data(), c.goldenDesc, c.roiVec.data(), XYWH, tolerance))
-                << "rain at rain percentage " << kRainOn << " gave the plain blend of alpha " << op.alpha;
-        }
-        // Changing any one streak parameter must change the drops.
-        const std::vector<T> rained = c.actual;
-        for (const StreakVariant& v : kStreakVariants) {
-            set_streak(v.streak);
-            expect_changed_block_call(c, input, rained, call,
-                                      (testing::Message()
-                                       << "rain gave the same drops with another " << v.what << " (width "
-                                       << v.streak.width << ", height " << v.streak.height << ", slant "
-                                       << v.streak.slant << ")")
-                                          .GetString());
-            if (testing::Test::HasFatalFailure()) return;
-        }
-        rainPercentage = 0.0f;
-        set_streak(kStreak);
-    }
+    rainPercentage = 0.0f;
+    set_streak(kStreak);
 
     // Images with alphas of their own (odd images the second alpha), and in a
     // partial-region case regions of their own: each image's block is the
     // reference's blend of its own region at its own alpha.
-    if (!has_image_pairs(cfg) || ownAlphaListed || otherAlphaListed) return;
+    if (!has_image_pairs(cfg)) return;
     auto image_alpha = [&](Vexo32u i) { return i % 2 == 0 ? op.alpha : kOtherAlpha; };
     for (Vexo32u i = 0; i < n; ++i) ownAlpha[i] = image_alpha(i);
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));

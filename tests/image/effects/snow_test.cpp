@@ -41,19 +41,20 @@ struct SnowParams {
     }
 };
 
-// Every case also runs at a second brightness and threshold, with its own
-// dark mode: a library that fixes either value at the first set's gives
-// another image there. The second threshold puts the snow point exactly on
-// the lightness of the grey kSnowPointGrey, which the second input holds at
-// the first pixel of every region, so a snow point taken as an open bound
-// leaves that pixel dark where it must brighten.
-const float kOtherBrightness = 1.75f;
-const double kSnowPointGrey = 0.6;
+// Every case also runs at a second brightness and threshold
+// (kSnowSecondBrightness, kSnowSecondThreshold), with its own dark mode: a
+// library that fixes either value at the first set's gives another image
+// there. The second snow point lies clear of the lightness of every input
+// value, so that no pixel sits where a library computing the lightness or
+// the point in another precision could fall on the other side of it. The
+// second input holds the grey kSnowSecondGrey at the first pixel of every
+// region, whose lightness lies between the two snow points: it brightens
+// with the second set and not with the first.
 
 // The skip list names host cases of dark mode 1 (the case of a
 // configuration with the token _b2p5_t0p5_d1): a further call that gives an
-// image dark mode d exercises what that configuration's case of dark mode d
-// exercises, and is left out (or keeps the case's own dark mode) when it is
+// image the other dark mode exercises what that configuration's case of the
+// other dark mode exercises, and keeps the case's own dark mode when it is
 // listed.
 bool dark_mode_listed(const TestConfig& cfg, int darkMode) {
     return behaviour_listed(case_name_of(cfg, SnowParams{2.5f, 0.5f, darkMode}));
@@ -98,26 +99,25 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
     c.finish();
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kSnowTolerance(cfg.dtype)));
-    if (dark_mode_listed(cfg, op.darkMode)) return;
 
-    // The second set, on an input whose first region pixel is the grey on
-    // the second snow point. A batch of two or more images hands it to odd
-    // images only, beside even images with the case's own set, with the
+    // The second set, on an input whose first region pixel is the grey
+    // between the two snow points. A batch of two or more images hands it to
+    // odd images only, beside even images with the case's own set, with the
     // other dark mode (the case's own where the other one is listed) and in
     // a partial-region case regions of their own: each image's block is the
     // reference's for its own values and region. A batch of one image gets
-    // the second set alone.
+    // the second set alone with the case's own dark mode, which exercises
+    // what the case itself exercises.
     const bool pairs = has_image_pairs(cfg);
     if (pairs) c.set_regions(varied_roi(sd, cfg.roi));
-    const T grey = from_double<T>(from_unit(kSnowPointGrey, cfg.dtype));
+    const T grey = from_double<T>(from_unit(kSnowSecondGrey, cfg.dtype));
     std::vector<T> onPoint(c.image, c.image + c.count);
     for_each_roi_pixel(sd, c.roiVec.data(), XYWH, [&](Vexo32u, Vexo32u y, Vexo32u x, std::size_t pixel, std::size_t) {
         if (y != 0 || x != 0) return;
         for (Vexo32u ch = 0; ch < sd.c; ++ch) onPoint[channel_index(sd, pixel, ch)] = grey;
     });
     c.srcDev.write(onPoint.data(), c.imageBytes);
-    const float lightness = snow_detail::load_norm(to_double(grey), cfg.dtype);
-    const SnowParams other{kOtherBrightness, snow_detail::threshold_for_point(lightness), op.darkMode};
+    const SnowParams other{kSnowSecondBrightness, kSnowSecondThreshold, op.darkMode};
     if (!pairs) {
         std::fill(own.begin(), own.end(), other);
         c.further_call(

@@ -1,8 +1,9 @@
 // Solarize: every value at or above the threshold on the [0, 1] intensity
 // scale is inverted, every other value kept, checked against the CPU
-// reference on both backends, again at a threshold an input value lies on
-// and with thresholds and regions of each image's own.
+// reference on both backends, again at a threshold taken from the input and
+// with thresholds and regions of each image's own.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -37,20 +38,27 @@ struct SolarizeParams {
 
 constexpr Tolerance kSolarizeTolerance{0, 0, 0, 0.002, 0.0001};
 
-// A threshold that a value of the case's own input lies on exactly, well
-// below 0.5: the first value of image 0's region (channel 0, rows outer) that
-// lies in [0.2, 0.4] on the [0, 1] scale. The F16 and F32 inputs never equal
-// 0.5, so only a threshold taken from them tells an inverting bound from an
-// open one; and the values between it and 0.5 tell it from a threshold that
-// is not read.
+// A second threshold from the case's own input, well below 0.5: the first
+// value of image 0's region (channel 0, rows outer) that lies in [0.2, 0.4]
+// on the [0, 1] scale. For F16 and F32 the threshold is that value itself,
+// which must be inverted: the float inputs never equal 0.5, so only a
+// threshold taken from them tells an inverting bound from an open one. For
+// U8 and I8 it lies a quarter of a level below the value's level
+// (solarize_threshold_below_level), clear of both ties of the 8-bit rule, so
+// the level is inverted and the one below it kept whether the library rounds
+// 255 times the threshold or compares with it as it is. Either way the
+// values between it and 0.5 tell it from a threshold that is not read.
 template <typename T>
-float threshold_on_input(const ImageCase<T>& c, DType dt) {
+float threshold_from_input(const ImageCase<T>& c, DType dt) {
     const RoiBounds b = roi_bounds(c.roiVec[0], XYWH);
     const std::size_t base = plane_base(c.inputDesc, 0, 0);
     for (Vexo32u y = 0; y < b.h; ++y)
         for (Vexo32u x = 0; x < b.w; ++x) {
             const double u = to_unit(to_double(c.image[plane_index(c.inputDesc, base, b.y0 + y, b.x0 + x)]), dt);
-            if (u >= 0.2 && u <= 0.4) return static_cast<float>(u);
+            if (u < 0.2 || u > 0.4) continue;
+            if (dt == DType::U8 || dt == DType::I8)
+                return solarize_threshold_below_level(static_cast<int>(std::lround(u * 255.0)));
+            return static_cast<float>(u);
         }
     ADD_FAILURE() << "no input value in [0.2, 0.4] in the region of image 0";
     return 0.3f;
@@ -81,27 +89,23 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
                               XYWH, c.handle.get(), cfg.backend);
     };
 
-    // Again with a threshold that an input value lies on: that value must be
-    // inverted. Solarize has no row of the skip list; the call names the
-    // case it would be all the same.
-    const float onInput = threshold_on_input(c, cfg.dtype);
-    if (!behaviour_listed(case_name_of(cfg, SolarizeParams{onInput}))) {
-        std::fill(ownThreshold.begin(), ownThreshold.end(), onInput);
-        c.further_call(
-            cfg.dtype, kSolarizeTolerance(cfg.dtype),
-            [&](T* out) {
-                solarize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
-                                      onInput);
-            },
-            call, "threshold " + std::to_string(onInput) + ", an input value");
-        if (testing::Test::HasFatalFailure()) return;
-    }
+    // Again with the threshold from the case's input. The suite registers
+    // cases of threshold 0.5 alone, so the call resembles no other case and
+    // asks the skip list nothing.
+    const float second = threshold_from_input(c, cfg.dtype);
+    std::fill(ownThreshold.begin(), ownThreshold.end(), second);
+    c.further_call(
+        cfg.dtype, kSolarizeTolerance(cfg.dtype),
+        [&](T* out) {
+            solarize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, second);
+        },
+        call, "threshold " + std::to_string(second) + " from an input value");
+    if (testing::Test::HasFatalFailure()) return;
 
-    // Images with thresholds of their own (odd images the one on an input
-    // value), and in a partial-region case regions of their own.
-    if (!has_image_pairs(cfg) || any_behaviour_listed(std::vector<std::string>{case_name_of(cfg, op), case_name_of(cfg, SolarizeParams{onInput})}))
-        return;
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) ownThreshold[i] = i % 2 == 0 ? op.threshold : onInput;
+    // Images with thresholds of their own (odd images the second one), and
+    // in a partial-region case regions of their own.
+    if (!has_image_pairs(cfg)) return;
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) ownThreshold[i] = i % 2 == 0 ? op.threshold : second;
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
     c.further_call_per_image(
         cfg.dtype, kSolarizeTolerance(cfg.dtype),
@@ -111,7 +115,7 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
                                   ownThreshold[i]);
         },
         call, "images with thresholds of their own: even images " + op.name() + ", odd images " +
-                  std::to_string(onInput));
+                  std::to_string(second));
 }
 
 class SolarizeTest : public SkipListTest<WithParams<SolarizeParams>> {};

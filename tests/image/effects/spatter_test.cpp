@@ -1,8 +1,9 @@
-// Spatter: the pattern is the library's own, so two properties are checked.
-// Identity: an input that already holds the colour comes back as the colour.
-// ChannelBand: every output value lies between the source value and the
-// colour's value of its own channel, widened by a small margin, and some value
-// has moved off the source. Both hold again with regions of each image's own.
+// Spatter: the pattern is the library's own, so two properties are checked,
+// which hold for any pattern. Identity: an input that already holds the
+// colour comes back as the colour. ChannelBand: every output value lies
+// between the source value and the colour's value of its own channel,
+// widened by a small margin, again with the destination started outside the
+// band. Both hold again with regions of each image's own.
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -92,21 +93,23 @@ testing::AssertionResult check_channel_band(const T* actual, const T* src, const
     return result;
 }
 
-// The region of every image copied to the top-left corner of its
-// destination image: what a spatter that changes nothing gives. Elements
-// outside the blocks are those of `start`.
+// A destination start outside the band of every compared element: the
+// type's black where it lies below the band, else its top (the colour's
+// values lie strictly inside the type's range, so one of the two always
+// lies outside). A library that leaves any element unwritten fails the band.
 template <typename T>
-std::vector<T> region_block_copy(const std::vector<T>& input, const VexotDesc& sd, const std::vector<T>& start,
-                                 const VexotDesc& dd, const std::vector<VexotROI>& rois) {
+std::vector<T> start_outside_band(const std::vector<T>& input, const VexotDesc& sd, const VexotDesc& dd,
+                                  const std::vector<T>& start, DType dt, const std::vector<VexotROI>& rois,
+                                  VexotRGB color, double eps) {
     std::vector<T> out = start;
+    const double black = from_unit(0.0, dt), top = from_unit(1.0, dt);
     for_each_roi_io(sd, dd, rois.data(), XYWH,
-                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t di) { out[di] = input[si]; });
+                    [&](Vexo32u, Vexo32u ch, Vexo32u, Vexo32u, std::size_t si, std::size_t di) {
+                        const double lo = std::min(spatter_color_stored(color, sd.c, ch, dt), to_double(input[si]));
+                        out[di] = from_double<T>(black < lo - eps ? black : top);
+                    });
     return out;
 }
-
-// Every further call of a spatter case exercises what the case itself
-// exercises (the skip list names the whole suite).
-bool spatter_listed(const TestConfig& cfg, Check check) { return behaviour_listed(case_name_of(cfg, SpatterParams{check})); }
 
 template <typename T>
 void run_spatter_identity(const TestConfig& cfg) {
@@ -143,8 +146,9 @@ void run_spatter_identity(const TestConfig& cfg) {
     // The colour takes one value for the whole batch; the regions are each
     // image's own: in a partial-region case odd images get a region of
     // another origin and size, and each image's block is the colour over its
-    // own region's size.
-    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial || spatter_listed(cfg, Check::Identity)) return;
+    // own region's size. The call exercises what the case itself exercises
+    // and asks the skip list nothing.
+    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial) return;
     c.set_regions(varied_roi(sd, cfg.roi));
     c.further_call(
         cfg.dtype, kSpatterTolerance(cfg.dtype),
@@ -180,28 +184,27 @@ void run_spatter_channel_band(const TestConfig& cfg) {
     const std::vector<T>& actual = c.actual;
     EXPECT_TRUE(check_channel_band<T>(actual.data(), input.data(), sd, dd, cfg.dtype, c.roiVec.data(),
                                       kAsymmetricColor, spatter_band_eps(cfg.dtype)));
-    // The band holds for an unchanged source too, so some value of the block
-    // must also have moved toward the colour: the patterned input differs
-    // from the colour almost everywhere, so any drop in a region shows.
-    EXPECT_FALSE(same_block(c, actual, region_block_copy(input, sd, input, dd, c.roiVec)))
-        << "spatter left every value of the region as it was in the source";
 
-    // Regions of each image's own (odd images another origin and size, in a
-    // partial-region case): the band and the change hold for each image's
-    // own region. The destination starts as the regions copied unchanged,
-    // so a call that writes nothing fails.
-    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial || spatter_listed(cfg, Check::ChannelBand)) return;
-    SCOPED_TRACE("regions of each image's own");
-    c.set_regions(varied_roi(sd, cfg.roi));
-    const std::vector<T> unchanged = region_block_copy(input, sd, input, dd, c.roiVec);
-    effect_call(c, input, unchanged, [&] {
+    // The band holds for a source left as it is, and the pattern, its
+    // density included, is the library's own: no call may expect some value
+    // to have moved. Again with the destination started outside the band in
+    // every compared element, so that a library that writes only where it
+    // puts drops, or nothing, fails; in a partial-region case of two or more
+    // images with regions of each image's own (odd images another origin and
+    // size), the band taken over each image's own region. The call exercises
+    // what the case itself exercises and asks the skip list nothing.
+    const bool varied = has_image_pairs(cfg) && cfg.roi == Roi::Partial;
+    SCOPED_TRACE(varied ? "destination started outside the band, regions of each image's own"
+                        : "destination started outside the band");
+    if (varied) c.set_regions(varied_roi(sd, cfg.roi));
+    const double eps = spatter_band_eps(cfg.dtype);
+    effect_call(c, input, start_outside_band(input, sd, dd, input, cfg.dtype, c.roiVec, kAsymmetricColor, eps), [&] {
         return vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kAsymmetricColor, roi.data(), XYWH,
                              handle.get(), cfg.backend);
     });
     if (testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(check_channel_band<T>(actual.data(), input.data(), sd, dd, cfg.dtype, c.roiVec.data(),
-                                      kAsymmetricColor, spatter_band_eps(cfg.dtype)));
-    EXPECT_FALSE(same_block(c, actual, unchanged)) << "spatter left every value of the region as it was in the source";
+                                      kAsymmetricColor, eps));
 }
 
 std::vector<WithParams<SpatterParams>> spatter_configs() {

@@ -52,10 +52,11 @@ void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
     // Images with intensities of their own (odd images the suite's other
     // intensity), and in a partial-region case regions of their own, each
     // weighted about its own centre: the reference takes the per-image
-    // intensities and regions as they are. Vignette has no row of the skip
-    // list; the call names the cases of both intensities all the same.
+    // intensities and regions as they are. The call exercises the case of
+    // this configuration with the other intensity too, and asks the skip
+    // list about it.
     const VignetteParams other{op.intensity == 6.0f ? 1.0f : 6.0f};
-    if (!has_image_pairs(cfg) || any_behaviour_listed(std::vector<std::string>{case_name_of(cfg, op), case_name_of(cfg, other)})) return;
+    if (!has_image_pairs(cfg) || behaviour_listed(case_name_of(cfg, other))) return;
     std::vector<float> own(cfg.size.n);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) own[i] = i % 2 == 0 ? op.intensity : other.intensity;
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));

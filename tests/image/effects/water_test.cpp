@@ -42,15 +42,6 @@ constexpr float kPhaseX = 10.0f;
 constexpr float kPhaseY = 15.0f;
 constexpr double kTol = 0.0;
 
-// The wave odd images get in the call whose images have surfaces of their
-// own: each of the six values differs from the case's.
-constexpr float kOddAmplX = 3.0f;
-constexpr float kOddAmplY = 1.5f;
-constexpr float kOddFreqX = 0.9f;
-constexpr float kOddFreqY = 2.3f;
-constexpr float kOddPhaseX = 1.0f;
-constexpr float kOddPhaseY = 4.0f;
-
 template <typename T>
 void run_water(const TestConfig& cfg, const WaterParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
@@ -74,21 +65,19 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH, kTol));
 
     // Images with surfaces of their own: even images keep the case's six
-    // values, odd images get another wave (every one of the six values
-    // differs), and in a partial-region case regions of their own. The
-    // reference takes the per-image arrays and regions as they are. The call
-    // exercises both kinds on this configuration (the skip list names every
-    // partial-region case).
+    // values, odd images get another wave (kWaterOddSurface: every one of
+    // the six values differs), and in a partial-region case regions of their
+    // own. The reference takes the per-image arrays and regions as they are.
+    // In a flat case the odd images' wave exercises what the wave case of
+    // this configuration exercises, so the call asks the skip list about it
+    // (the list names both kinds of every partial-region configuration); in
+    // a wave case it resembles no other case.
     if (!has_image_pairs(cfg) ||
-        any_behaviour_listed(std::vector<std::string>{case_name_of(cfg, WaterParams{WaterKind::Flat}), case_name_of(cfg, WaterParams{WaterKind::Wave})}))
+        (op.kind == WaterKind::Flat && behaviour_listed(case_name_of(cfg, WaterParams{WaterKind::Wave}))))
         return;
-    struct Surface {
-        float amplX, amplY, freqX, freqY, phaseX, phaseY;
-    };
-    const Surface caseSurface{op.amplitudeX(), op.amplitudeY(), kFreqX, kFreqY, kPhaseX, kPhaseY};
-    const Surface oddSurface{kOddAmplX, kOddAmplY, kOddFreqX, kOddFreqY, kOddPhaseX, kOddPhaseY};
-    std::vector<Surface> own(n);
-    for (Vexo32u i = 0; i < n; ++i) own[i] = i % 2 == 0 ? caseSurface : oddSurface;
+    const WaterSurface caseSurface{op.amplitudeX(), op.amplitudeY(), kFreqX, kFreqY, kPhaseX, kPhaseY};
+    std::vector<WaterSurface> own(n);
+    for (Vexo32u i = 0; i < n; ++i) own[i] = i % 2 == 0 ? caseSurface : kWaterOddSurface;
     // The case's own copies of the six arrays, read by the reference.
     std::vector<float> ax(n), ay(n), fx(n), fy(n), px(n), py(n);
     for (Vexo32u i = 0; i < n; ++i) {
