@@ -45,6 +45,25 @@ BlockCall block_call_of(RegionCase<T>& k, VexoHandle& handle) {
     return BlockCall{k.dst, handle, k.goldenDesc, k.roiVec, k.roiVec, VexotRoiType::XYWH};
 }
 
+namespace block_call_detail {
+
+// The destination uploaded as `expected` with every element of the `apart`
+// blocks moved far from its expected value, call(), the handle's stream
+// waited for and the destination read back into actual (left empty when the
+// call fails, which fails the case).
+template <typename T, typename Call>
+void call_and_read(const BlockCall& b, DType dt, const std::vector<T>& expected, Call call, std::vector<T>& actual) {
+    const std::size_t bytes = expected.size() * sizeof(T);
+    const std::vector<T> start = start_apart_from(expected, b.desc, b.apart.data(), b.type, dt);
+    b.dst.write(start.data(), bytes);
+    ASSERT_EQ(call(), VEXO_SUCCESS);
+    b.handle.sync();
+    actual.resize(expected.size());
+    b.dst.read(actual.data(), bytes);
+}
+
+}  // namespace block_call_detail
+
 // One further call: the destination uploaded as `expected` with every element
 // of the `apart` blocks moved far from its expected value (a library that
 // writes nothing fails), call() (which hands the library fresh copies of the
@@ -54,14 +73,28 @@ template <typename T, typename Call>
 void further_block_call(const BlockCall& b, DType dt, Bound bound, const std::vector<T>& expected, Call call,
                         const std::string& what) {
     SCOPED_TRACE(what);
-    const std::size_t bytes = expected.size() * sizeof(T);
-    const std::vector<T> start = start_apart_from(expected, b.desc, b.apart.data(), b.type, dt);
-    b.dst.write(start.data(), bytes);
-    ASSERT_EQ(call(), VEXO_SUCCESS);
-    b.handle.sync();
-    std::vector<T> actual(expected.size());
-    b.dst.read(actual.data(), bytes);
+    std::vector<T> actual;
+    block_call_detail::call_and_read(b, dt, expected, call, actual);
+    if (actual.empty()) return;
     EXPECT_TRUE(compare_roi<T>(actual.data(), expected.data(), b.desc, b.compared.data(), b.type, bound)) << what;
+}
+
+// The same with a bound of its own for every image (bounds[i] for image i of
+// XYWH regions): each image's compared block is compared alone, so an image
+// whose values must arrive exactly keeps its exact check beside an image
+// compared within a tolerance.
+template <typename T, typename Call>
+void further_block_call_own_bounds(const BlockCall& b, DType dt, const std::vector<Bound>& bounds,
+                                   const std::vector<T>& expected, Call call, const std::string& what) {
+    SCOPED_TRACE(what);
+    std::vector<T> actual;
+    block_call_detail::call_and_read(b, dt, expected, call, actual);
+    if (actual.empty()) return;
+    for (Vexo32u i = 0; i < b.desc.n; ++i) {
+        const std::vector<VexotROI> alone = region_of_image_alone(b.compared, i);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), expected.data(), b.desc, alone.data(), b.type, bounds.at(i)))
+            << what << ", image " << i;
+    }
 }
 
 // The same for a call whose images have values (and regions) of their own:
