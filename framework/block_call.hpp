@@ -123,6 +123,19 @@ inline ImageView image_view(const VexotDesc& d, Vexo32u i) {
 
 // ---- values and regions of their own ------------------------------------------
 
+// The regions of the JPEG distortion's further call: whole images stay whole;
+// odd images of a partial case take varied_roi's region two columns further
+// left, {w/3 - 2, h/8, w/2 + w/12, h/2 - h/9}. With the suite's inputs no
+// quantisation quotient of those regions lies within 1e-4 of a rounding tie
+// at any of the suite's qualities (varied_roi's own region comes within 1e-5
+// at quality 90), so a library whose transform rounds otherwise passes.
+inline std::vector<VexotROI> jpeg_varied_roi(const VexotDesc& d, Roi mode) {
+    std::vector<VexotROI> rois = varied_roi(d, mode);
+    if (mode == Roi::Full) return rois;
+    for (Vexo32u i = 1; i < d.n; i += 2) rois[i].xywhROI.xy.x -= 2;
+    return rois;
+}
+
 // The first of `candidates` whose behaviour no listed case of the running
 // suite exercises (listed(candidate) false), or nullptr when every one is
 // listed: the other value of a further call, chosen so that the skip list
