@@ -305,7 +305,7 @@ FisheyeMargins fisheye_margins(const VexotROI& roi) {
 // texel from a half texel and every radius at least 1e-3 from 1, far beyond
 // the few units in the last place by which a library's single-precision
 // cosine, sine or arc tangent may differ. The case's own partial region of
-// a 55-column image, which the Part gives, comes within 2e-5 of a half texel.
+// a 55-column image, {13, 9, 27, 18}, comes within 2e-5 of a half texel.
 TEST(DistortionRefs, FisheyeFurtherRegionsKeepOffTies) {
     for (Vexo32u w : {48u, 55u}) {
         const VexotDesc d = make_descriptor({2, 3, 36, w}, DType::U8, Layout::PKD3, true);
