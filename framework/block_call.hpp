@@ -45,6 +45,25 @@ BlockCall block_call_of(RegionCase<T>& k, VexoHandle& handle) {
     return BlockCall{k.dst, handle, k.goldenDesc, k.roiVec, k.roiVec, VexotRoiType::XYWH};
 }
 
+namespace block_call_detail {
+
+// The destination uploaded as `expected` with every element of the `apart`
+// blocks moved far from its expected value, call(), the handle's stream
+// waited for and the destination read back into actual (left empty when the
+// call fails, which fails the case).
+template <typename T, typename Call>
+void call_and_read(const BlockCall& b, DType dt, const std::vector<T>& expected, Call call, std::vector<T>& actual) {
+    const std::size_t bytes = expected.size() * sizeof(T);
+    const std::vector<T> start = start_apart_from(expected, b.desc, b.apart.data(), b.type, dt);
+    b.dst.write(start.data(), bytes);
+    ASSERT_EQ(call(), VEXO_SUCCESS);
+    b.handle.sync();
+    actual.resize(expected.size());
+    b.dst.read(actual.data(), bytes);
+}
+
+}  // namespace block_call_detail
+
 // One further call: the destination uploaded as `expected` with every element
 // of the `apart` blocks moved far from its expected value (a library that
 // writes nothing fails), call() (which hands the library fresh copies of the
@@ -54,14 +73,28 @@ template <typename T, typename Call>
 void further_block_call(const BlockCall& b, DType dt, Bound bound, const std::vector<T>& expected, Call call,
                         const std::string& what) {
     SCOPED_TRACE(what);
-    const std::size_t bytes = expected.size() * sizeof(T);
-    const std::vector<T> start = start_apart_from(expected, b.desc, b.apart.data(), b.type, dt);
-    b.dst.write(start.data(), bytes);
-    ASSERT_EQ(call(), VEXO_SUCCESS);
-    b.handle.sync();
-    std::vector<T> actual(expected.size());
-    b.dst.read(actual.data(), bytes);
+    std::vector<T> actual;
+    block_call_detail::call_and_read(b, dt, expected, call, actual);
+    if (actual.empty()) return;
     EXPECT_TRUE(compare_roi<T>(actual.data(), expected.data(), b.desc, b.compared.data(), b.type, bound)) << what;
+}
+
+// The same with a bound of its own for every image (bounds[i] for image i of
+// XYWH regions): each image's compared block is compared alone, so an image
+// whose values must arrive exactly keeps its exact check beside an image
+// compared within a tolerance.
+template <typename T, typename Call>
+void further_block_call_own_bounds(const BlockCall& b, DType dt, const std::vector<Bound>& bounds,
+                                   const std::vector<T>& expected, Call call, const std::string& what) {
+    SCOPED_TRACE(what);
+    std::vector<T> actual;
+    block_call_detail::call_and_read(b, dt, expected, call, actual);
+    if (actual.empty()) return;
+    for (Vexo32u i = 0; i < b.desc.n; ++i) {
+        const std::vector<VexotROI> alone = region_of_image_alone(b.compared, i);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), expected.data(), b.desc, alone.data(), b.type, bounds.at(i)))
+            << what << ", image " << i;
+    }
 }
 
 // The same for a call whose images have values (and regions) of their own:
@@ -89,6 +122,19 @@ inline ImageView image_view(const VexotDesc& d, Vexo32u i) {
 }
 
 // ---- values and regions of their own ------------------------------------------
+
+// The regions of the JPEG distortion's further call: whole images stay whole;
+// odd images of a partial case take varied_roi's region two columns further
+// left, {w/3 - 2, h/8, w/2 + w/12, h/2 - h/9}. With the suite's inputs no
+// quantisation quotient of those regions lies within 1e-4 of a rounding tie
+// at any of the suite's qualities (varied_roi's own region comes within 1e-5
+// at quality 90), so a library whose transform rounds otherwise passes.
+inline std::vector<VexotROI> jpeg_varied_roi(const VexotDesc& d, Roi mode) {
+    std::vector<VexotROI> rois = varied_roi(d, mode);
+    if (mode == Roi::Full) return rois;
+    for (Vexo32u i = 1; i < d.n; i += 2) rois[i].xywhROI.xy.x -= 2;
+    return rois;
+}
 
 // The first of `candidates` whose behaviour no listed case of the running
 // suite exercises (listed(candidate) false), or nullptr when every one is

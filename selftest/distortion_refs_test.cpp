@@ -1,7 +1,9 @@
 // Tests of the projective warp, lens correction, fisheye, JPEG and phase
 // references: their worked examples (map centres, border texels, the fast
-// inverse square root, quantisation ties), and the sampler's treatment of a
-// source point that is not finite.
+// inverse square root, quantisation ties), the sampler's treatment of a
+// source point that is not finite, and the distance from rounding ties that
+// the fisheye and JPEG further calls keep.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -12,10 +14,13 @@
 #include <gtest/gtest.h>
 #include <vexo.h>
 
+#include "framework/block_call.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/interpolation.hpp"
 #include "framework/tensor_setup.hpp"
+#include "reference/color_ycbcr.hpp"
 #include "reference/fisheye_ref.hpp"
 #include "reference/jpeg_compression_distortion_ref.hpp"
 #include "reference/lens_correction_ref.hpp"
@@ -193,20 +198,31 @@ TEST(DistortionRefs, JpegTablesAndChromaExtent) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(chroma_extent(dims[i]), ext[i]);
 }
 
-// The block round trip as the direct two-dimensional sums: every forward
-// term fma(in * cs(x, v), cs(y, u), sum) and every inverse term
-// fma(((C(u) C(v)) coeff) cs(x, v), cs(y, u), sum), none left out.
-void direct_roundtrip(const double* in, double* out, const std::array<double, 64>& q) {
+// The quantisation quotients of a level-shifted block, (f sum) / q with f =
+// C(u) C(v) / 4 and every forward term fma(in * cs(x, v), cs(y, u), sum).
+std::array<double, 64> direct_quotients(const double* in, const std::array<double, 64>& q) {
     using namespace jpeg_detail;
     const std::array<double, 64>& cs = cos_table();
-    std::array<double, 64> coeff{};
+    std::array<double, 64> quotients{};
     for (int u = 0; u < 8; ++u)
         for (int v = 0; v < 8; ++v) {
             double sum = 0.0;
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x) sum = std::fma(in[y * 8 + x] * cs[x * 8 + v], cs[y * 8 + u], sum);
-            coeff[u * 8 + v] = q[u * 8 + v] * std::nearbyint((0.25 * dct_norm(u) * dct_norm(v) * sum) / q[u * 8 + v]);
+            quotients[u * 8 + v] = (0.25 * dct_norm(u) * dct_norm(v) * sum) / q[u * 8 + v];
         }
+    return quotients;
+}
+
+// The block round trip as the direct two-dimensional sums: the quotients
+// above rounded, and every inverse term fma(((C(u) C(v)) coeff) cs(x, v),
+// cs(y, u), sum), none left out.
+void direct_roundtrip(const double* in, double* out, const std::array<double, 64>& q) {
+    using namespace jpeg_detail;
+    const std::array<double, 64>& cs = cos_table();
+    const std::array<double, 64> quotients = direct_quotients(in, q);
+    std::array<double, 64> coeff{};
+    for (int k = 0; k < 64; ++k) coeff[k] = q[k] * std::nearbyint(quotients[k]);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             double sum = 0.0;
@@ -254,6 +270,137 @@ TEST(DistortionRefs, JpegWritesOnlyTheBlock) {
                 if (y < 18 && x < 24) EXPECT_TRUE(v >= 0.0f && v <= 1.0f);
                 else EXPECT_EQ(v, 2.0f);
             }
+}
+
+// ---- the further calls keep their exact decisions off ties ----
+
+// How near a further call's fisheye block comes to a tie: the least distance
+// of a source point from a half texel on either axis (nearest neighbour
+// rounds halves up, and the texel past the region's end is black), and of
+// the approximate radius from 1 (points above 1 are outside).
+struct FisheyeMargins {
+    double halfTexel = 0.5;
+    double rim = 1.0;
+};
+
+FisheyeMargins fisheye_margins(const VexotROI& roi) {
+    FisheyeMargins m;
+    const RoiBounds b = roi_bounds(roi, XYWH);
+    for (Vexo32u j = 0; j < b.h; ++j)
+        for (Vexo32u i = 0; i < b.w; ++i) {
+            const float nx = static_cast<float>((2.0 * i) / b.w - 1.0);
+            const float ny = static_cast<float>((2.0 * j) / b.h - 1.0);
+            const float radius = 1.0f / fisheye_inverse_sqrt(std::fmaf(nx, nx, ny * ny));
+            m.rim = std::min(m.rim, std::fabs(static_cast<double>(radius) - 1.0));
+            double sx = 0, sy = 0;
+            fisheye_map(i, j, b.w, b.h, b.x0, b.y0, sx, sy);
+            if (sx == kFisheyeOutside) continue;
+            for (const double v : {sx, sy}) m.halfTexel = std::min(m.halfTexel, std::fabs(v - std::floor(v) - 0.5));
+        }
+    return m;
+}
+
+// The odd images' regions of the fisheye further call (varied_roi on the
+// suite's 48- and 55-column images): every source point at least 1e-3 of a
+// texel from a half texel and every radius at least 1e-3 from 1, far beyond
+// the few units in the last place by which a library's single-precision
+// cosine, sine or arc tangent may differ. The case's own partial region of
+// a 55-column image, {13, 9, 27, 18}, comes within 2e-5 of a half texel.
+TEST(DistortionRefs, FisheyeFurtherRegionsKeepOffTies) {
+    for (Vexo32u w : {48u, 55u}) {
+        const VexotDesc d = make_descriptor({2, 3, 36, w}, DType::U8, Layout::PKD3, true);
+        const std::vector<VexotROI> varied = varied_roi(d, Roi::Partial);
+        const FisheyeMargins m = fisheye_margins(varied[1]);
+        EXPECT_GE(m.halfTexel, 1e-3) << "width " << w;
+        EXPECT_GE(m.rim, 1e-3) << "width " << w;
+    }
+    EXPECT_LT(fisheye_margins(xywh(13, 9, 27, 18)).halfTexel, 2e-5);
+}
+
+// The least distance from a rounding tie of the quantisation quotients of an
+// h x w plane, tiled and edge-replicated as the reference tiles it.
+double plane_quotient_margin(const std::vector<double>& in, int h, int w, const std::array<double, 64>& q) {
+    double margin = 0.5;
+    std::array<double, 64> blk{};
+    for (int by = 0; by < h; by += 8)
+        for (int bx = 0; bx < w; bx += 8) {
+            for (int j = 0; j < 8; ++j)
+                for (int i = 0; i < 8; ++i)
+                    blk[j * 8 + i] = in[static_cast<std::size_t>(std::min(by + j, h - 1)) * w + std::min(bx + i, w - 1)] - 128.0;
+            for (const double quotient : direct_quotients(blk.data(), q))
+                margin = std::min(margin, std::fabs(quotient - std::floor(quotient) - 0.5));
+        }
+    return margin;
+}
+
+// The same for a chroma plane, subsampled 2 x 2 onto its chroma extent first.
+double chroma_quotient_margin(const std::vector<double>& in, int h, int w, const std::array<double, 64>& q) {
+    using jpeg_detail::chroma_extent;
+    const int hs = chroma_extent(h), ws = chroma_extent(w);
+    std::vector<double> small(static_cast<std::size_t>(hs) * ws);
+    for (int y = 0; y < hs; ++y)
+        for (int x = 0; x < ws; ++x) {
+            double sum = 0.0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    sum = sum + in[static_cast<std::size_t>(std::min(2 * y + dy, h - 1)) * w + std::min(2 * x + dx, w - 1)];
+            small[static_cast<std::size_t>(y) * ws + x] = sum * 0.25;
+        }
+    return plane_quotient_margin(small, hs, ws, q);
+}
+
+// The least distance from a tie of every quotient of image n's region.
+template <typename T>
+double region_quotient_margin(const std::vector<T>& src, const VexotDesc& d, DType dt, Vexo32u n,
+                              const VexotROI& roi, int quality) {
+    using namespace jpeg_detail;
+    const RoiBounds b = roi_bounds(roi, XYWH);
+    const int h = static_cast<int>(b.h), w = static_cast<int>(b.w);
+    std::vector<std::vector<double>> in(d.c, std::vector<double>(static_cast<std::size_t>(h) * w));
+    for (Vexo32u c = 0; c < d.c; ++c)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                in[c][static_cast<std::size_t>(y) * w + x] =
+                    load_intensity(to_double(src[plane_index(d, plane_base(d, n, c), b.y0 + y, b.x0 + x)]), dt);
+    const bool rgb = d.c == 3;
+    if (rgb)
+        for (std::size_t i = 0; i < in[0].size(); ++i)
+            rgb_to_ycbcr(in[0][i], in[1][i], in[2][i], in[0][i], in[1][i], in[2][i]);
+    double margin = 0.5;
+    for (Vexo32u c = 0; c < d.c; ++c)
+        margin = std::min(margin, rgb && c > 0 ? chroma_quotient_margin(in[c], h, w, scaled_table(kChromaTable, quality))
+                                               : plane_quotient_margin(in[c], h, w, scaled_table(kLumaTable, quality)));
+    return margin;
+}
+
+// The least quotient margin of the odd image of the JPEG suite's batch (its
+// input pattern, salt 1) in `regions` (of every element type, layout and
+// width of the suite) at `quality`.
+double jpeg_odd_image_margin(std::vector<VexotROI> (*regions)(const VexotDesc&, Roi), int quality) {
+    double margin = 0.5;
+    for (DType dt : {DType::U8, DType::F16, DType::F32, DType::I8})
+        for (Layout layout : {Layout::PKD3, Layout::PLN3, Layout::PLN1})
+            for (Vexo32u w : {48u, 55u}) {
+                const VexotDesc d = make_descriptor({2, static_cast<Vexo32u>(channels_of(layout)), 36, w}, dt, layout, true);
+                const std::vector<VexotROI> rois = regions(d, Roi::Partial);
+                dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(dt, [&](auto tag) {
+                    using T = typename decltype(tag)::type;
+                    std::vector<T> src(element_count(d));
+                    fill_input<T>(src.data(), src.size(), dt, 1);
+                    margin = std::min(margin, region_quotient_margin(src, d, dt, 1, rois[1], quality));
+                });
+            }
+    return margin;
+}
+
+// The odd images' regions of the JPEG further call: no quotient within 1e-4
+// of a tie at any of the suite's qualities, where a library that transforms
+// in single precision or in another order (errors of about 1e-5 of a
+// quantisation step and far less) rounds as the reference does. varied_roi's
+// region would come within 1e-5 at quality 90.
+TEST(DistortionRefs, JpegFurtherRegionsKeepQuantisationOffTies) {
+    for (int quality : {50, 10, 90}) EXPECT_GE(jpeg_odd_image_margin(jpeg_varied_roi, quality), 1e-4) << quality;
+    EXPECT_LT(jpeg_odd_image_margin(varied_roi, 90), 1e-5);
 }
 
 TEST(DistortionRefs, PhaseScalar) {

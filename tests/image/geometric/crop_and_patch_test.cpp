@@ -132,9 +132,11 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
     // the other record's three regions. The library leaves the elements
     // outside each destination block as they were: they start as the second
     // input, and only the blocks start apart from their expected values.
+    // The odd images' regions are of the kind of the case the other record
+    // is named after: that case is asked about unless it is the running one.
     if (n < 2) return;
     const CropAndPatchParams& other = op.dstW == 0 ? kOtherMoved : kOtherDstRoi;
-    if (behaviour_listed(case_name_of(cfg, other))) return;
+    if (other.tag != op.tag && behaviour_listed(case_name_of(cfg, other))) return;
     const std::vector<PatchRegions> regions =
         alternating(n, patch_regions(op, goldenDesc), patch_regions(other, goldenDesc));
     std::vector<VexotROI> blocks(n);

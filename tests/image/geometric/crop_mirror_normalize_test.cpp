@@ -2,7 +2,6 @@
 // right, every value mapped by a per-image-and-channel multiplier and offset
 // derived from a mean and a standard deviation; exact for the identity
 // normalisation, within the rounding tolerance otherwise.
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -114,9 +113,12 @@ void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
     crop_mirror_normalize_reference<T>(k.input.data(), k.inputDesc, expected.data(), k.goldenDesc, cfg.dtype,
                                        k.roiVec.data(), XYWH, offsetVec.data(), multiplierVec.data(),
                                        mirrors.data());
-    const Bound bound(std::max(cmn_tolerance(cfg.dtype, op), cmn_tolerance(cfg.dtype, *other)));
-    further_block_call<T>(
-        block_call_of(k, handle), cfg.dtype, bound, expected,
+    // Every image is compared with the tolerance of its own record: exactly
+    // where its values are the identity's.
+    std::vector<Bound> bounds;
+    for (const CmnParams& r : records) bounds.push_back(cmn_tolerance(cfg.dtype, r));
+    further_block_call_own_bounds<T>(
+        block_call_of(k, handle), cfg.dtype, bounds, expected,
         [&] {
             k.restore();
             for (std::size_t e = 0; e < offsetVec.size(); ++e) {

@@ -39,8 +39,9 @@ void run_crop(const TestConfig& cfg) {
     EXPECT_TRUE(k.compare(0.0));
 
     // Partial regions of their own for the images of a batch: another origin
-    // and size for every odd image.
-    if (cfg.roi != Roi::Partial || cfg.size.n < 2 || behaviour_listed(config_name(cfg))) return;
+    // and size for every odd image. No other case of the suite copies these
+    // regions, so the call asks the skip list about none.
+    if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
     k.set_regions(varied_roi(k.inputDesc, cfg.roi));
     std::vector<T> expected = k.dstInit;
     crop_reference<T>(k.input.data(), k.inputDesc, expected.data(), k.goldenDesc, k.roiVec.data(), XYWH);

@@ -58,8 +58,9 @@ void run_fisheye(const TestConfig& cfg) {
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kTol));
 
     // Partial regions of their own for the images of a batch: another origin
-    // and size for every odd image.
-    if (cfg.roi != Roi::Partial || n < 2 || behaviour_listed(config_name(cfg))) return;
+    // and size for every odd image. No other case of the suite takes these
+    // regions, so the call asks the skip list about none.
+    if (cfg.roi != Roi::Partial || n < 2) return;
     const VexotDesc inputDesc = make_src_descriptor(cfg, true);
     const std::vector<VexotROI> rois = varied_roi(inputDesc, cfg.roi);
     std::vector<T> expected = dstInit;

@@ -74,7 +74,8 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
 
     // Qualities of their own for the images of a batch: every odd image takes
     // another of the suite's qualities, one whose case is not listed; partial
-    // regions another origin and size. When every other quality is listed, a
+    // regions another origin and size, one whose blocks keep clear of
+    // quantisation ties (jpeg_varied_roi). When every other quality is listed, a
     // partial case still gives its images regions of their own at its own
     // quality.
     if (n < 2) return;
@@ -87,7 +88,7 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
     if (other == nullptr && cfg.roi != Roi::Partial) return;
     if (other == nullptr) other = &op;
     const std::vector<int> qualities = alternating(n, op.quality, other->quality);
-    const std::vector<VexotROI> rois = varied_roi(goldenDesc, cfg.roi);
+    const std::vector<VexotROI> rois = jpeg_varied_roi(goldenDesc, cfg.roi);
     further_block_call_per_image<T>(
         BlockCall{dst, handle, goldenDesc, rois, rois, XYWH}, cfg.dtype, kJpegTolerance(cfg.dtype), dstInit,
         [&](Vexo32u i, T* out) {

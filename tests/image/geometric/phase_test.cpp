@@ -62,8 +62,9 @@ void run_phase(const TestConfig& cfg) {
                                kRoundingTolerance(cfg.dtype)));
 
     // Partial regions of their own for the images of a batch: another origin
-    // and size for every odd image.
-    if (cfg.roi != Roi::Partial || n < 2 || behaviour_listed(config_name(cfg))) return;
+    // and size for every odd image. No other case of the suite takes these
+    // regions, so the call asks the skip list about none.
+    if (cfg.roi != Roi::Partial || n < 2) return;
     const VexotDesc inputDesc = make_src_descriptor(cfg, true);
     const std::vector<VexotROI> rois = varied_roi(inputDesc, cfg.roi);
     std::vector<T> expected = input1;
