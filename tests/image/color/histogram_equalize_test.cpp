@@ -54,7 +54,7 @@ void fill_shaped(T* buf, std::size_t count, const VexotDesc& d, DType dt) {
 }
 
 // The operation has no parameter: the images of a batch differ only by their
-// regions, and the case names of its behaviours are the configurations.
+// regions, and a case is its configuration alone, the only one of it.
 struct NoParams {
     std::string name() const { return ""; }
 };
@@ -82,7 +82,7 @@ void run_histogram_equalize(const TestConfig& cfg, PointOpFill<T> fill = fill_fl
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        histogram_equalize_tolerance(cfg.dtype)));
         },
-        resembles_config<NoParams>(cfg)};
+        resembles_no_other_case<NoParams>()};
     if (fill == fill_flat<T>) {
         run_point_op(c, ops, NoParams{}, {}, NoParams{});
     } else {

@@ -105,8 +105,10 @@ void run_bayer_to_rgb(const TestConfig& cfg, const BayerToRgbParams& op) {
                                kBayerToRgbTolerance(cfg.dtype)));
 
     // Partial regions of their own for the images of a batch: every odd
-    // image takes another origin and size, moved by the case's phase.
-    if (cfg.roi != Roi::Partial || n < 2 || behaviour_listed(case_name_of(cfg, op))) return;
+    // image takes another origin and size, moved by the case's phase. The
+    // call exercises the case's own pattern and phase (the moved origins are
+    // even before the phase), no other case: it asks the skip list nothing.
+    if (cfg.roi != Roi::Partial || n < 2) return;
     const VexotDesc inputDesc = make_src_descriptor(cfg, true);
     std::vector<VexotROI> rois = roiVec;
     const std::vector<VexotROI> varied = varied_roi(inputDesc, cfg.roi);
