@@ -49,11 +49,18 @@ constexpr Tolerance kColorJitterTolerance{0, 0, 0, 0.0005, 1e-6};
 // the saturation, the gain scales the whole matrix (not just its diagonal),
 // and the brightness offset is added after the gain, unscaled. The identity
 // and grey sets, which the 8-bit types also run, keep their one call there.
+// The 8-bit types compare exactly, so no further value may bring a result of
+// the cases' inputs onto a half level, where the rounding follows the last
+// bit of the arithmetic: a gain of 1.25 does (1.25 v is one for every v = 2
+// mod 4, 1.25 v + 63.75 for every v = 3 mod 4), so these calls take 1.2.
 std::optional<ColorJitterParams> second_call_params(const ColorJitterParams& op) {
     ColorJitterParams more = op;
     if (op.brightness != 0.0f) {
-        more.contrast = 0.25f;
-    } else if (op.hue != 0.0f || op.contrast != 0.0f) {
+        more.contrast = 0.2f;
+    } else if (op.hue != 0.0f) {
+        more.saturation = 0.5f;
+    } else if (op.contrast != 0.0f) {
+        more.contrast = 0.2f;
         more.saturation = 0.5f;
     } else {
         return std::nullopt;
