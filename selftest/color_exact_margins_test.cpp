@@ -1,10 +1,11 @@
-// The colour suites whose 8-bit results are compared exactly, or whose bins
-// decide a result beyond the tolerance, keep the inputs and values of their
-// further calls off the half levels where the rounding follows the last bit
-// of the arithmetic: a library that computes in single precision, or in
-// another order, must round them the reference's way. Each margin below is
-// pinned over every pixel the cases' sources hold (the flat pattern of the
-// suites, and the histogram suite's own inputs), as the suites build them.
+// The colour suites whose 8-bit results are compared exactly (colour jitter,
+// colour cast in I8), or whose bins decide a result beyond the tolerance
+// (histogram equalisation), keep the inputs and values of their further calls
+// off the half levels where the rounding follows the last bit of the
+// arithmetic: a library that computes in single precision, or in another
+// order, would round them another way. Each margin below is pinned over every
+// pixel the cases' sources hold (the flat pattern of the suites, and the
+// histogram suite's own inputs), as the suites build them.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -124,6 +125,28 @@ TEST(ColorExactMargins, JitterFurtherValuesKeepOneChannelResultsOffHalfLevels) {
     // The gain 1.25 with the offset 0.25 meets a half level for every v = 3
     // mod 4 (1.25 v + 63.75): why the brightness set's second call takes 1.2.
     EXPECT_EQ(from_half_level(1.25L * 3 + 63.75L), 0.0);
+}
+
+TEST(ColorExactMargins, ColorCastFurtherFactorsKeepEightBitResultsOffHalfLevels) {
+    // alpha (v - k) + k on the 0..255 scale (I8 moved up by 128), I8 compared
+    // exactly: the further call's factor 1.6 with the case's colour, and the
+    // odd images' 0.2 with theirs. A factor in fifths keeps every result 0.1
+    // from a half level; the least is 0.09999, the float factors' own error.
+    struct Cast {
+        float alpha;
+        std::array<int, 3> colour;
+    };
+    for (const Cast& k : {Cast{1.6f, {30, 90, 150}}, Cast{0.2f, {200, 40, 10}}}) {
+        double nearest = 1.0;
+        for (int v = 0; v < 256; ++v)
+            for (int c : k.colour) {
+                const long double x = static_cast<long double>(v - c) * k.alpha + c;
+                if (x >= -0.5L && x <= 255.5L) nearest = std::min(nearest, from_half_level(x));
+            }
+        EXPECT_GE(nearest, 0.09) << "alpha " << k.alpha;
+    }
+    // A factor of 0.3 puts 5 * 0.3 one float step from 1.5.
+    EXPECT_LT(from_half_level(5.0L * 0.3f), 1e-6);
 }
 
 // How far the luma, cb and cr of a pixel lie from a half level, from the

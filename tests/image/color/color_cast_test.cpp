@@ -43,9 +43,10 @@ struct ColorCastParams {
     }
 };
 
-// The factor and colour of odd images in the call whose images differ.
+// The factor and colour of odd images in the call whose images differ: I8 is
+// exact, and a factor in fifths puts no result on a half level (0.3 does).
 const std::vector<ColorCastParams> kColorCastValues{{0.6f, 30, 90, 150}};  // one case per configuration
-const ColorCastParams kOtherImages{0.3f, 200, 40, 10};
+const ColorCastParams kOtherImages{0.2f, 200, 40, 10};
 
 template <typename T>
 void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
@@ -95,9 +96,8 @@ std::vector<TestConfig> color_cast_configs() {
     });
 }
 
-// Registration: the fixture adds nothing to the skip-list check of its base,
-// and the test runs the case body for the case's element type.
-// GoogleTest records the test's file and line: the test keeps its line.
+// Registration: the fixture adds nothing to the skip-list check of its base;
+// the test runs the case body for the element type and keeps its line.
 
 class ColorCastTest : public SkipListTest<WithParams<ColorCastParams>> {};
 
