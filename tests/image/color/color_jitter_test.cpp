@@ -51,8 +51,8 @@ constexpr Tolerance kColorJitterTolerance{0, 0, 0, 0.0005, 1e-6};
 // and grey sets, which the 8-bit types also run, keep their one call there.
 // The 8-bit types compare exactly, so no further value may bring a result of
 // the cases' inputs onto a half level, where the rounding follows the last
-// bit of the arithmetic: a gain of 1.25 does (1.25 v is one for every v = 2
-// mod 4, 1.25 v + 63.75 for every v = 3 mod 4), so these calls take 1.2.
+// bit of the arithmetic. A gain of 1.25 does (1.25 v lies on one for every
+// v = 2 mod 4, 1.25 v + 63.75 for every v = 3 mod 4): these calls take 1.2.
 std::optional<ColorJitterParams> second_call_params(const ColorJitterParams& op) {
     ColorJitterParams more = op;
     if (op.brightness != 0.0f) {

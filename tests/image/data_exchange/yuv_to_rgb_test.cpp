@@ -79,11 +79,12 @@ testing::AssertionResult compare_rgb_pitched(const Vexo8u* actual, const Vexo8u*
 // ---- the cubic filter's rounding ties ----
 //
 // The cubic filter adds 2^18 to each chroma sum (the taps times the rows) and
-// shifts it down by 19 bits: a sum that is a whole number and a half of 2^19
-// is rounded up, and one 128 short of that (the taps are multiples of 128, so
-// no sum lies between) is rounded down. The case's pattern never brings a sum
-// onto either, so a library whose rounding constant is one unit short, or
-// one of whose taps is one unit off, passes it. The further call's chroma
+// shifts it down by 19 bits: a sum on a tie, an odd multiple of 2^18 (a whole
+// number and a half in units of 2^19), is rounded up, and one 128 short of a
+// tie (the taps are multiples of 128, so no sum lies between) is rounded
+// down. The case's pattern brings no sum onto either, so a library whose
+// rounding constant is one unit short, or one of whose taps is one unit off,
+// passes it. The further call's chroma
 // rows put chosen luma rows' sums exactly there: on the tie with every row
 // read holding at least 1, where a constant one short or a tap one short
 // rounds down; 128 short of it with every row read holding at least 128,
