@@ -131,30 +131,49 @@ struct PointOp {
     std::function<void(const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
                        const std::vector<VexotROI>& roi)>
         compare;
-    // The case names of the behaviours a value exercises: a further call with
+    // The case names of the behaviours a value exercises, registered cases of
+    // the running suite other than the running case (none when the value
+    // exercises only what the running case exercises): a further call with
     // that value is left out while the skip list lists one of them.
     std::function<std::vector<std::string>(const P& value)> resembles;
 };
 
-// The case name of the value itself, the usual behaviour a value resembles.
+// The behaviours of a suite that registers, for every configuration, one
+// case per value of `registered` (the values of its instantiation): a value
+// resembles the case of the same configuration with the value's own token
+// when the suite registers one, and no case otherwise. The running case
+// (`own`) is never among them: it runs, so the list does not list it, and a
+// further call that exercises only what it exercises asks nothing.
 template <typename P>
-std::function<std::vector<std::string>(const P&)> resembles_own_name(const TestConfig& cfg) {
-    return [cfg](const P& value) { return std::vector<std::string>{case_name_of(cfg, value)}; };
+std::function<std::vector<std::string>(const P&)> resembles_registered(const TestConfig& cfg, const P& own,
+                                                                     const std::vector<P>& registered) {
+    std::vector<std::string> others;
+    for (const P& r : registered)
+        if (r.name() != own.name()) others.push_back(r.name());
+    return [cfg, others](const P& value) {
+        std::vector<std::string> names;
+        if (std::find(others.begin(), others.end(), value.name()) != others.end())
+            names.push_back(case_name_of(cfg, value));
+        return names;
+    };
 }
 
-// For an operation without per-image values: the configuration itself.
+// For a suite whose cases are its configurations alone: the running case is
+// the only one of its configuration, so no value resembles another case.
 template <typename P>
-std::function<std::vector<std::string>(const P&)> resembles_config(const TestConfig& cfg) {
-    return [cfg](const P&) { return std::vector<std::string>{config_name(cfg)}; };
+std::function<std::vector<std::string>(const P&)> resembles_no_other_case() {
+    return [](const P&) { return std::vector<std::string>{}; };
 }
 
 // True when the skip list lists a behaviour that one of the values exercises.
+// Every name is asked about, so that each is checked to be a registered case.
 template <typename T, typename P>
 bool point_values_listed(const PointOp<T, P>& ops, const std::vector<P>& values) {
+    std::vector<std::string> names;
     for (const P& v : values)
         for (const std::string& name : ops.resembles(v))
-            if (behaviour_listed(name)) return true;
-    return false;
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    return any_behaviour_listed(names);
 }
 
 // The library's call and the comparison of the case's block with golden.

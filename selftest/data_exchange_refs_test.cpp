@@ -98,6 +98,32 @@ TEST(DataExchangeReferences, YuvChromaRows) {
     EXPECT_NE(cubic, nearest);
 }
 
+TEST(DataExchangeReferences, YuvCubicRoundsTiesUp) {
+    // Luma row 3 reads chroma rows 0 to 3 with the odd taps, none clamped.
+    // U 120, 120, 136, 168 filter to 122.5 exactly: the filter's constant
+    // 2^18 rounds it up to 123. U 128, 128, 129, 190 filter to 126.4998
+    // (2^19 times it is 128 short of the tie): 126. The cubic suite's further
+    // call puts its chroma sums on both, so the expected byte at a tie is the
+    // one the fixed-point filter defines.
+    struct Tie {
+        Vexo8u u[4];
+        int filtered;
+    };
+    const YuvFixedCoeffs k = yuv_fixed_coeffs(VexotColorStandard_BT601, VexotColorRange_FULL);
+    for (const Tie& t : {Tie{{120, 120, 136, 168}, 123}, Tie{{128, 128, 129, 190}, 126}}) {
+        std::vector<Vexo8u> uv(8, 128);
+        for (int r = 0; r < 4; ++r) uv[2 * r] = t.u[r];
+        const std::vector<Vexo8u> out =
+            convert(std::vector<Vexo8u>(2 * 8, 128), uv, 2, 8, VexotColorRange_FULL, YuvChromaUpsample::CubicV);
+        double rgb[3], below[3];
+        yuv_to_rgb_pixel_fixed(128, t.filtered, 128, k, rgb);
+        yuv_to_rgb_pixel_fixed(128, t.filtered - 1, 128, k, below);
+        ASSERT_NE(rgb[2], below[2]) << "a step of U shows in blue";
+        EXPECT_EQ(out[6 * 3 + 2], static_cast<int>(rgb[2])) << "U " << t.filtered;
+        EXPECT_EQ(out[6 * 3 + 3 + 2], static_cast<int>(rgb[2])) << "U " << t.filtered;
+    }
+}
+
 TEST(DataExchangeReferences, BayerTwoByTwo) {
     // RGGB block R=10, G=20, G=40, B=80: each missing colour is the mean of
     // the block's cells of that colour.

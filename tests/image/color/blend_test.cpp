@@ -45,6 +45,7 @@ struct BlendParams {
 
 // The weight of odd images in the call whose images differ: the second source
 // weighs more, where the case's 0.75 favours the first.
+const std::vector<BlendParams> kBlendValues{{0.75f}};  // one case per configuration
 const BlendParams kOtherImages{0.25f};
 
 template <typename T>
@@ -74,7 +75,7 @@ void run_blend(const TestConfig& cfg, const BlendParams& op) {
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        kRoundingTolerance(cfg.dtype)));
         },
-        resembles_own_name<BlendParams>(cfg)};
+        resembles_registered(cfg, op, kBlendValues)};
     // A weight inside [0, 1] never leaves the type's range: a further call
     // with a weight beyond it reaches both ends, so a library that wraps or
     // leaves the result unclamped fails.
@@ -86,8 +87,7 @@ std::vector<TestConfig> blend_configs() {
     using namespace presets;
     return concat_configs({
         make_configs(kDefaultDTypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial},
-                     {kDefaultSize, Size{1, 45, 13}}),
+        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
     });
 }
 
@@ -104,8 +104,7 @@ TEST_P(BlendTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, BlendTest,
-                         testing::ValuesIn(with_params(blend_configs(),
-                                                       std::vector<BlendParams>{{0.75f}})),
+                         testing::ValuesIn(with_params(blend_configs(), kBlendValues)),
                          op_config_name<BlendParams>);
 
 }  // namespace

@@ -41,6 +41,7 @@ struct BrightnessParams {
 
 // The values of odd images in the call whose images differ: a gain below 1
 // and another offset, so every block differs from the case's own.
+const std::vector<BrightnessParams> kBrightnessValues{{1.75f, 50.0f}};  // one case per configuration
 const BrightnessParams kOtherImages{0.5f, 20.0f};
 
 template <typename T>
@@ -70,7 +71,7 @@ void run_brightness(const TestConfig& cfg, const BrightnessParams& op) {
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        kRoundingTolerance(cfg.dtype)));
         },
-        resembles_own_name<BrightnessParams>(cfg)};
+        resembles_registered(cfg, op, kBrightnessValues)};
     run_point_op(c, ops, op, {}, kOtherImages);
 }
 
@@ -80,8 +81,7 @@ std::vector<TestConfig> brightness_configs() {
     using namespace presets;
     return concat_configs({
         make_configs(kDefaultDTypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial},
-                     {kDefaultSize, Size{1, 45, 13}}),
+        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
     });
 }
 
@@ -102,8 +102,7 @@ TEST_P(BrightnessTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, BrightnessTest,
-                         testing::ValuesIn(with_params(brightness_configs(),
-                                                       std::vector<BrightnessParams>{{1.75f, 50.0f}})),
+                         testing::ValuesIn(with_params(brightness_configs(), kBrightnessValues)),
                          op_config_name<BrightnessParams>);
 
 }  // namespace

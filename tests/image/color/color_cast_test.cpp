@@ -43,8 +43,10 @@ struct ColorCastParams {
     }
 };
 
-// The factor and colour of odd images in the call whose images differ.
-const ColorCastParams kOtherImages{0.3f, 200, 40, 10};
+// The factor and colour of odd images in the call whose images differ: I8 is
+// exact, and a factor in fifths puts no result on a half level (0.3 does).
+const std::vector<ColorCastParams> kColorCastValues{{0.6f, 30, 90, 150}};  // one case per configuration
+const ColorCastParams kOtherImages{0.2f, 200, 40, 10};
 
 template <typename T>
 void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
@@ -77,7 +79,7 @@ void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        kColorCastTolerance(cfg.dtype)));
         },
-        resembles_own_name<ColorCastParams>(cfg)};
+        resembles_registered(cfg, op, kColorCastValues)};
     // A factor inside [0, 1] never leaves the type's range: a further call
     // with a factor beyond it reaches both ends, so a library that wraps or
     // leaves the result unclamped fails.
@@ -90,14 +92,12 @@ std::vector<TestConfig> color_cast_configs() {
     using namespace presets;
     return concat_configs({
         make_configs(kDefaultDTypes, kLayouts3ChConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayouts3Ch, {Roi::Full, Roi::Partial},
-                     {kDefaultSize, Size{1, 45, 13}}),
+        make_configs(kDefaultDTypes, kLayouts3Ch, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
     });
 }
 
-// Registration: the fixture adds nothing to the skip-list check of its base,
-// and the test runs the case body for the case's element type.
-// GoogleTest records the test's file and line: the test keeps its line.
+// Registration: the fixture adds nothing to the skip-list check of its base;
+// the test runs the case body for the element type and keeps its line.
 
 class ColorCastTest : public SkipListTest<WithParams<ColorCastParams>> {};
 
@@ -110,8 +110,7 @@ TEST_P(ColorCastTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, ColorCastTest,
-                         testing::ValuesIn(with_params(
-                             color_cast_configs(), std::vector<ColorCastParams>{{0.6f, 30, 90, 150}})),
+                         testing::ValuesIn(with_params(color_cast_configs(), kColorCastValues)),
                          op_config_name<ColorCastParams>);
 
 }  // namespace

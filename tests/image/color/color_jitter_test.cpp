@@ -49,11 +49,18 @@ constexpr Tolerance kColorJitterTolerance{0, 0, 0, 0.0005, 1e-6};
 // the saturation, the gain scales the whole matrix (not just its diagonal),
 // and the brightness offset is added after the gain, unscaled. The identity
 // and grey sets, which the 8-bit types also run, keep their one call there.
+// The 8-bit types compare exactly, so no further value may bring a result of
+// the cases' inputs onto a half level, where the rounding follows the last
+// bit of the arithmetic. A gain of 1.25 does (1.25 v lies on one for every
+// v = 2 mod 4, 1.25 v + 63.75 for every v = 3 mod 4): these calls take 1.2.
 std::optional<ColorJitterParams> second_call_params(const ColorJitterParams& op) {
     ColorJitterParams more = op;
     if (op.brightness != 0.0f) {
-        more.contrast = 0.25f;
-    } else if (op.hue != 0.0f || op.contrast != 0.0f) {
+        more.contrast = 0.2f;
+    } else if (op.hue != 0.0f) {
+        more.saturation = 0.5f;
+    } else if (op.contrast != 0.0f) {
+        more.contrast = 0.2f;
         more.saturation = 0.5f;
     } else {
         return std::nullopt;
@@ -61,16 +68,22 @@ std::optional<ColorJitterParams> second_call_params(const ColorJitterParams& op)
     return more;
 }
 
-// The behaviours a set exercises, as the case names of the one-parameter sets
-// that move the same parameters: brightness off 0 is the b0p25 set, contrast
-// off 0 the c0p25 set, hue off 0 the h90 set, saturation off 1 the s0 set. A
-// further call is left out while the skip list lists one of them.
-std::vector<std::string> resembled_sets(const TestConfig& cfg, const ColorJitterParams& v) {
-    std::vector<std::string> names{case_name_of(cfg, ColorJitterParams{0.0f, 0.0f, 0.0f, 1.0f})};
-    if (v.brightness != 0.0f) names.push_back(case_name_of(cfg, ColorJitterParams{0.25f, 0.0f, 0.0f, 1.0f}));
-    if (v.contrast != 0.0f) names.push_back(case_name_of(cfg, ColorJitterParams{0.0f, 0.25f, 0.0f, 1.0f}));
-    if (v.hue != 0.0f) names.push_back(case_name_of(cfg, ColorJitterParams{0.0f, 0.0f, 90.0f, 1.0f}));
-    if (v.saturation != 1.0f) names.push_back(case_name_of(cfg, ColorJitterParams{0.0f, 0.0f, 0.0f, 0.0f}));
+// The behaviours a set exercises, as the case names of the registered sets of
+// the configuration: the identity (every set applies the matrix), and those
+// that move the same parameters alone: brightness off 0 is the b0p25 set,
+// contrast off 0 the c0p25 set, hue off 0 the h90 set, saturation off 1 the s0
+// set. The running case's own set is left out. A further call is left out
+// while the skip list lists one of them.
+std::vector<std::string> resembled_sets(const TestConfig& cfg, const ColorJitterParams& own,
+                                        const ColorJitterParams& v) {
+    std::vector<ColorJitterParams> sets{{0.0f, 0.0f, 0.0f, 1.0f}};
+    if (v.brightness != 0.0f) sets.push_back({0.25f, 0.0f, 0.0f, 1.0f});
+    if (v.contrast != 0.0f) sets.push_back({0.0f, 0.25f, 0.0f, 1.0f});
+    if (v.hue != 0.0f) sets.push_back({0.0f, 0.0f, 90.0f, 1.0f});
+    if (v.saturation != 1.0f) sets.push_back({0.0f, 0.0f, 0.0f, 0.0f});
+    std::vector<std::string> names;
+    for (const ColorJitterParams& s : sets)
+        if (s.name() != own.name()) names.push_back(case_name_of(cfg, s));
     return names;
 }
 
@@ -115,7 +128,7 @@ void run_color_jitter(const TestConfig& cfg, const ColorJitterParams& op) {
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        kColorJitterTolerance(cfg.dtype)));
         },
-        [&](const ColorJitterParams& v) { return resembled_sets(cfg, v); }};
+        [&](const ColorJitterParams& v) { return resembled_sets(cfg, op, v); }};
     const std::optional<ColorJitterParams> more = second_call_params(op);
     run_point_op(c, ops, op, more ? std::vector<ColorJitterParams>{*more} : std::vector<ColorJitterParams>{},
                  other_images(op));

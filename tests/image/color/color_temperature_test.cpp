@@ -46,6 +46,7 @@ struct ColorTemperatureParams {
 
 // The adjustment of odd images in the call whose images differ: cooler where
 // the case's 40 is warmer.
+const std::vector<ColorTemperatureParams> kColorTemperatureValues{{40}};  // one case per configuration
 const ColorTemperatureParams kOtherImages{-25};
 
 template <typename T>
@@ -73,7 +74,7 @@ void run_color_temperature(const TestConfig& cfg, const ColorTemperatureParams& 
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        kColorTemperatureTolerance(cfg.dtype)));
         },
-        resembles_own_name<ColorTemperatureParams>(cfg)};
+        resembles_registered(cfg, op, kColorTemperatureValues)};
     run_point_op(c, ops, op, {}, kOtherImages);
 }
 
@@ -83,8 +84,7 @@ std::vector<TestConfig> color_temperature_configs() {
     using namespace presets;
     return concat_configs({
         make_configs(kDefaultDTypes, kLayouts3ChConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayouts3Ch, {Roi::Full, Roi::Partial},
-                     {kDefaultSize, Size{1, 45, 13}}),
+        make_configs(kDefaultDTypes, kLayouts3Ch, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
     });
 }
 
@@ -104,8 +104,7 @@ TEST_P(ColorTemperatureTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, ColorTemperatureTest,
-                         testing::ValuesIn(with_params(color_temperature_configs(),
-                                                       std::vector<ColorTemperatureParams>{{40}})),
+                         testing::ValuesIn(with_params(color_temperature_configs(), kColorTemperatureValues)),
                          op_config_name<ColorTemperatureParams>);
 
 }  // namespace

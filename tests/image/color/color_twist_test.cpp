@@ -41,8 +41,8 @@ struct ColorTwistParams {
 // F32 allows 0.003, not the 0.002 of kRoundingTolerance.
 constexpr Tolerance kColorTwistTolerance{1, 1, 1, 0.005, 0.003};
 
-// The values of odd images in the call whose images differ: another gain,
-// offset, rotation and saturation factor.
+// The values of odd images in the call whose images differ: all four moved.
+const std::vector<ColorTwistParams> kColorTwistValues{{1.5f, 20.0f, 90.0f, 1.2f}};  // one case per configuration
 const ColorTwistParams kOtherImages{0.8f, 10.0f, 30.0f, 0.6f};
 
 template <typename T>
@@ -76,7 +76,7 @@ void run_color_twist(const TestConfig& cfg, const ColorTwistParams& op) {
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        kColorTwistTolerance(cfg.dtype)));
         },
-        resembles_own_name<ColorTwistParams>(cfg)};
+        resembles_registered(cfg, op, kColorTwistValues)};
     run_point_op(c, ops, op, {}, kOtherImages);
 }
 
@@ -99,8 +99,7 @@ TEST_P(ColorTwistTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, ColorTwistTest,
-                         testing::ValuesIn(with_params(color_twist_configs(),
-                                                       std::vector<ColorTwistParams>{{1.5f, 20.0f, 90.0f, 1.2f}})),
+                         testing::ValuesIn(with_params(color_twist_configs(), kColorTwistValues)),
                          op_config_name<ColorTwistParams>);
 
 }  // namespace

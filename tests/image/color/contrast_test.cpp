@@ -41,6 +41,7 @@ struct ContrastParams {
 };
 
 // The values of odd images in the call whose images differ.
+const std::vector<ContrastParams> kContrastValues{{1.75f, 128.0f}};  // one case per configuration
 const ContrastParams kOtherImages{0.5f, 200.0f};
 
 template <typename T>
@@ -70,7 +71,7 @@ void run_contrast(const TestConfig& cfg, const ContrastParams& op) {
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        kRoundingTolerance(cfg.dtype)));
         },
-        resembles_own_name<ContrastParams>(cfg)};
+        resembles_registered(cfg, op, kContrastValues)};
     // 128 is the usual default pivot: a further call with another pivot and
     // gain fails a library that never reads the centre array.
     run_point_op(c, ops, op, {ContrastParams{0.6f, 60.0f}}, kOtherImages);
@@ -81,8 +82,7 @@ std::vector<TestConfig> contrast_configs() {
     using namespace presets;
     return concat_configs({
         make_configs(kDefaultDTypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial},
-                     {kDefaultSize, Size{1, 45, 13}}),
+        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
     });
 }
 
@@ -102,8 +102,7 @@ TEST_P(ContrastTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, ContrastTest,
-                         testing::ValuesIn(with_params(contrast_configs(),
-                                                       std::vector<ContrastParams>{{1.75f, 128.0f}})),
+                         testing::ValuesIn(with_params(contrast_configs(), kContrastValues)),
                          op_config_name<ContrastParams>);
 
 }  // namespace

@@ -43,6 +43,7 @@ struct ExposureParams {
 
 // The factor of odd images in the call whose images differ: -1 halves every
 // intensity where the case's 0.5 raises it.
+const std::vector<ExposureParams> kExposureValues{{0.5f}};  // one case per configuration
 const ExposureParams kOtherImages{-1.0f};
 
 template <typename T>
@@ -70,7 +71,7 @@ void run_exposure(const TestConfig& cfg, const ExposureParams& op) {
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        kRoundingTolerance(cfg.dtype)));
         },
-        resembles_own_name<ExposureParams>(cfg)};
+        resembles_registered(cfg, op, kExposureValues)};
     run_point_op(c, ops, op, {}, kOtherImages);
 }
 
@@ -79,8 +80,7 @@ std::vector<TestConfig> exposure_configs() {
     using namespace presets;
     return concat_configs({
         make_configs(kDefaultDTypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial},
-                     {kDefaultSize, Size{1, 45, 13}}),
+        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
     });
 }
 
@@ -101,8 +101,7 @@ TEST_P(ExposureTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, ExposureTest,
-                         testing::ValuesIn(with_params(exposure_configs(),
-                                                       std::vector<ExposureParams>{{0.5f}})),
+                         testing::ValuesIn(with_params(exposure_configs(), kExposureValues)),
                          op_config_name<ExposureParams>);
 
 }  // namespace

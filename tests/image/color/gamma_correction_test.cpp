@@ -43,6 +43,7 @@ struct GammaCorrectionParams {
 
 // The exponent of odd images in the call whose images differ: below 1, where
 // the case's 2.2 is above.
+const std::vector<GammaCorrectionParams> kGammaCorrectionValues{{2.2f}};  // one case per configuration
 const GammaCorrectionParams kOtherImages{0.45f};
 
 template <typename T>
@@ -70,7 +71,7 @@ void run_gamma_correction(const TestConfig& cfg, const GammaCorrectionParams& op
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        kRoundingTolerance(cfg.dtype)));
         },
-        resembles_own_name<GammaCorrectionParams>(cfg)};
+        resembles_registered(cfg, op, kGammaCorrectionValues)};
     // 2.2 is the usual default exponent: a further call with an exponent
     // below 1 fails a library that never reads the gamma array.
     run_point_op(c, ops, op, {GammaCorrectionParams{0.45f}}, kOtherImages);
@@ -81,8 +82,7 @@ std::vector<TestConfig> gamma_correction_configs() {
     using namespace presets;
     return concat_configs({
         make_configs(kDefaultDTypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial},
-                     {kDefaultSize, Size{1, 45, 13}}),
+        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
     });
 }
 
@@ -100,8 +100,7 @@ TEST_P(GammaCorrectionTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, GammaCorrectionTest,
-                         testing::ValuesIn(with_params(gamma_correction_configs(),
-                                                       std::vector<GammaCorrectionParams>{{2.2f}})),
+                         testing::ValuesIn(with_params(gamma_correction_configs(), kGammaCorrectionValues)),
                          op_config_name<GammaCorrectionParams>);
 
 }  // namespace

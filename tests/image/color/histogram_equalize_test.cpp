@@ -1,6 +1,7 @@
 // Histogram equalisation of 8-bit images: per image, the region's histogram
 // (of the luma for three channels) equalised through its cumulative
 // distribution, checked on both backends within 1 of the reference.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -53,18 +54,29 @@ void fill_shaped(T* buf, std::size_t count, const VexotDesc& d, DType dt) {
     });
 }
 
+// Every element at the top of the range: every pixel of each region in the
+// top bin, where the map is the identity (one bin holds every count) and 255
+// stays 255. A map that builds the identity below its last entry only, or
+// leaves that entry unset, fails. Three channels of 255 have the luma 255 and
+// neutral chroma.
+template <typename T>
+void fill_top(T* buf, std::size_t count, const VexotDesc&, DType) {
+    std::fill(buf, buf + count, static_cast<T>(255));
+}
+
 // The operation has no parameter: the images of a batch differ only by their
-// regions, and the case names of its behaviours are the configurations.
+// regions, and a case is its configuration alone, the only one of it.
 struct NoParams {
     std::string name() const { return ""; }
 };
 
 // The case's own call on the flat pattern, then, in partial-region batches of
 // two or more images, a call in which odd images get another region. With
-// fill_shaped the case's input is the shaped one and its call a further call,
-// made from a destination apart from its expected block.
+// another fill (fill_shaped, fill_top) the case's input is that one and its
+// call a further call named `what`, made from a destination apart from its
+// expected block.
 template <typename T>
-void run_histogram_equalize(const TestConfig& cfg, PointOpFill<T> fill = fill_flat<T>) {
+void run_histogram_equalize(const TestConfig& cfg, PointOpFill<T> fill = fill_flat<T>, const char* what = "") {
     PointOpCase<T> c(cfg, PointOpSetup<T>{fill, false, std::nullopt});
     const PointOp<T, NoParams> ops{
         [](const std::vector<NoParams>&) {},
@@ -82,11 +94,11 @@ void run_histogram_equalize(const TestConfig& cfg, PointOpFill<T> fill = fill_fl
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        histogram_equalize_tolerance(cfg.dtype)));
         },
-        resembles_config<NoParams>(cfg)};
+        resembles_no_other_case<NoParams>()};
     if (fill == fill_flat<T>) {
         run_point_op(c, ops, NoParams{}, {}, NoParams{});
     } else {
-        point_further_call(c, ops, NoParams{}, "shaped input");
+        point_further_call(c, ops, NoParams{}, what);
     }
 }
 
@@ -104,7 +116,9 @@ TEST_P(HistogramEqualizeTest, Correctness) {
     const TestConfig cfg = GetParam();
     ASSERT_EQ(cfg.dtype, DType::U8) << "histogram_equalize is U8 only";
     run_histogram_equalize<unsigned char>(cfg);
-    if (!HasFatalFailure()) run_histogram_equalize<unsigned char>(cfg, fill_shaped<unsigned char>);
+    if (!HasFatalFailure()) run_histogram_equalize<unsigned char>(cfg, fill_shaped<unsigned char>, "shaped input");
+    if (!HasFatalFailure())
+        run_histogram_equalize<unsigned char>(cfg, fill_top<unsigned char>, "every value at the top of the range");
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, HistogramEqualizeTest, testing::ValuesIn(histogram_equalize_configs()),

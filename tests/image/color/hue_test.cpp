@@ -31,8 +31,8 @@ struct HueParams {
     std::string name() const { return "h" + num_token(hue); }
 };
 
-// The angle of odd images in the call whose images differ.
-const HueParams kOtherImages{45.0f};
+const std::vector<HueParams> kHueValues{{90.0f}};  // one case per configuration
+const HueParams kOtherImages{45.0f};               // odd images in the call whose images differ
 
 template <typename T>
 void run_hue(const TestConfig& cfg, const HueParams& op) {
@@ -58,7 +58,7 @@ void run_hue(const TestConfig& cfg, const HueParams& op) {
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        kRoundingTolerance(cfg.dtype)));
         },
-        resembles_own_name<HueParams>(cfg)};
+        resembles_registered(cfg, op, kHueValues)};
     run_point_op(c, ops, op, {}, kOtherImages);
 }
 
@@ -84,7 +84,7 @@ TEST_P(HueTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, HueTest,
-                         testing::ValuesIn(with_params(hue_configs(), std::vector<HueParams>{{90.0f}})),
+                         testing::ValuesIn(with_params(hue_configs(), kHueValues)),
                          op_config_name<HueParams>);
 
 }  // namespace

@@ -51,8 +51,8 @@ void fill_scrambled_lut(T* lut, DType dt) {
 }
 
 // The table of a call: one for the whole batch (the entry point takes a
-// single table), so the images of a batch differ only by their regions, and
-// the case names of its behaviours are the configurations.
+// single table), so the images of a batch differ only by their regions; a
+// case is its configuration alone, the only one of it.
 enum class LutTable { Ramp, Scrambled };
 struct LutParams {
     LutTable table;
@@ -97,7 +97,7 @@ void run_lut(const TestConfig& cfg) {
             const std::vector<VexotROI>& roi) {
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
         },
-        resembles_config<LutParams>(cfg)};
+        resembles_no_other_case<LutParams>()};
     // The ramp's entries are the complement of their index: a further call
     // with a table that is not tells a table that is read from one that is not.
     run_point_op(c, ops, LutParams{LutTable::Ramp}, {LutParams{LutTable::Scrambled}}, LutParams{LutTable::Ramp});

@@ -31,8 +31,8 @@ struct SaturationParams {
     std::string name() const { return "s" + num_token(saturation); }
 };
 
-// The factor of odd images in the call whose images differ: below 1, where the
-// case's 1.5 is above.
+// The factor of odd images in the call whose images differ: below 1, the case's above.
+const std::vector<SaturationParams> kSaturationValues{{1.5f}};  // one case per configuration
 const SaturationParams kOtherImages{0.5f};
 
 template <typename T>
@@ -60,7 +60,7 @@ void run_saturation(const TestConfig& cfg, const SaturationParams& op) {
             EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                        kRoundingTolerance(cfg.dtype)));
         },
-        resembles_own_name<SaturationParams>(cfg)};
+        resembles_registered(cfg, op, kSaturationValues)};
     run_point_op(c, ops, op, {}, kOtherImages);
 }
 
@@ -83,7 +83,7 @@ TEST_P(SaturationTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, SaturationTest,
-                         testing::ValuesIn(with_params(saturation_configs(), std::vector<SaturationParams>{{1.5f}})),
+                         testing::ValuesIn(with_params(saturation_configs(), kSaturationValues)),
                          op_config_name<SaturationParams>);
 
 }  // namespace

@@ -64,6 +64,43 @@ std::vector<VexotROI> bayer_roi(const VexotDesc& d, Roi mode, int phaseX, int ph
     return rois;
 }
 
+// The further call of the LTRB cases: LTRB regions that end at the image's
+// last column and last row (the right-bottom corner inclusive, so rb is
+// (w - 1, h - 1)), even images from (w/3, h/2), odd ones from (1, 3). The
+// call must succeed: a library that reads the inclusive corner as one past
+// the region, and so refuses a region that reaches the edge, fails. The call
+// exercises the case's own pattern and region type, no other case: it asks
+// the skip list nothing.
+template <typename T>
+void further_ltrb_to_last_column_and_row(const TestConfig& cfg, const BayerToRgbParams& op,
+                                         const std::vector<T>& input, const std::vector<T>& dstInit,
+                                         DeviceTensor& src, DeviceTensor& dst, VexoHandle& handle) {
+    const VexotDesc inputDesc = make_src_descriptor(cfg, true);
+    const VexotDesc goldenDesc = make_dst_descriptor(cfg, true);
+    const int w = static_cast<int>(inputDesc.w), h = static_cast<int>(inputDesc.h);
+    std::vector<VexotROI> rois(cfg.size.n);
+    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+        const VexotRoiLtrb even{{w / 3, h / 2}, {w - 1, h - 1}}, odd{{1, 3}, {w - 1, h - 1}};
+        rois[i].ltrbROI = i % 2 == 0 ? even : odd;
+    }
+    std::vector<T> expected = dstInit;
+    bayer_to_rgb_reference<T>(input.data(), inputDesc, expected.data(), goldenDesc, cfg.dtype, rois.data(), LTRB,
+                              op.pattern);
+    PinnedArray<VexotROI> roi(cfg.backend, cfg.size.n);
+    VexotDesc srcDesc = inputDesc, dstDesc = goldenDesc;
+    further_block_call<T>(
+        BlockCall{dst, handle, goldenDesc, rois, rois, LTRB}, cfg.dtype, kBayerToRgbTolerance(cfg.dtype), expected,
+        [&] {
+            srcDesc = inputDesc;
+            dstDesc = goldenDesc;
+            for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = rois[i];
+            return vexot_bayer_to_rgb(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.pattern,
+                                      VexotImageBorderType::REFLECT_NO_EDGE, roi.data(), LTRB, handle.get(),
+                                      cfg.backend);
+        },
+        "LTRB regions to the last column and row");
+}
+
 template <typename T>
 void run_bayer_to_rgb(const TestConfig& cfg, const BayerToRgbParams& op) {
     VexotDesc srcDesc = make_src_descriptor(cfg, true);
@@ -103,10 +140,16 @@ void run_bayer_to_rgb(const TestConfig& cfg, const BayerToRgbParams& op) {
 
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), roiType,
                                kBayerToRgbTolerance(cfg.dtype)));
+    if (op.minLtrb) {
+        further_ltrb_to_last_column_and_row<T>(cfg, op, input, dstInit, src, dst, handle);
+        return;
+    }
 
     // Partial regions of their own for the images of a batch: every odd
-    // image takes another origin and size, moved by the case's phase.
-    if (cfg.roi != Roi::Partial || n < 2 || behaviour_listed(case_name_of(cfg, op))) return;
+    // image takes another origin and size, moved by the case's phase. The
+    // call exercises the case's own pattern and phase (the moved origins are
+    // even before the phase), no other case: it asks the skip list nothing.
+    if (cfg.roi != Roi::Partial || n < 2) return;
     const VexotDesc inputDesc = make_src_descriptor(cfg, true);
     std::vector<VexotROI> rois = roiVec;
     const std::vector<VexotROI> varied = varied_roi(inputDesc, cfg.roi);

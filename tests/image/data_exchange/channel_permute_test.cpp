@@ -41,6 +41,22 @@ struct ChannelPermuteParams {
 const ChannelPermuteParams kSecondOrder{{0, 2, 1}};
 const ChannelPermuteParams kSecondOrderOdd{{1, 2, 0}};
 
+// The order of every case: the suite registers one case per configuration.
+const std::vector<ChannelPermuteParams> kChannelPermuteOrders{{{2, 0, 1}}};
+
+// True when the skip list lists a registered case of configuration cfg, other
+// than the running one (order `own`), whose order one of `orders` is: a
+// further call with those orders exercises what that case exercises. An order
+// the suite registers no case of resembles no case and asks nothing.
+bool orders_listed(const TestConfig& cfg, const ChannelPermuteParams& own,
+                   const std::vector<ChannelPermuteParams>& orders) {
+    std::vector<std::string> names;
+    for (const ChannelPermuteParams& o : orders)
+        for (const ChannelPermuteParams& r : kChannelPermuteOrders)
+            if (o.name() == r.name() && r.name() != own.name()) names.push_back(case_name_of(cfg, r));
+    return any_behaviour_listed(names);
+}
+
 template <typename T>
 void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) {
     // The descriptors handed to the library beside the case's own copies
@@ -90,8 +106,7 @@ void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) 
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), args.goldenDesc, args.roiVec.data(), XYWH, 0.0))
         << "order " << op.name();
 
-    if (behaviour_listed(case_name_of(cfg, kSecondOrder)) || behaviour_listed(case_name_of(cfg, kSecondOrderOdd)))
-        return;
+    if (orders_listed(cfg, op, {kSecondOrder, kSecondOrderOdd})) return;
     expect_orders(alternating(n, kSecondOrder, kSecondOrderOdd));
     further_block_call<T>(
         BlockCall{dst, handle, args.goldenDesc, args.roiVec, args.roiVec, XYWH}, cfg.dtype, 0.0, golden,
@@ -123,8 +138,7 @@ TEST_P(ChannelPermuteTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_DataExchange, ChannelPermuteTest,
-                         testing::ValuesIn(with_params(channel_permute_configs(),
-                                                       std::vector<ChannelPermuteParams>{{{2, 0, 1}}})),
+                         testing::ValuesIn(with_params(channel_permute_configs(), kChannelPermuteOrders)),
                          op_config_name<ChannelPermuteParams>);
 
 }  // namespace

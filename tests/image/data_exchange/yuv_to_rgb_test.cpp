@@ -2,9 +2,12 @@
 // RGB bytes (nearest, linear and fixed-point cubic chroma rows), on pitched
 // byte buffers with poisoned row slack, checked on the Tavu backend against
 // the reference, within 1 for nearest and linear and exactly for cubic.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,6 +76,98 @@ testing::AssertionResult compare_rgb_pitched(const Vexo8u* actual, const Vexo8u*
     return testing::AssertionSuccess();
 }
 
+// ---- the cubic filter's rounding ties ----
+//
+// The cubic filter adds 2^18 to each chroma sum (the taps times the rows) and
+// shifts it down by 19 bits: a sum on a tie, an odd multiple of 2^18 (a whole
+// number and a half in units of 2^19), is rounded up, and one 128 short of a
+// tie (the taps are multiples of 128, so no sum lies between) is rounded
+// down. The case's pattern brings no sum onto either, so a library whose
+// rounding constant is one unit short, or one of whose taps is one unit off,
+// passes it. The further call's chroma
+// rows put chosen luma rows' sums exactly there: on the tie with every row
+// read holding at least 1, where a constant one short or a tap one short
+// rounds down; 128 short of it with every row read holding at least 128,
+// where a tap one over rounds up.
+enum class CubicTie { On, Below };
+
+// The chroma rows luma row y reads, each with the sum of its taps (rows
+// clamped at the top and the bottom as the reference clamps them).
+std::vector<std::pair<int, int>> cubic_window(Vexo32u y, Vexo32u chromaHeight) {
+    const CubicVPhase ph = cubic_v_phase(y);
+    const int last = static_cast<int>(chromaHeight) - 1;
+    std::vector<std::pair<int, int>> rows;
+    for (int t = 0; t < 4; ++t) {
+        if (ph.tap[t] == 0) continue;
+        const int row = yuv_chroma_row(ph.base + t, last);
+        auto it = std::find_if(rows.begin(), rows.end(), [&](const std::pair<int, int>& r) { return r.first == row; });
+        if (it == rows.end())
+            rows.push_back({row, ph.tap[t]});
+        else
+            it->second += ph.tap[t];
+    }
+    return rows;
+}
+
+// The chroma plane of the further call: the case's pattern, with the rows of
+// chosen luma rows' windows replaced, in every column pair and both channels
+// (U of pair j at byte 2j, V at 2j + 1). In a column pair and channel the
+// windows chosen do not share a row: from luma row j % 3 down, the first row
+// whose window is free, then alternately an even and an odd row below row 2,
+// so every phase of the filter is met. U of even pairs and V of odd pairs
+// sit on the tie, the others 128 short of it; the filtered value stays within
+// 108 to 148, so no clamp hides a step of one. The values come from a fixed
+// generator: the other rows of a window drawn, the last one searched.
+std::vector<Vexo8u> cubic_tie_chroma(Vexo32u width, Vexo32u height, Vexo32u pitch, Vexo8u poison) {
+    const Vexo32u chromaHeight = height / 2;
+    std::vector<Vexo8u> plane(static_cast<std::size_t>(pitch) * chromaHeight, poison);
+    fill_pitched_plane(plane, pitch, width, chromaHeight, 3);
+    constexpr std::int64_t kOne = 1 << 19;
+    std::uint32_t seed = 2463534242u;
+    auto draw = [&](int lo, int span) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(span));
+    };
+    for (Vexo32u j = 0; j < width / 2; ++j)
+        for (Vexo32u channel = 0; channel < 2; ++channel) {
+            const CubicTie kind = (j + channel) % 2 == 0 ? CubicTie::On : CubicTie::Below;
+            const int lo = kind == CubicTie::On ? 1 : 128;
+            const std::int64_t target = kind == CubicTie::On ? 0 : kOne - 128;
+            auto at = [&](int row) -> Vexo8u& { return plane[static_cast<std::size_t>(row) * pitch + 2 * j + channel]; };
+            std::vector<bool> taken(chromaHeight, false);
+            bool wantOdd = false;
+            for (Vexo32u y = j % 3; y < height; ++y) {
+                if (y > 2 && (y % 2 == 1) != wantOdd) continue;
+                const std::vector<std::pair<int, int>> rows = cubic_window(y, chromaHeight);
+                if (std::any_of(rows.begin(), rows.end(), [&](const std::pair<int, int>& r) { return taken[r.first]; }))
+                    continue;
+                std::vector<int> v(rows.size());
+                bool found = false;
+                for (int attempt = 0; attempt < 256 && !found; ++attempt) {
+                    std::int64_t sum = 1 << 18;
+                    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+                        v[r] = kind == CubicTie::On ? draw(96, 64) : draw(128, 64);
+                        sum += static_cast<std::int64_t>(rows[r].second) * v[r];
+                    }
+                    for (int last = lo; last < 256 && !found; ++last) {
+                        const std::int64_t acc = sum + static_cast<std::int64_t>(rows.back().second) * last;
+                        const std::int64_t u = acc >> 19;
+                        if (((acc % kOne) + kOne) % kOne != target || u < 108 || u > 148) continue;
+                        v.back() = last;
+                        found = true;
+                    }
+                }
+                if (!found) continue;
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    at(rows[r].first) = static_cast<Vexo8u>(v[r]);
+                    taken[rows[r].first] = true;
+                }
+                if (y > 2) wantOdd = !wantOdd;
+            }
+        }
+    return plane;
+}
+
 void run_yuv_to_rgb(const TestConfig& cfg, const YuvParams& op, YuvToRgbFn fn, YuvChromaUpsample upsample,
                     double tolerance) {
     const Vexo32u width = cfg.size.w, height = cfg.size.h;
@@ -109,6 +204,38 @@ void run_yuv_to_rgb(const TestConfig& cfg, const YuvParams& op, YuvToRgbFn fn, Y
     dst.read(actual.data(), dstBytes);
 
     EXPECT_TRUE(compare_rgb_pitched(actual.data(), golden.data(), width, height, dstPitch, tolerance));
+    if (upsample != YuvChromaUpsample::CubicV) return;
+
+    // The further call of the cubic conversion: chroma rows on and just below
+    // the filter's rounding ties, under a luma within 80 to 170, so that no
+    // channel is clamped and a chroma value one off shows. The destination
+    // starts apart from the expected colour bytes (the top bit flipped).
+    SCOPED_TRACE("chroma sums on and just below the cubic filter's rounding ties");
+    std::vector<Vexo8u> tieY(yBytes, poison);
+    fill_pitched_plane(tieY, yPitch, width, height, 0);
+    for (Vexo32u r = 0; r < height; ++r)
+        for (Vexo32u x = 0; x < width; ++x) {
+            Vexo8u& b = tieY[static_cast<std::size_t>(r) * yPitch + x];
+            b = static_cast<Vexo8u>(80 + b % 91);
+        }
+    const std::vector<Vexo8u> tieUV = cubic_tie_chroma(width, height, uvPitch, poison);
+    std::vector<Vexo8u> expected = dstInit;
+    yuv_to_rgb_reference(tieY.data(), tieUV.data(), expected.data(), yPitch, uvPitch, dstPitch, width, height,
+                         op.standard, op.range, upsample);
+    std::vector<Vexo8u> start = expected;
+    for (Vexo32u r = 0; r < height; ++r)
+        for (Vexo32u i = 0; i < 3 * width; ++i) start[static_cast<std::size_t>(r) * dstPitch + i] ^= 0x80u;
+    srcY.write(tieY.data(), yBytes);
+    srcUV.write(tieUV.data(), uvBytes);
+    dst.write(start.data(), dstBytes);
+    srcDesc = make_descriptor(TensorShape{1, 1, height, width}, DType::U8, Layout::PLN1, true);
+    dstDesc = make_descriptor(TensorShape{1, 3, height, width}, DType::U8, Layout::PKD3, true);
+    ASSERT_EQ(fn(srcY.ptr(), srcUV.ptr(), &srcDesc, dst.ptr(), &dstDesc, yPitch, uvPitch, dstPitch, width, height,
+                 op.standard, op.range, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), dstBytes);
+    EXPECT_TRUE(compare_rgb_pitched(actual.data(), expected.data(), width, height, dstPitch, tolerance));
 }
 
 // Tavu backend only; the element type, layouts and region mode only shape
