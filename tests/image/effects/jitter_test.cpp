@@ -279,7 +279,7 @@ std::string moves_missed(const std::vector<T>& actual, const JitterSetup<T>& s, 
 // the library's generator; what the call assumes of it is only that each
 // unclamped pixel, independently of the others, moves along x with
 // probability at least 1/10, along y with at least 1/10, and by r with at
-// least 1/10 (a uniform choice: 2/3, 2/3 and 2/3 at kernel size 3; 4/5, 4/5
+// least 1/10 (a uniform choice: 2/3, 2/3 and 8/9 at kernel size 3; 4/5, 4/5
 // and 16/25 at 5). Image 0's smallest block is its partial region of 24 x
 // 18, with (24 - 2r)(18 - 2r) unclamped pixels: 352 at kernel size 3 and
 // 280 at 5. A correct library then fails one of the three with probability
