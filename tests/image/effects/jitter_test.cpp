@@ -268,23 +268,23 @@ std::string moves_missed(const std::vector<T>& actual, const JitterSetup<T>& s, 
 }
 
 // Every output pixel of the seed-123 call comes from its window. Then a call
-// over the position input in which the odd images have kernel size 1 and, in
-// a partial case, regions of their own: an odd image must come back exactly
-// (from a destination apart from it), and the pixels of image 0 (the one
-// even image: every batch here holds two) must come from their windows, some
-// of them moved along x, some along y and some by r = kernelSize / 2 along
-// one axis or the other. A library that never moves along one axis, caps the
-// radius below kernelSize / 2, or gives every image image 0's kernel size, or
-// its neighbour's, or image 0's region fails. The Parts leave the choice to
-// the library's generator; what the call assumes of it is only that each
-// unclamped pixel, independently of the others, moves along x with
-// probability at least 1/10, along y with at least 1/10, and by r with at
-// least 1/10 (a uniform choice: 2/3, 2/3 and 8/9 at kernel size 3; 4/5, 4/5
-// and 16/25 at 5). Image 0's smallest block is its partial region of 24 x
-// 18, with (24 - 2r)(18 - 2r) unclamped pixels: 352 at kernel size 3 and
-// 280 at 5. A correct library then fails one of the three with probability
-// below 3 * 0.9^280 < 1e-12. The call is left out while the identity case of
-// the configuration, which its kernel-1 images resemble, is listed.
+// over the position input in which the odd images have kernel size 1 and, in a
+// partial case, regions of their own: an odd image must come back exactly (from
+// a destination apart from it), and the pixels of image 0 (the one even image:
+// every batch here holds two) must come from their windows, some of them moved
+// along x, some along y and some by r = kernelSize / 2 along one axis or the
+// other. A library that never moves along one axis, caps the radius below
+// kernelSize / 2, or gives every image image 0's kernel size, or its
+// neighbour's, or image 0's region fails. The choice is the library's
+// generator's own; what the call assumes of it is only that each unclamped
+// pixel, independently of the others, moves along x with probability at least
+// 1/10, along y with at least 1/10, and by r with at least 1/10 (a uniform
+// choice: 2/3, 2/3 and 8/9 at kernel size 3; 4/5, 4/5 and 16/25 at 5). Image
+// 0's smallest block is its partial region of 24 x 18, with (24 - 2r)(18 - 2r)
+// unclamped pixels: 352 at kernel size 3 and 280 at 5. A correct library then
+// fails one of the three with probability below 3 * 0.9^280 < 1e-12. The call
+// is left out while the identity case of the configuration, which its kernel-1
+// images resemble, is listed.
 template <typename T>
 void run_jitter_window(const TestConfig& cfg, const JitterParams& op) {
     JitterSetup<T> s(cfg, op);
