@@ -38,15 +38,18 @@ inline std::vector<VexotROI> regions_apart(const CallArguments& c, const TestCon
 // The call itself, for a case of two or more images: the case's regions
 // become `rois`; reference(out) writes the expected blocks of every image from
 // the per-image arrays the suite built (its own copies), call() refills what
-// it hands the library from those copies and calls it. It is left out while
-// the skip list lists one of the `resembled` case names of the running suite
-// (the behaviours the call exercises), and for a single image.
+// it hands the library from those copies and calls it. `resembled` names the
+// other registered cases of the running suite whose behaviour the call
+// exercises (values it hands some images, a region mode it gives them); the
+// call is left out while the skip list lists one of them, and for a single
+// image. What the call shares with the running case itself is never asked:
+// the running case is not listed while it runs. A call that exercises only
+// the running case's own behaviour names nothing.
 template <typename T, typename Reference, typename Call>
 void call_with_images_apart(ImageCase<T>& c, const TestConfig& cfg, const std::vector<VexotROI>& rois,
                             const std::vector<std::string>& resembled, Bound bound, Reference reference, Call call) {
     if (cfg.size.n < 2) return;
-    for (const std::string& name : resembled)
-        if (behaviour_listed(name)) return;
+    if (any_behaviour_listed(resembled)) return;
     c.set_regions(rois);
     c.further_call(cfg.dtype, bound, reference, call, "images with values and regions of their own");
 }
@@ -59,8 +62,7 @@ void call_with_images_apart_per_image(ImageCase<T>& c, const TestConfig& cfg, co
                                       const std::vector<std::string>& resembled, Bound bound, Reference reference,
                                       Call call) {
     if (cfg.size.n < 2) return;
-    for (const std::string& name : resembled)
-        if (behaviour_listed(name)) return;
+    if (any_behaviour_listed(resembled)) return;
     c.set_regions(rois);
     c.further_call_per_image(cfg.dtype, bound, reference, call, "images with values and regions of their own");
 }

@@ -1,6 +1,10 @@
 // Worked values of the dropout references: the grid mask's rotated and
-// shifted squares, and the box rule (inclusive corners, active boxes only,
-// first box wins) of the coarse and cutout dropouts.
+// shifted squares, the margin of the grid mask's square edges over every
+// position its cases and further calls compare, and the box rule (inclusive
+// corners, active boxes only, first box wins) of the coarse and cutout
+// dropouts.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -9,6 +13,7 @@
 
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/coarse_dropout_ref.hpp"
 #include "reference/cutout_dropout_ref.hpp"
@@ -45,6 +50,72 @@ TEST(DropoutReferences, GridmaskSquares) {
         EXPECT_EQ(gridmask_masked(k.x, k.y, k.tile, k.ratio, k.angle, k.tx, k.ty), k.masked)
             << "tile " << k.tile << " ratio " << k.ratio << " angle " << k.angle << " shift " << k.tx << "," << k.ty
             << " at " << k.x << "," << k.y;
+}
+
+// The grid mask's square edges lie where no exact comparison hangs on how a
+// library computes the rotated coordinates. The suite's five grid settings
+// (tile, ratio, angle, shift), over the region-relative positions of its
+// widest and highest regions (55 x 36) and of the further call's odd images'
+// own partial regions (varied_roi): with angle 0 every coordinate is a whole
+// number, exact in any precision, and the square's side is either whole
+// (tile 8, ratio 0.5: side 4, also exact) or half a pixel from every whole
+// number; with angle 0.5 every position but the origin (whose coordinates are
+// exact) keeps both wrapped coordinates at least 8e-5 from the square's side
+// and from the tile's edges, and a single-precision computation (cosf, sinf,
+// fmodf, the side as a float product) masks exactly the reference's pixels.
+TEST(DropoutReferences, GridmaskEdgesOffTies) {
+    struct Grid {
+        Vexo32u tile;
+        float ratio, angle;
+        Vexo32u tx, ty;
+    };
+    const Grid grids[] = {{8, 0.5f, 0.0f, 0, 0}, {8, 0.5f, 0.0f, 3, 2}, {10, 0.55f, 0.0f, 0, 0},
+                          {10, 0.55f, 0.5f, 0, 0}, {10, 0.55f, 0.5f, 3, 2}};
+    const Vexo32u maxW = 55, maxH = 36;
+    for (Vexo32u w : {48u, 55u}) {
+        const std::vector<VexotROI> varied =
+            varied_roi(make_descriptor({2, 3, 36, w}, DType::U8, Layout::PKD3, true), Roi::Partial);
+        for (const VexotROI& r : varied) {
+            EXPECT_LE(static_cast<Vexo32u>(r.xywhROI.roiWidth), maxW);
+            EXPECT_LE(static_cast<Vexo32u>(r.xywhROI.roiHeight), maxH);
+        }
+    }
+    for (const Grid& g : grids) {
+        const double d = g.tile, l = d * static_cast<double>(g.ratio);
+        const double c = std::cos(static_cast<double>(g.angle)), s = std::sin(static_cast<double>(g.angle));
+        const float cf = std::cos(g.angle), sf = std::sin(g.angle), df = static_cast<float>(g.tile), lf = df * g.ratio;
+        double margin = 1e9;
+        for (Vexo32u y = 0; y < maxH; ++y)
+            for (Vexo32u x = 0; x < maxW; ++x) {
+                const double px = x, py = y;
+                const double raw[2] = {std::fma(px, c, -(py * s)) - g.tx, std::fma(px, s, py * c) - g.ty};
+                const float rawf[2] = {static_cast<float>(x) * cf - static_cast<float>(y) * sf - static_cast<float>(g.tx),
+                                       static_cast<float>(x) * sf + static_cast<float>(y) * cf - static_cast<float>(g.ty)};
+                bool maskedF = true;
+                for (int k = 0; k < 2; ++k) {
+                    double v = std::fmod(raw[k], d);
+                    if (v < 0.0) v += d;
+                    float vf = std::fmod(rawf[k], df);
+                    if (vf < 0.0f) vf += df;
+                    maskedF = maskedF && vf < lf;
+                    if (g.angle == 0.0f) {
+                        EXPECT_EQ(v, std::floor(v)) << x << "," << y;
+                    } else if (x != 0 || y != 0) {
+                        margin = std::min({margin, std::fabs(v - l), v, d - v});
+                    }
+                }
+                EXPECT_EQ(gridmask_masked(static_cast<int>(x), static_cast<int>(y), g.tile, g.ratio, g.angle, g.tx,
+                                          g.ty),
+                          maskedF)
+                    << "tile " << g.tile << " angle " << g.angle << " shift " << g.tx << "," << g.ty << " at " << x
+                    << "," << y;
+            }
+        if (g.angle == 0.0f) {
+            EXPECT_TRUE(l == std::floor(l) || std::fabs(l - std::floor(l) - 0.5) < 1e-6) << l;
+        } else {
+            EXPECT_GE(margin, 8e-5) << "tile " << g.tile << " angle " << g.angle << " shift " << g.tx << "," << g.ty;
+        }
+    }
 }
 
 TEST(DropoutReferences, CoarseActiveBoxesOnly) {

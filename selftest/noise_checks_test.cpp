@@ -1,7 +1,8 @@
 // The block checks of the random effects: one image's (or sample's) block is
 // compared alone, a raised block fails on a single lowered value and on no
 // value raised, and the destination start moves exactly the blocks that must
-// come back unchanged.
+// come back unchanged; and how many values of the shot-noise further call's
+// image 0 lie where a draw at factor 0.5 must move them.
 #include <cstddef>
 #include <vector>
 
@@ -67,6 +68,28 @@ TEST(NoiseChecks, StartMovesOnlyTheBlocksThatMustStay) {
                     });
     const RoiBounds b = roi_bounds(rois[1], VexotRoiType::XYWH);
     EXPECT_EQ(moved, static_cast<std::size_t>(b.w) * b.h);
+}
+
+// The shot-noise further call counts on image 0's block holding at least 400
+// values of 17 to 254 levels (the input pattern's bytes, stored as they are
+// for U8 and as byte / 255 for F32) in each of its configurations: one or
+// three channels, whole or partial region (image 0 keeps the case's own),
+// 2x36x48.
+TEST(NoiseChecks, ShotNoiseImageZeroHoldsValuesThatMustMove) {
+    for (Layout layout : {Layout::PKD3, Layout::PLN1})
+        for (Roi roi : {Roi::Full, Roi::Partial}) {
+            const TestConfig cfg{VEXO_TAVU_BACKEND, DType::U8, layout, layout, roi, Size{2, 36, 48}};
+            const VexotDesc d = make_src_descriptor(cfg, true);
+            std::vector<unsigned char> input(element_count(d));
+            fill_input<unsigned char>(input.data(), input.size(), DType::U8, 0);
+            const std::vector<VexotROI> rois = varied_roi(d, cfg.roi);
+            std::size_t inside = 0;
+            for_each_roi_io(d, region_of_image_alone(rois, 0).data(), VexotRoiType::XYWH,
+                            [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t) {
+                                inside += input[si] >= 17 && input[si] <= 254 ? 1u : 0u;
+                            });
+            EXPECT_GE(inside, 400u) << config_name(cfg);
+        }
 }
 
 TEST(NoiseChecks, SampleBlocksComparedAlone) {

@@ -44,6 +44,15 @@ ChannelDropoutParams turned_over(const ChannelDropoutParams& op) {
     return out;
 }
 
+const std::vector<ChannelDropoutParams> kMasks{{{0, 1, 1}}, {{1, 0, 1}}, {{0, 0, 0}}, {{1, 1, 1}}};
+
+// True when the suite has a case with this mask.
+bool suite_has_mask(const ChannelDropoutParams& op) {
+    for (const ChannelDropoutParams& m : kMasks)
+        if (m.name() == op.name()) return true;
+    return false;
+}
+
 template <typename T>
 void run_channel_dropout(const TestConfig& cfg, const ChannelDropoutParams& op) {
     const std::size_t channels = static_cast<std::size_t>(channels_of(cfg.layoutIn));
@@ -71,13 +80,18 @@ void run_channel_dropout(const TestConfig& cfg, const ChannelDropoutParams& op) 
                                kExact(cfg.dtype)));
 
     // Odd images with every flag turned over, so each channel of their block
-    // differs from their neighbours'; partial regions differ per image.
+    // differs from their neighbours'; partial regions differ per image. The
+    // odd images' mask is that of another case of this configuration only
+    // when the suite has that mask (m000 and m111 turn into each other), and
+    // only then is that case named.
     const ChannelDropoutParams other = turned_over(op);
     std::vector<Vexo8u> flags(n * channels);
     for (Vexo32u i = 0; i < n; ++i)
         for (std::size_t ch = 0; ch < channels; ++ch) flags[i * channels + ch] = (i % 2 == 0 ? op : other).mask[ch];
+    std::vector<std::string> resembled;
+    if (suite_has_mask(other)) resembled.push_back(case_name_of(cfg, other));
     call_with_images_apart(
-        c, cfg, regions_apart(c, cfg), {case_name_of(cfg, op), case_name_of(cfg, other)}, kExact(cfg.dtype),
+        c, cfg, regions_apart(c, cfg), resembled, kExact(cfg.dtype),
         [&](T* out) {
             channel_dropout_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                          flags.data());
@@ -88,8 +102,6 @@ void run_channel_dropout(const TestConfig& cfg, const ChannelDropoutParams& op) 
                                          handle.get(), cfg.backend);
         });
 }
-
-const std::vector<ChannelDropoutParams> kMasks{{{0, 1, 1}}, {{1, 0, 1}}, {{0, 0, 0}}, {{1, 1, 1}}};
 
 class ChannelDropoutTest : public SkipListTest<WithParams<ChannelDropoutParams>> {};
 

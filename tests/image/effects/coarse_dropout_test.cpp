@@ -86,13 +86,14 @@ void run_coarse_dropout(const TestConfig& cfg) {
 
     // Odd images with their boxes in the lower-right part of their region and
     // the counts the other way round (2 in even images, 3 in odd ones);
-    // partial regions differ per image.
+    // partial regions differ per image, whole ones stay whole. The call
+    // exercises the case's own configuration alone: it names no other case.
     const std::vector<VexotROI> rois = regions_apart(c, cfg);
     for (Vexo32u i = 0; i < n; ++i) {
         build_boxes(box_placement(rois, i), boxVec.data() + i * maxBoxesPerImage);
         countVec[i] = i % 2 == 0 ? 2 : 3;
     }
-    call_with_images_apart(c, cfg, rois, {config_name(cfg)}, kExact(cfg.dtype), reference, [&] {
+    call_with_images_apart(c, cfg, rois, {}, kExact(cfg.dtype), reference, [&] {
         hand_over();
         return vexot_coarse_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), numBoxes.data(),
                                     maxBoxesPerImage, roi.data(), XYWH, handle.get(), cfg.backend);

@@ -93,12 +93,14 @@ void run_cutout_dropout(const TestConfig& cfg) {
                                kExact(cfg.dtype)));
 
     // Odd images with their boxes in the lower-right part of their region and
-    // the two colours swapped; partial regions differ per image.
+    // the two colours swapped; partial regions differ per image, whole ones
+    // stay whole. The call exercises the case's own configuration alone: it
+    // names no other case.
     const std::vector<VexotROI> rois = regions_apart(c, cfg);
     build_boxes_and_colours<T>(
         cfg, channels, [&](Vexo32u i) { return box_placement(rois, i); },
         [](Vexo32u i, Vexo32u k) { return i % 2 == 0 ? k : 1 - k; }, boxVec, colorVec);
-    call_with_images_apart(c, cfg, rois, {config_name(cfg)}, kExact(cfg.dtype), reference, [&] {
+    call_with_images_apart(c, cfg, rois, {}, kExact(cfg.dtype), reference, [&] {
         hand_over();
         return vexot_cutout_dropout(src.ptr(), &desc, dst.ptr(), &desc, boxes.data(),
                                     static_cast<void*>(colors.data()), numBoxes.data(), roi.data(), XYWH,

@@ -5,7 +5,7 @@
 // settings comes back exactly while its neighbour with a positive deviation
 // changes, and a positive mean with zero deviation raises values and never
 // lowers one. The negative suite checks that out-of-contract noise parameters
-// are refused.
+// are refused, given to every image and to the last image alone.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -193,6 +193,16 @@ void run_gaussian_noise_negative(const TestConfig& cfg, const GaussianNoiseNegat
                                                      input, input, nullptr);
     EXPECT_NE(status, VEXO_SUCCESS) << "gaussian_noise accepted out-of-contract parameters (mean " << op.mean
                                     << ", stdDev " << op.stdDev << ")";
+
+    // Then the same settings in the last image alone, every other image with
+    // zero mean and deviation: a library that checks image 0's settings only
+    // accepts the call.
+    std::vector<NoiseSetting> lastOnly(cfg.size.n, kZero);
+    lastOnly.back() = NoiseSetting{op.mean, op.stdDev};
+    const VexoStatus lastStatus =
+        gaussian_noise_call<T>(cfg, desc, make_roi(desc, cfg.roi), lastOnly, input, input, nullptr);
+    EXPECT_NE(lastStatus, VEXO_SUCCESS) << "gaussian_noise accepted out-of-contract parameters (mean " << op.mean
+                                        << ", stdDev " << op.stdDev << ") in the last image alone";
 }
 
 class GaussianNoiseNegativeTest : public SkipListTest<WithParams<GaussianNoiseNegativeParams>> {};

@@ -82,11 +82,13 @@ void run_grid_dropout(const TestConfig& cfg) {
     // Odd images with their grid over the lower-right part of their region:
     // smaller holes than the largest of the batch, at other places; partial
     // regions differ per image. A library that cuts every hole at the
-    // largest size, or takes image 0's holes, fails.
+    // largest size, or takes image 0's holes, fails. Whole regions stay
+    // whole: the call exercises the case's own configuration alone and names
+    // no other case.
     const std::vector<VexotROI> rois = regions_apart(c, cfg);
     maxHoleW = maxHoleH = 0;
     for (Vexo32u img = 0; img < n; ++img) build_holes(box_placement(rois, img), img, boxVec, maxHoleW, maxHoleH);
-    call_with_images_apart(c, cfg, rois, {config_name(cfg)}, kExact(cfg.dtype), reference, [&] {
+    call_with_images_apart(c, cfg, rois, {}, kExact(cfg.dtype), reference, [&] {
         hand_over();
         return vexot_grid_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), kBoxesInEachImage,
                                   maxHoleW, maxHoleH, roi.data(), XYWH, handle.get(), cfg.backend);

@@ -67,9 +67,11 @@ void run_gridmask(const TestConfig& cfg, const GridmaskParams& op) {
                                kExact(cfg.dtype)));
 
     // The grid settings hold for the whole batch; partial regions differ per
-    // image, each grid anchored at its own region's corner.
+    // image, each grid anchored at its own region's corner. The call
+    // exercises the case's own configuration and settings alone: it names no
+    // other case.
     if (cfg.roi != Roi::Partial) return;
-    call_with_images_apart(c, cfg, regions_apart(c, cfg), {case_name_of(cfg, op)}, kExact(cfg.dtype), reference, [&] {
+    call_with_images_apart(c, cfg, regions_apart(c, cfg), {}, kExact(cfg.dtype), reference, [&] {
         return vexot_gridmask(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.tileWidth, op.gridRatio, op.gridAngle,
                               translateVector, roi.data(), XYWH, handle.get(), cfg.backend);
     });

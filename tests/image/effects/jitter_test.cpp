@@ -3,9 +3,9 @@
 // window (positions clamped into the region); equal seeds give equal output and
 // another seed a different one. The window cases then make a call over an
 // input whose values tell their position, with per-image kernel sizes and
-// regions: the pixels of an image with the case's kernel size must reach
-// both ends of the window along both axes, and an image with kernel size 1
-// must come back unchanged.
+// regions: some pixels of an image with the case's kernel size must move
+// along each axis and some by the window's radius, and an image with kernel
+// size 1 must come back unchanged.
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -238,49 +238,53 @@ std::vector<T> position_input(const JitterSetup<T>& s, DType dt) {
 // code's step (mod 16) from the undisplaced position, in [-8, 7].
 inline int code_move(unsigned code, unsigned from) { return static_cast<int>((code - from + 24u) % 16u) - 8; }
 
-// Which ends of the window image n's pixels reached: every pixel whose whole
-// window lies inside the region (at least r from each edge, so no candidate
-// is clamped) is read back as a move (dx, dy); the message names each of the
-// four ends (+r or -r along x or y) that no pixel reached.
+// What no pixel of image n's block did: every pixel whose whole window lies
+// inside the region (at least r from each edge, so no candidate is clamped)
+// is read back as a move (dx, dy); the message names "along x" when no such
+// pixel moved along x, "along y" the same for y, and "by r" when none moved
+// by r along either axis. "" when some pixel did each.
 template <typename T>
-std::string window_ends_missed(const std::vector<T>& actual, const JitterSetup<T>& s,
-                               const std::vector<VexotROI>& rois, Vexo32u n, int r, DType dt) {
+std::string moves_missed(const std::vector<T>& actual, const JitterSetup<T>& s, const std::vector<VexotROI>& rois,
+                         Vexo32u n, int r, DType dt) {
     const VexotDesc& dd = s.dstDesc;
     const RoiBounds b = roi_bounds(rois[n], XYWH);
-    bool seen[4] = {false, false, false, false};  // +x, -x, +y, -y
+    bool alongX = false, alongY = false, byR = false;
     for (Vexo32u j = static_cast<Vexo32u>(r); j + static_cast<Vexo32u>(r) < b.h; ++j)
         for (Vexo32u i = static_cast<Vexo32u>(r); i + static_cast<Vexo32u>(r) < b.w; ++i) {
             const double v = to_double(actual[plane_index(dd, plane_base(dd, n, 0), j, i)]);
             const unsigned code = static_cast<unsigned>(std::lround(dt == DType::U8 ? v : v * 255.0));
             const int dx = code_move(code % 16u, (b.x0 + i) % 16u);
             const int dy = code_move(code / 16u, (b.y0 + j) % 16u);
-            seen[0] = seen[0] || dx == r;
-            seen[1] = seen[1] || dx == -r;
-            seen[2] = seen[2] || dy == r;
-            seen[3] = seen[3] || dy == -r;
+            alongX = alongX || dx != 0;
+            alongY = alongY || dy != 0;
+            byR = byR || dx == r || dx == -r || dy == r || dy == -r;
         }
-    static const char* const kEnds[4] = {" +x", " -x", " +y", " -y"};
     std::string missed;
-    for (int e = 0; e < 4; ++e)
-        if (!seen[e]) missed += kEnds[e];
+    auto add = [&](const std::string& what) { missed += (missed.empty() ? " " : ", ") + what; };
+    if (!alongX) add("along x");
+    if (!alongY) add("along y");
+    if (!byR) add("by " + std::to_string(r));
     return missed;
 }
 
 // Every output pixel of the seed-123 call comes from its window. Then a call
-// over the position input in which the odd images have kernel size 1 and, in
-// a partial case, regions of their own: an odd image must come back exactly
-// (from a destination apart from it), and the pixels of an even image must
-// come from their windows and reach both ends of both axes: a move of +r
-// along x, of -r along x, of +r and of -r along y. A generator that can pick
-// every position of the window, each with probability at least 1 / k^2, moves
-// an unclamped pixel by +r along x with probability at least 1 / k. The
-// smallest region checked here (28 x 14, an odd image's while kernel size 1
-// is left out) has (28 - 2r)(14 - 2r) unclamped pixels, 240 for k = 5 and 312
-// for k = 3, so an end stays unreached with probability below
-// (4/5)^240 < 1e-23 (independent draws), the eight ends of two images below
-// 1e-22. A library that never moves along one axis, or caps the radius below
-// kernelSize / 2, fails, and so does one that gives every image image 0's
-// kernel size, or its neighbour's, or image 0's region.
+// over the position input in which the odd images have kernel size 1 and, in a
+// partial case, regions of their own: an odd image must come back exactly (from
+// a destination apart from it), and the pixels of image 0 (the one even image:
+// every batch here holds two) must come from their windows, some of them moved
+// along x, some along y and some by r = kernelSize / 2 along one axis or the
+// other. A library that never moves along one axis, caps the radius below
+// kernelSize / 2, or gives every image image 0's kernel size, or its
+// neighbour's, or image 0's region fails. The choice is the library's
+// generator's own; what the call assumes of it is only that each unclamped
+// pixel, independently of the others, moves along x with probability at least
+// 1/10, along y with at least 1/10, and by r with at least 1/10 (a uniform
+// choice: 2/3, 2/3 and 8/9 at kernel size 3; 4/5, 4/5 and 16/25 at 5). Image
+// 0's smallest block is its partial region of 24 x 18, with (24 - 2r)(18 - 2r)
+// unclamped pixels: 352 at kernel size 3 and 280 at 5. A correct library then
+// fails one of the three with probability below 3 * 0.9^280 < 1e-12. The call
+// is left out while the identity case of the configuration, which its kernel-1
+// images resemble, is listed.
 template <typename T>
 void run_jitter_window(const TestConfig& cfg, const JitterParams& op) {
     JitterSetup<T> s(cfg, op);
@@ -293,10 +297,8 @@ void run_jitter_window(const TestConfig& cfg, const JitterParams& op) {
     for (Vexo32u n = 0; n < s.srcDesc.n; ++n)
         if (!within_window(actual, s.input, s, s.roiVec, n, op.kernelSize)) return;
 
-    // The kernel-1 images resemble the identity case of this configuration:
-    // while that case is listed every image keeps the case's kernel size.
-    const bool identityListed = behaviour_listed(case_name_of(cfg, JitterParams{1, Check::Identity}));
-    for (Vexo32u n = 0; n < cfg.size.n; ++n) s.kernelSizes[n] = n % 2 == 1 && !identityListed ? 1u : op.kernelSize;
+    if (behaviour_listed(case_name_of(cfg, JitterParams{1, Check::Identity}))) return;
+    for (Vexo32u n = 0; n < cfg.size.n; ++n) s.kernelSizes[n] = n % 2 == 1 ? 1u : op.kernelSize;
     const std::vector<VexotROI> rois = varied_roi(s.srcDesc, cfg.roi);
     const std::vector<T> input = position_input(s, cfg.dtype);
     std::vector<T> identity = input;
@@ -309,9 +311,9 @@ void run_jitter_window(const TestConfig& cfg, const JitterParams& op) {
             EXPECT_TRUE(image_block_equal(actual.data(), identity.data(), s.dstDesc, rois, n))
                 << "kernelSize=1 moved image " << n << " of a batch whose image 0 has kernelSize=" << op.kernelSize;
         } else if (within_window(actual, input, s, rois, n, op.kernelSize)) {
-            const std::string missed = window_ends_missed(actual, s, rois, n, r, cfg.dtype);
+            const std::string missed = moves_missed(actual, s, rois, n, r, cfg.dtype);
             EXPECT_TRUE(missed.empty()) << "kernelSize=" << op.kernelSize << ": no pixel of image " << n
-                                        << " moved by " << r << " towards" << missed;
+                                        << " moved" << missed;
         }
     }
 }

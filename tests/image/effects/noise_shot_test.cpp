@@ -175,17 +175,26 @@ void valid_range_call(const TestConfig& cfg, const NoisySetup<T>& s, std::vector
 // A call in which image 0 has factor 0.5 and every other image factor 0, with
 // regions of their own in a partial case: the factor-0 images must come back
 // exactly as the identity (from a destination apart from it), image 0 must
-// change (from a destination holding the identity). A library that gives
-// every image image 0's factor, or its neighbour's, fails. No law and no unit
-// of the factor is assumed beyond a draw that is Poisson-like in spread: once
-// a value lies above 16 levels, the count's mean is at least 8 whether the
-// factor divides or multiplies the value, on the unit scale or in 8-bit
-// levels; its most likely count has probability below 0.14, and one stored
-// value covers at most three counts, so the value stays with probability
-// below 0.42. Image 0's block has at least 18 rows of 24 values; a row is 24
-// consecutive steps of 37 (mod 256) of the input pattern, at most 4 of them
-// at 16 or below, so at least 360 values lie above: all stay with
-// probability below 0.42^360, for draws independent from element to element.
+// change (from a destination holding the identity). A library that gives every
+// image image 0's factor, or its neighbour's, fails. The operation's contract
+// names the noise (shot noise, a Poisson sampler on the host) but gives neither
+// its law on Tavu nor the factor's unit, so what image 0's check assumes is
+// only this: a value becomes a count k, drawn about its mean with the spread of
+// a count (Poisson, or a normal of the same spread), times a step s; the factor
+// 0.5, read on the unit scale or in 8-bit levels, divides or multiplies the
+// value, so s is 1/2 or 2, of the unit range or of a level; and the draws are
+// independent from element to element. A value v of 17 to 254 levels then stays
+// only when k * s lands in v's own storage cell (the top value 255 also when a
+// draw above it is clamped back, so it is left out): with steps of the unit
+// range only the cell that takes 127.5 levels holds a multiple of 1/2 (k = 1:
+// probability at most 1/e < 0.37 whatever the mean) and none a multiple of 2;
+// with steps of a level, k's mean is 2v (step 1/2) or v/2 (step 2), at least 34
+// or 8.5, where one count has probability below 0.07 or 0.14, and a cell one
+// level wide holds at most three steps of 1/2 or one of 2: below 0.21 either
+// way. An F32 cell is one value, which holds at most one step. So each such
+// value stays with probability below 0.37; image 0's smallest block (24 x 18,
+// one channel) holds at least 400 of them (the noise-check self-tests pin the
+// count), and all stay with probability below 0.37^400.
 template <typename T>
 void check_factor_per_image(const TestConfig& cfg) {
     NoisySetup<T> s(cfg);

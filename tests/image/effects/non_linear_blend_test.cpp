@@ -85,10 +85,11 @@ void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op)
                                kRoundingTolerance(cfg.dtype)));
 
     // Regions whose centre lies away from the image's centre: what a partial
-    // region of the same configuration exercises.
+    // region of the same configuration exercises, that case named in a
+    // whole-image case (a partial case exercises its own).
     TestConfig partial = cfg;
     partial.roi = Roi::Partial;
-    if (!behaviour_listed(case_name_of(partial, op))) {
+    if (cfg.roi == Roi::Partial || !behaviour_listed(case_name_of(partial, op))) {
         c.set_regions(top_left_quarter(c.inputDesc));
         const RoiBounds b = roi_bounds(c.roiVec[0], XYWH);
         c.further_call(cfg.dtype, kRoundingTolerance(cfg.dtype), reference, call,
@@ -96,13 +97,14 @@ void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op)
                            std::to_string(b.w) + ", " + std::to_string(b.h) + "}");
     }
 
-    // Odd images with the other standard deviation of the suite (15 and 50);
-    // partial regions differ per image.
+    // Odd images with the other standard deviation of the suite (15 and 50),
+    // which its case of the same configuration exercises; partial regions
+    // differ per image.
     const NonLinearBlendParams other{op.stdDev == 15.0f ? 50.0f : 15.0f};
     for (Vexo32u i = 0; i < n; ++i) stdDevVec[i] = i % 2 == 0 ? op.stdDev : other.stdDev;
     const std::vector<VexotROI> rois = regions_apart(c, cfg);
     call_with_images_apart_per_image(
-        c, cfg, rois, {case_name_of(cfg, op), case_name_of(cfg, other)}, kRoundingTolerance(cfg.dtype),
+        c, cfg, rois, {case_name_of(cfg, other)}, kRoundingTolerance(cfg.dtype),
         [&](Vexo32u i, T* out) {
             const std::vector<VexotROI> own = regions_of_image(c.roiVec, i);
             non_linear_blend_reference<T>(c.image, input2.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype,

@@ -74,11 +74,13 @@ void run_random_erase(const TestConfig& cfg) {
                                kExact(cfg.dtype)));
 
     // Odd images with their box in the lower-right part of their region
-    // (another size at another place); partial regions differ per image. The
-    // noise tile is one for the whole batch.
+    // (another size at another place); partial regions differ per image,
+    // whole ones stay whole. The noise tile is one for the whole batch. The
+    // call exercises the case's own configuration alone: it names no other
+    // case.
     const std::vector<VexotROI> rois = regions_apart(c, cfg);
     for (Vexo32u i = 0; i < n; ++i) boxVec[i] = random_erase_box(box_placement(rois, i));
-    call_with_images_apart(c, cfg, rois, {config_name(cfg)}, kExact(cfg.dtype), reference, [&] {
+    call_with_images_apart(c, cfg, rois, {}, kExact(cfg.dtype), reference, [&] {
         hand_over();
         return vexot_random_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(),
                                   static_cast<void*>(noiseBuffer.data()), roi.data(), XYWH, handle.get(),

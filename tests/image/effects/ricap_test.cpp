@@ -40,10 +40,25 @@ struct RicapParams {
     std::string name() const { return tag; }
 };
 
-// The record with the same quadrants whose patches come from distinct
-// images: what a call with a table of distinct sources over op's crops
-// exercises besides op itself.
-std::string distinct_sources_sibling(const RicapParams& op) { return op.w0 == 20 ? "quad" : "quad8"; }
+const std::vector<RicapParams> kRicapParams = {
+    {20, 16, {2, 10, 6, 14}, {3, 5, 12, 8}, true, "quad"},
+    {24, 18, {0, 0, 0, 0}, {0, 0, 0, 0}, false, "single"},
+    {24, 16, {2, 10, 6, 14}, {3, 5, 12, 8}, true, "quad8"},
+    {20, 16, {0, 0, 0, 0}, {0, 0, 0, 0}, false, "bound"},
+};
+
+// The other cases of configuration cfg whose behaviour a call with a table of
+// distinct sources over op's quadrants and crops exercises besides op's own:
+// the record with op's quadrant sizes whose patches come from distinct
+// images ("bound" has "quad"'s quadrants; "quad" and "quad8" are such records
+// themselves, and no record shares "single"'s quadrants).
+std::vector<std::string> distinct_sources_siblings(const TestConfig& cfg, const RicapParams& op) {
+    std::vector<std::string> names;
+    for (const RicapParams& p : kRicapParams)
+        if (p.tag != op.tag && p.distinctSources && p.w0 == op.w0 && p.h0 == op.h0)
+            names.push_back(case_name_of(cfg, p));
+    return names;
+}
 
 template <typename T>
 void run_ricap(const TestConfig& cfg, const RicapParams& op) {
@@ -85,11 +100,10 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
     // is the same read by image or by patch, so the second, (n + 2k + 1) mod N,
     // differs from its transpose in every entry off the diagonal, and from a
     // table read as image n's own patches. Before the second call the
-    // destination is uploaded apart from its expected images.
+    // destination is uploaded apart from its expected images; the second call
+    // is left out while a case it resembles is listed.
     for (int call = 0; call < 2; ++call) {
-        if (call == 1 && (behaviour_listed(case_name_of(cfg, op)) ||
-                          behaviour_listed(config_name(cfg) + "_" + distinct_sources_sibling(op))))
-            break;
+        if (call == 1 && any_behaviour_listed(distinct_sources_siblings(cfg, op))) break;
         for (Vexo32u n = 0; n < N; ++n)
             for (Vexo32u k = 0; k < 4; ++k)
                 permVec[n * 4 + k] = call == 1 ? (n + 2 * k + 1) % N : (op.distinctSources ? (n + k) % N : 0);
@@ -118,13 +132,7 @@ std::vector<WithParams<RicapParams>> ricap_configs() {
     const std::vector<LayoutConv> layouts = {{Layout::PKD3, Layout::PKD3}, {Layout::PLN3, Layout::PLN3},
                                              {Layout::PLN1, Layout::PLN1}, {Layout::PKD3, Layout::PLN3},
                                              {Layout::PLN3, Layout::PKD3}};
-    const std::vector<RicapParams> params = {
-        {20, 16, {2, 10, 6, 14}, {3, 5, 12, 8}, true, "quad"},
-        {24, 18, {0, 0, 0, 0}, {0, 0, 0, 0}, false, "single"},
-        {24, 16, {2, 10, 6, 14}, {3, 5, 12, 8}, true, "quad8"},
-        {20, 16, {0, 0, 0, 0}, {0, 0, 0, 0}, false, "bound"},
-    };
-    return with_params(make_configs(presets::kImageDTypes, layouts, {Roi::Full}, {Size{4, 36, 48}}), params);
+    return with_params(make_configs(presets::kImageDTypes, layouts, {Roi::Full}, {Size{4, 36, 48}}), kRicapParams);
 }
 
 class RicapTest : public SkipListTest<WithParams<RicapParams>> {};
