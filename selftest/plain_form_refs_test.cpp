@@ -85,14 +85,15 @@ VexotROI region(VexotRoiType type, const Rect& r) {
 // - partial: about the centre half, each image moved by its index and one
 //   column narrower and one row higher than the one before (origins of both
 //   parities);
-// - mixed (in the LTRB view): even images whole, odd ones partial;
+// - mixed (in the LTRB view): even images partial, odd ones whole, so that a
+//   later image is wider and higher than the first;
 // - thin: one row, one column at the right edge running the full height, a
 //   2 x 2 block in the bottom rows, in turn.
 std::vector<RegionSet> region_sets(const Shape& s) {
     const int w = static_cast<int>(s.w), h = static_cast<int>(s.h);
     auto whole = [&](int) { return Rect{0, 0, w, h}; };
     auto partial = [&](int n) { return Rect{w / 4 + n, h / 4 + (n & 1), w / 2 - n, h / 2 + n}; };
-    auto mixed = [&](int n) { return n % 2 == 0 ? whole(n) : partial(n); };
+    auto mixed = [&](int n) { return n % 2 == 0 ? partial(n) : whole(n); };
     auto thin = [&](int n) {
         if (n % 3 == 0) return Rect{w / 3, h / 2, w / 2, 1};
         if (n % 3 == 1) return Rect{w - 1, 0, 1, h};
@@ -370,9 +371,13 @@ void plain_rotate(const T* src, T* dst, const VexotDesc& d, DType dt, const Vexo
 
 template <typename T>
 void expect_rotate_matches_plain(DType dt) {
-    // Angles of their own for every image: whole turns and turns off them,
-    // negative ones and one past half a turn.
-    const Vexo32f angleSets[][3] = {{0.0f, 90.0f, 180.0f}, {-30.5f, 45.0f, 270.0f}, {200.25f, 12.0f, -90.0f}};
+    // Angles of their own for every image: quarter turns; turns whose sine or
+    // cosine lies a last bit off a half, so that nearest-neighbour reads sit
+    // within a rounding of a texel's edge and a map that rounded once more
+    // would move some of them; others off every whole turn, negative ones and
+    // one past half a turn.
+    const Vexo32f angleSets[][3] = {
+        {0.0f, 90.0f, 180.0f}, {-30.5f, 45.0f, 270.0f}, {200.25f, 60.0f, -90.0f}, {30.0f, -120.0f, 12.0f}};
     for (const Shape& shape : kShapes)
         for (Layout layout : {Layout::PKD3, Layout::PLN3, Layout::PLN1}) {
             const Vexo32u ch = static_cast<Vexo32u>(channels_of(layout));
