@@ -4,7 +4,7 @@
 // depends on the regions' content alone and that both factors are read.
 // FogC1LayoutTest: a one-channel image gives the same buffer whatever layout
 // its descriptors name (same strides). FogNegativeTest: out-of-range factors
-// are refused.
+// are refused, given to every image and to the last image alone.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -350,6 +350,24 @@ void run_fog_negative(const TestConfig& cfg, const FogNegativeParams& op) {
     handle.sync();
     EXPECT_NE(status, VEXO_SUCCESS) << "fog accepted out-of-range parameters (intensityFactor " << op.intensity
                                     << ", greyFactor " << op.grey << ")";
+    if (n < 2) return;
+
+    // Then the same factors in the last image alone, every other image with
+    // the property suites' factors, which the library accepts: a library that
+    // checks image 0's factors only accepts the call.
+    for (Vexo32u i = 0; i + 1 < n; ++i) {
+        intensity[i] = kIntensity;
+        grey[i] = kGrey;
+    }
+    intensity[n - 1] = op.intensity;
+    grey[n - 1] = op.grey;
+    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
+    desc = make_src_descriptor(cfg, true);
+    const VexoStatus lastStatus = vexot_fog(src.ptr(), &desc, dst.ptr(), &desc, intensity.data(), grey.data(),
+                                            roi.data(), XYWH, handle.get(), cfg.backend);
+    handle.sync();
+    EXPECT_NE(lastStatus, VEXO_SUCCESS) << "fog accepted out-of-range parameters (intensityFactor " << op.intensity
+                                        << ", greyFactor " << op.grey << ") in the last image alone";
 }
 
 class FogNegativeTest : public SkipListTest<WithParams<FogNegativeParams>> {};
