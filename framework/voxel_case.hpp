@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include <vexo.h>
@@ -26,11 +27,34 @@ namespace vexotest {
 // Bound of the voxel scalar arithmetic suites, whatever the element type.
 inline Bound scalar_tolerance(DType) { return Bound{1e-5, 1e-6}; }
 
-// entry i = float(i + 1) * base, in single precision: sample 1 gets twice
-// sample 0's value.
-inline void fill_per_sample_scaled(PinnedArray<float>& a, float base) {
-    for (Vexo32u i = 0; i < a.size(); ++i) a[i] = static_cast<float>(i + 1) * base;
+// n values, entry i = float(i + 1) * base, in single precision: sample 1 gets
+// twice sample 0's value.
+inline std::vector<float> per_sample_scaled(Vexo32u n, float base) {
+    std::vector<float> v(n);
+    for (Vexo32u i = 0; i < n; ++i) v[i] = static_cast<float>(i + 1) * base;
+    return v;
 }
+
+// A per-sample array the library is handed, beside the case's own copy of
+// its values. The references read `values`; the array is filled from them at
+// construction and again by hand() before every further call, so that
+// whatever the library does with an array it was handed, the next call gets
+// the case's values and the expected output never depends on it.
+template <class V>
+struct PerSampleArray {
+    PerSampleArray(VexoBackend backend, std::vector<V> v) : values(std::move(v)), array(backend, values.size()) {
+        hand();
+    }
+
+    void hand() {
+        for (std::size_t i = 0; i < values.size(); ++i) array[i] = values[i];
+    }
+
+    V* data() { return array.data(); }
+
+    const std::vector<V> values;
+    PinnedArray<V> array;
+};
 
 // The case list of the voxel correctness suites: every layout, both region
 // modes and region types and the sizes {2, 4, 12, 16} and {2, 3, 10, 19}.

@@ -31,10 +31,9 @@ struct MultiplyScalarParams {
 template <class T>
 void run_multiply_scalar(const VoxelConfig& cfg, const MultiplyScalarParams& p) {
     VoxelCase<T> c(cfg);
-    PinnedArray<float> mul(cfg.backend, cfg.size.n);
-    fill_per_sample_scaled(mul, p.mul);
+    PerSampleArray<float> mul(cfg.backend, per_sample_scaled(cfg.size.n, p.mul));
     arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
-                                   ScalarArithmeticOp::Multiply, mul.data(), nullptr);
+                                   ScalarArithmeticOp::Multiply, mul.values.data(), nullptr);
 
     c.upload(c.actual);
     ASSERT_EQ(vexot_multiply_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), c.roi.data(),
@@ -45,9 +44,10 @@ void run_multiply_scalar(const VoxelConfig& cfg, const MultiplyScalarParams& p) 
         scalar_tolerance(cfg.dtype),
         [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
             arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::Multiply,
-                                           mul.data(), nullptr);
+                                           mul.values.data(), nullptr);
         },
         [&] {
+            mul.hand();
             return vexot_multiply_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), c.roi.data(),
                         to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
         });
