@@ -44,15 +44,17 @@ void run_fused_multiply_add_scalar(const VoxelConfig& cfg, const FmaddScalarPara
                                         c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
         VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
+    const std::vector<float> mulReversed = reversed(mul.values);
+    const std::vector<float> addReversed = reversed(add.values);
     c.further_call_varied_regions(
         scalar_tolerance(cfg.dtype),
         [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
             arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::FusedMultiplyAdd,
-                                           mul.values.data(), add.values.data());
+                                           mulReversed.data(), addReversed.data());
         },
         [&] {
-            mul.hand();
-            add.hand();
+            mul.hand(mulReversed);
+            add.hand(addReversed);
             return vexot_fused_multiply_add_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), add.data(), c.roi.data(),
                         to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
         });

@@ -40,14 +40,15 @@ void run_subtract_scalar(const VoxelConfig& cfg, const SubtractScalarParams& p) 
                                     to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
               VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
+    const std::vector<float> subReversed = reversed(sub.values);
     c.further_call_varied_regions(
         scalar_tolerance(cfg.dtype),
         [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
             arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::Subtract,
-                                           sub.values.data(), nullptr);
+                                           subReversed.data(), nullptr);
         },
         [&] {
-            sub.hand();
+            sub.hand(subReversed);
             return vexot_subtract_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), sub.data(), c.roi.data(),
                         to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
         });

@@ -54,16 +54,18 @@ void check_flip_voxel(const VoxelConfig& cfg, const std::vector<FlipVoxelParams>
                          depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
         VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(0.0));
+    // The samples' flags in reverse order: where they differ (the mixed
+    // call), a library that keeps the flags of the call before fails.
+    const std::vector<Vexo32u> hr = reversed(h), vr = reversed(v), dr = reversed(d);
     c.further_call_varied_regions(
         0.0,
         [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
-            flip_voxel_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, horizontal.values.data(),
-                                    vertical.values.data(), depth.values.data());
+            flip_voxel_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, hr.data(), vr.data(), dr.data());
         },
         [&] {
-            horizontal.hand();
-            vertical.hand();
-            depth.hand();
+            horizontal.hand(hr);
+            vertical.hand(vr);
+            depth.hand(dr);
             return vexot_flip_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), horizontal.data(),
                                     vertical.data(), depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
                                     c.handle.get(), cfg.backend);
