@@ -8,7 +8,10 @@
 #ifndef VEXOTEST_FRAMEWORK_REDUCTION_HPP
 #define VEXOTEST_FRAMEWORK_REDUCTION_HPP
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include <vexo.h>
@@ -120,6 +123,23 @@ std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* r
     return input;
 }
 
+// A result of type Tout far from v, beyond every statistics bound: v + 1000
+// for the 64-bit sums and the floating-point results; for the 8-bit maxima
+// and minima, which cannot hold that, v moved by 127 toward the middle of
+// the type's range (v + 127 up to 128 and v - 127 above for unsigned char,
+// v + 127 up to 0 and v - 127 above for signed char). A start value that is
+// not finite (an empty region's extreme) gives 0.
+template <typename Tout>
+Tout result_apart_from(double v) {
+    if (!std::isfinite(v)) return Tout(0);
+    if constexpr (std::is_integral<Tout>::value && sizeof(Tout) == 1) {
+        const double top = static_cast<double>(std::numeric_limits<Tout>::max());
+        return static_cast<Tout>(v + 127.0 <= top ? v + 127.0 : v - 127.0);
+    } else {
+        return from_double<Tout>(v + 1000.0);
+    }
+}
+
 // The per-type flow of a statistics case: the expected values from
 // reference(input, desc, roi, which) computed before anything reaches the
 // library, the whole padded input uploaded, the result array zeroed, one call
@@ -158,7 +178,7 @@ void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, 
     // Partial cases once more on the contrast input of regions that differ
     // per image (odd images' regions moved to another origin and size), so
     // that a library that reads image 0's region for every image fails. The
-    // result array starts 1000 above every expected value.
+    // result array starts apart from every expected value.
     if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
     const std::vector<VexotROI> varied = varied_roi(sc.desc, cfg.roi);
     const std::vector<Tin> variedInput =
@@ -166,7 +186,7 @@ void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, 
     const std::vector<double> variedGolden =
         reference(variedInput.data(), sc.desc, varied.data(), StatisticsInput::Contrast);
     src.write(variedInput.data(), sc.bytes);
-    for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = static_cast<Tout>(variedGolden[i] + 1000.0);
+    for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = result_apart_from<Tout>(variedGolden[i]);
     desc = sc.desc;
     for (std::size_t i = 0; i < varied.size(); ++i) sc.roi[i] = varied[i];
     ASSERT_EQ(call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(), handle.get()),

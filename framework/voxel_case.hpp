@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include <vexo.h>
@@ -26,10 +27,43 @@ namespace vexotest {
 // Bound of the voxel scalar arithmetic suites, whatever the element type.
 inline Bound scalar_tolerance(DType) { return Bound{1e-5, 1e-6}; }
 
-// entry i = float(i + 1) * base, in single precision: sample 1 gets twice
-// sample 0's value.
-inline void fill_per_sample_scaled(PinnedArray<float>& a, float base) {
-    for (Vexo32u i = 0; i < a.size(); ++i) a[i] = static_cast<float>(i + 1) * base;
+// n values, entry i = float(i + 1) * base, in single precision: sample 1 gets
+// twice sample 0's value.
+inline std::vector<float> per_sample_scaled(Vexo32u n, float base) {
+    std::vector<float> v(n);
+    for (Vexo32u i = 0; i < n; ++i) v[i] = static_cast<float>(i + 1) * base;
+    return v;
+}
+
+// A per-sample array the library is handed, beside the case's own copy of
+// the values of its first call. The references read the case's vectors
+// (`values`, or the values of a further call); the array is filled from
+// `values` at construction and by hand(v) from the case's vector v before a
+// further call, so that whatever the library does with an array it was
+// handed, every call gets the case's values and the expected output never
+// depends on what the library left there.
+template <class V>
+struct PerSampleArray {
+    PerSampleArray(VexoBackend backend, std::vector<V> v) : values(std::move(v)), array(backend, values.size()) {
+        hand(values);
+    }
+
+    void hand(const std::vector<V>& v) {
+        for (std::size_t i = 0; i < v.size() && i < array.size(); ++i) array[i] = v[i];
+    }
+
+    V* data() { return array.data(); }
+
+    const std::vector<V> values;
+    PinnedArray<V> array;
+};
+
+// The values of a further call: the case's per-sample values in reverse
+// sample order, so that a library that keeps the values of an earlier call
+// instead of reading the array again fails.
+template <class V>
+std::vector<V> reversed(const std::vector<V>& v) {
+    return std::vector<V>(v.rbegin(), v.rend());
 }
 
 // The case list of the voxel correctness suites: every layout, both region
@@ -96,7 +130,8 @@ struct VoxelCase {
 
     // The further call of a partial case of two or more samples: once more
     // with the regions of odd samples moved (varied_voxel_roi), so that a
-    // library that reads sample 0's region for every sample fails.
+    // library that reads sample 0's region for every sample fails; the suite
+    // hands its per-sample values in reverse order (reversed).
     // reference(desc, rois, out) writes the expected blocks for the regions
     // `rois` into out (every element the poison value at the start); call()
     // makes the library call with `desc` and `roi`, which this hands the

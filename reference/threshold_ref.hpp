@@ -24,6 +24,11 @@ inline double threshold_white(DType dt) {
 
 inline double threshold_black(DType dt) { return dt == DType::I8 ? -128.0 : 0.0; }
 
+// Raw bounds (0..255 scale) half a level beyond either end of the range:
+// every value of every element type lies within them, far from both.
+inline constexpr float kThresholdWholeScaleMin = -0.5f;
+inline constexpr float kThresholdWholeScaleMax = 255.5f;
+
 // minTensor / maxTensor: entry n * c + ch bounds channel ch of image n, in the
 // element scale already. Each region is read at its place in the source and
 // its result written at the top-left corner of the destination image; nothing

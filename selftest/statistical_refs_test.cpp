@@ -4,11 +4,13 @@
 // suites' own input pattern.
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <half.hpp>
 #include <vexo.h>
 
 #include "framework/config_param.hpp"
@@ -207,6 +209,65 @@ TEST(StatisticalRefs, ContrastInputSetsTheRegionsApart) {
                     EXPECT_NE(lo[k], lo[k - stride]);
                 }
             }
+    }
+}
+
+// The result array of the statistics call with moved regions starts apart
+// from every expected value in a value its type holds: no conversion out of
+// the type's range, and at least 127 away for the 8-bit extremes, 1000 for
+// the sums and the floating-point results.
+TEST(StatisticalRefs, ResultStartLiesApartInTheType) {
+    for (int v = 0; v <= 255; ++v) {
+        const unsigned char u = result_apart_from<unsigned char>(v);
+        EXPECT_GE(std::abs(static_cast<int>(u) - v), 127) << v;
+    }
+    for (int v = -128; v <= 127; ++v) {
+        const signed char i = result_apart_from<signed char>(v);
+        EXPECT_GE(std::abs(static_cast<int>(i) - v), 127) << v;
+    }
+    EXPECT_EQ(result_apart_from<unsigned long long>(9792000.0), 9793000ull);
+    EXPECT_EQ(result_apart_from<long long>(-9276.0), -8276);
+    EXPECT_EQ(result_apart_from<float>(0.5), 1000.5f);
+    // Half precision holds 1000.25 as 1000.
+    EXPECT_EQ(static_cast<float>(result_apart_from<half_float::half>(0.25)), 1000.0f);
+    EXPECT_EQ(result_apart_from<unsigned char>(-kInf), 0);
+}
+
+// The bounds of the threshold suite's further calls: the parameter sets'
+// bounds (the even images of the per-image call) and the whole scale (its
+// odd images) lie at least 0.4 of a level from every value of every element
+// type, so a library that compares in single precision, in double or (F16)
+// with the bound rounded to half precision decides every pixel alike. The
+// call whose ranges are spanned by two region pixels puts its bounds on
+// stored values themselves, each exact in single precision, so the closed
+// range holds them in any of those precisions.
+TEST(StatisticalRefs, ThresholdFurtherBoundsLieOffEveryLevel) {
+    const float raws[] = {29.5f, 100.5f, 69.5f, 140.5f, 109.5f, 180.5f, kThresholdWholeScaleMin,
+                          kThresholdWholeScaleMax};
+    for (DType dt : {DType::U8, DType::I8, DType::F16, DType::F32}) {
+        const bool unit = dt == DType::F16 || dt == DType::F32;
+        const double level = unit ? 1.0 / 255.0 : 1.0;
+        for (int k = 0; k < 256; ++k) {
+            double v = 0.0;
+            switch (dt) {
+            case DType::U8: v = k; break;
+            case DType::I8: v = k - 128; break;
+            case DType::F16: v = to_double(from_double<half_float::half>(k / 255.0)); break;
+            default: v = static_cast<float>(k / 255.0); break;
+            }
+            EXPECT_EQ(static_cast<double>(static_cast<float>(v)), v);
+            for (float raw : raws) {
+                // The suite's conversion of a raw bound, in single precision.
+                const float bound = unit ? raw / 255.0f : (dt == DType::I8 ? raw - 128.0f : raw);
+                SCOPED_TRACE(std::string(dtype_name(dt)) + " level " + std::to_string(k) + " bound " +
+                             std::to_string(raw));
+                EXPECT_GE(std::abs(v - static_cast<double>(bound)), 0.4 * level);
+                if (dt == DType::F16) {
+                    const double rounded = to_double(from_double<half_float::half>(bound));
+                    EXPECT_EQ(v < rounded, v < static_cast<double>(bound));
+                }
+            }
+        }
     }
 }
 

@@ -154,6 +154,31 @@ void run_bilateral_filter_negative(const TestConfig& cfg, const BilateralFilterN
                                                      c.handle.get(), cfg.backend);
     c.handle.sync();
     EXPECT_NE(status, VEXO_SUCCESS) << "bilateral_filter accepted out-of-contract arguments (" << op.name() << ")";
+
+    // A record whose bad argument is a sigma: once more with that sigma in the
+    // last image alone, every other image with the valid base record's
+    // sigmas, so that a library that checks only image 0's sigmas accepts it.
+    const BilateralFilterNegativeParams base{5, 1.0f, 25.0f, VexotImageBorderType::REPLICATE};
+    const bool badSigma = op.kernelSize == base.kernelSize && op.borderType == base.borderType &&
+                          (op.stdDevSpace != base.stdDevSpace || op.rawStdDevRange != base.rawStdDevRange);
+    if (!badSigma || n < 2) return;
+    for (Vexo32u i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
+        stdDevSpaceTensor[i] = last ? op.stdDevSpace : base.stdDevSpace;
+        stdDevRangeTensor[i] = range_in_dtype(last ? op.rawStdDevRange : base.rawStdDevRange, cfg.dtype);
+    }
+    const VexotDesc desc = make_src_descriptor(cfg, true);
+    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
+    c.srcDesc = desc;
+    c.dstDesc = desc;
+    for (Vexo32u i = 0; i < n; ++i) c.roi[i] = roiVec[i];
+    const VexoStatus lastOnly = vexot_bilateral_filter(c.src.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
+                                                       stdDevSpaceTensor.data(), stdDevRangeTensor.data(),
+                                                       op.kernelSize, op.borderType, c.roi.data(), XYWH,
+                                                       c.handle.get(), cfg.backend);
+    c.handle.sync();
+    EXPECT_NE(lastOnly, VEXO_SUCCESS) << "bilateral_filter accepted out-of-contract arguments (" << op.name()
+                                      << ") in the last image alone";
 }
 
 class BilateralFilterNegativeTest : public SkipListTest<WithParams<BilateralFilterNegativeParams>> {};

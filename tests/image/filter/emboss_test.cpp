@@ -48,11 +48,11 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kEmbossTolerance(cfg.dtype)));
 
-    // A strength above 2 acts as 2: the strongest cases call again with 3.
-    // Strength tokens do not pick cases out of the list, so the call is left
-    // out exactly where the case with that strength would be.
+    // A strength above 2 acts as 2: the strongest cases call again with 3 and
+    // expect their own output. The call exercises what the running case does,
+    // so it runs wherever the case does.
     constexpr float kAboveCap = 3.0f;
-    if (op.strength == 2.0f && !behaviour_listed(case_name_of(cfg, EmbossParams{kAboveCap, op.kernelSize}))) {
+    if (op.strength == 2.0f) {
         c.further_call(
             cfg.dtype, kEmbossTolerance(cfg.dtype),
             [&](T* out) {

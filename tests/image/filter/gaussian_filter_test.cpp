@@ -2,6 +2,7 @@
 // by a normalised Gaussian of one standard deviation, the window clamped
 // into the region, checked against the CPU reference on both backends with
 // the source images behind a byte offset.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -30,7 +31,12 @@ struct GaussianFilterParams {
     Vexo32u kernelSize;
     float stdDev;
     std::string name() const { return "k" + std::to_string(kernelSize) + "_sd" + num_token(stdDev); }
+    bool operator==(const GaussianFilterParams& o) const { return kernelSize == o.kernelSize && stdDev == o.stdDev; }
 };
+
+// The parameter sets of the layout sweep.
+const std::vector<GaussianFilterParams> kGaussianFilterParams{{3, 1.0f}, {5, 1.0f}, {7, 1.0f},
+                                                              {9, 1.0f}, {5, 0.25f}, {5, 5.0f}};
 
 constexpr Tolerance kGaussianFilterTolerance{1, 1, 1, 0.01, 0.001};
 
@@ -50,12 +56,17 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
                                kGaussianFilterTolerance(cfg.dtype)));
 
-    // Odd images get another deviation of the case list (0.25, a window
-    // close to the pixel itself, or 1 for the 0.25 cases).
+    // Odd images get another deviation (0.25, a window close to the pixel
+    // itself, or 1 for the 0.25 cases). Where the sweep holds a case of this
+    // kernel with that deviation, the call exercises what that case does.
     const float other = op.stdDev == 0.25f ? 1.0f : 0.25f;
     const std::vector<float> stdDevs = alternating(cfg.size.n, op.stdDev, other);
+    const GaussianFilterParams odd{op.kernelSize, other};
+    std::vector<std::string> resembles;
+    if (std::find(kGaussianFilterParams.begin(), kGaussianFilterParams.end(), odd) != kGaussianFilterParams.end())
+        resembles.push_back(case_name_of(cfg, odd));
     window_further_call_per_image(
-        c, cfg, true, {case_name_of(cfg, GaussianFilterParams{op.kernelSize, other})},
+        c, cfg, true, resembles,
         kGaussianFilterTolerance(cfg.dtype),
         [&](const SingleImage<T>& im) {
             gaussian_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize,
@@ -71,9 +82,7 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
 
 std::vector<WithParams<GaussianFilterParams>> gaussian_filter_configs() {
     std::vector<WithParams<GaussianFilterParams>> out =
-        with_params(layout_sweep_configs(presets::kDefaultDTypes),
-                    std::vector<GaussianFilterParams>{
-                        {3, 1.0f}, {5, 1.0f}, {7, 1.0f}, {9, 1.0f}, {5, 0.25f}, {5, 5.0f}});
+        with_params(layout_sweep_configs(presets::kDefaultDTypes), kGaussianFilterParams);
     for (const NarrowWindowCase& nc : kNarrowWindowCases)
         for (const TestConfig& cfg : narrow_host_configs(nc.width))
             out.push_back({cfg, GaussianFilterParams{nc.kernelSize, 1.0f}});

@@ -122,8 +122,10 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     // every channel one of them lies on the lower bound and one on the upper.
     // The ranges differ per channel, as in the stepped parameter set: where
     // the skip list names that set for this configuration, the call is left
-    // out.
-    if (!behaviour_listed(case_name_of(cfg, ThresholdParams{29.5f, 100.5f, 40.0f}))) {
+    // out (the stepped case itself runs it only when it runs).
+    const ThresholdParams stepped{29.5f, 100.5f, 40.0f};
+    const bool isStepped = op.rawMin == stepped.rawMin && op.rawMax == stepped.rawMax && op.step == stepped.step;
+    if (isStepped || !behaviour_listed(case_name_of(cfg, stepped))) {
         const RoiBounds first = roi_bounds(roiVec[0], XYWH), last = roi_bounds(roiVec[n - 1], XYWH);
         const std::size_t p = plane_index(inputDesc, plane_base(inputDesc, 0, 0), first.y0, first.x0);
         const std::size_t q = plane_index(inputDesc, plane_base(inputDesc, n - 1, 0), last.y0 + last.h - 1,
@@ -142,7 +144,8 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
 
     // Once more with bounds of their own per image and, in partial cases, the
     // regions of odd images moved: even images keep the case's bounds, odd
-    // ones take the whole scale (raw -0.5 to 255.5 on every channel), so that
+    // ones take the whole scale (raw -0.5 to 255.5 on every channel, half a
+    // level beyond either end, so no value lies near a bound), so that
     // their whole block turns white, which the case's bounds never give a
     // three-channel block. A library that reads image 0's (or a neighbour's)
     // bounds or region for every image fails.
@@ -151,8 +154,8 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
         for (Vexo32u ch = 0; ch < c; ++ch) {
             const float shift = static_cast<float>(ch) * op.step;
             const bool whole = i % 2 == 1;
-            minTensor[i * c + ch] = cutoff_in_dtype(whole ? -0.5f : op.rawMin + shift, cfg.dtype);
-            maxTensor[i * c + ch] = cutoff_in_dtype(whole ? 255.5f : op.rawMax + shift, cfg.dtype);
+            minTensor[i * c + ch] = cutoff_in_dtype(whole ? kThresholdWholeScaleMin : op.rawMin + shift, cfg.dtype);
+            maxTensor[i * c + ch] = cutoff_in_dtype(whole ? kThresholdWholeScaleMax : op.rawMax + shift, cfg.dtype);
         }
     }
     further_call(varied_roi(goldenDesc, cfg.roi), "with bounds and regions of their own per image");

@@ -14,6 +14,8 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
+#include "framework/intensity.hpp"
 #include "framework/nd_config_param.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -41,6 +43,16 @@ float supplied_stddev(std::size_t i) { return 1.0f + static_cast<float>(i % 3) *
 
 // Below 1 for every 8-bit value, so U8 and I8 must be exact.
 Bound normalize_tolerance(DType dt) { return dt == DType::F16 ? Bound{0.02, 0.004} : Bound{1e-4, 1e-5}; }
+
+// The bound of the call with another input: the case's own, but one level
+// for the 8-bit outputs. Their values are rounded to integers, and with
+// statistics computed from the data a value can lie within the rounding
+// error of a half-way point, where a library that computes in single
+// precision rounds the other way; statistics kept from the first call's
+// input move the output by many levels.
+Bound further_input_tolerance(DType dt) {
+    return (dt == DType::U8 || dt == DType::I8) ? Bound{1.0, 0.0} : normalize_tolerance(dt);
+}
 
 std::vector<Vexo32u> masks_for(Vexo32u nDim) {
     switch (nDim) {
@@ -94,6 +106,7 @@ void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
     normalize_reference<Tin, Tout>(input.data(), golden.data(), *srcDesc, *dstDesc, cfg.dtypeOut, p.axisMask,
                                    mean.data(), stdDev.data(), p.computeMode, kScale, kShift);
     const VexotGenericDesc goldenDesc = *dstDesc;
+    const VexotGenericDesc inputDesc = *srcDesc;
 
     DeviceTensor src(cfg.backend, srcBytes);
     DeviceTensor dst(cfg.backend, dstBytes);
@@ -107,6 +120,40 @@ void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
     dst.read(actual.data(), dstBytes);
 
     EXPECT_TRUE(compare_nd<Tout>(actual.data(), golden.data(), goldenDesc, normalize_tolerance(cfg.dtypeOut)));
+
+    // A statistic computed from the data: once more on the same descriptors
+    // with another input, the pattern of salt 1 at half its unit-scale value,
+    // which moves every slot's mean and deviation, so that a library that
+    // keeps what it computed for the first call fails. The supplied tensors
+    // are filled again from the case's values, which the reference reads,
+    // and the output starts apart from the expected one.
+    if (p.computeMode == 0 || testing::Test::HasFatalFailure()) return;
+    SCOPED_TRACE("computed statistics of another input on the same descriptors");
+    std::vector<Tin> other(count);
+    fill_input_nd<Tin>(other.data(), inputDesc, cfg.dtypeIn, 1);
+    for (Tin& v : other) v = from_double<Tin>(from_unit(to_unit(to_double(v), cfg.dtypeIn) / 2.0, cfg.dtypeIn));
+    std::vector<float> meanVec(paramCount), stdDevVec(paramCount);
+    for (std::size_t i = 0; i < paramCount; ++i) {
+        mean[i] = meanVec[i] = supplied_mean(i);
+        stdDev[i] = stdDevVec[i] = supplied_stddev(i);
+    }
+    std::vector<Tout> expected(count);
+    normalize_reference<Tin, Tout>(other.data(), expected.data(), inputDesc, goldenDesc, cfg.dtypeOut, p.axisMask,
+                                   meanVec.data(), stdDevVec.data(), p.computeMode, kScale, kShift);
+    std::vector<Tout> start(count);
+    for (std::size_t i = 0; i < count; ++i) start[i] = value_apart_from(expected[i], cfg.dtypeOut);
+    src.write(other.data(), srcBytes);
+    dst.write(start.data(), dstBytes);
+    for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
+    *srcDesc.get() = inputDesc;
+    *dstDesc.get() = goldenDesc;
+    ASSERT_EQ(vexot_normalize(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), p.axisMask, mean.data(),
+                              stdDev.data(), p.computeMode, kScale, kShift, roi.data(), handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), dstBytes);
+    EXPECT_TRUE(compare_nd<Tout>(actual.data(), expected.data(), goldenDesc, further_input_tolerance(cfg.dtypeOut)))
+        << "with another input";
 }
 
 class NormalizeTest : public SkipListTest<NdWithParams<NormalizeParams>> {};

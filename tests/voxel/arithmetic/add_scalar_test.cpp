@@ -31,23 +31,24 @@ struct AddScalarParams {
 template <class T>
 void run_add_scalar(const VoxelConfig& cfg, const AddScalarParams& p) {
     VoxelCase<T> c(cfg);
-    PinnedArray<float> add(cfg.backend, cfg.size.n);
-    fill_per_sample_scaled(add, p.add);
+    PerSampleArray<float> add(cfg.backend, per_sample_scaled(cfg.size.n, p.add));
     arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
-                                   ScalarArithmeticOp::Add, add.data(), nullptr);
+                                   ScalarArithmeticOp::Add, add.values.data(), nullptr);
 
     c.upload(c.actual);
     ASSERT_EQ(vexot_add_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), add.data(), c.roi.data(),
                                to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
               VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
+    const std::vector<float> addReversed = reversed(add.values);
     c.further_call_varied_regions(
         scalar_tolerance(cfg.dtype),
         [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
             arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::Add,
-                                           add.data(), nullptr);
+                                           addReversed.data(), nullptr);
         },
         [&] {
+            add.hand(addReversed);
             return vexot_add_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), add.data(), c.roi.data(),
                         to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
         });

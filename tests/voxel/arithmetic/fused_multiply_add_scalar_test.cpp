@@ -33,12 +33,10 @@ struct FmaddScalarParams {
 template <class T>
 void run_fused_multiply_add_scalar(const VoxelConfig& cfg, const FmaddScalarParams& p) {
     VoxelCase<T> c(cfg);
-    PinnedArray<float> mul(cfg.backend, cfg.size.n);
-    PinnedArray<float> add(cfg.backend, cfg.size.n);
-    fill_per_sample_scaled(mul, p.mul);
-    fill_per_sample_scaled(add, p.add);
+    PerSampleArray<float> mul(cfg.backend, per_sample_scaled(cfg.size.n, p.mul));
+    PerSampleArray<float> add(cfg.backend, per_sample_scaled(cfg.size.n, p.add));
     arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
-                                   ScalarArithmeticOp::FusedMultiplyAdd, mul.data(), add.data());
+                                   ScalarArithmeticOp::FusedMultiplyAdd, mul.values.data(), add.values.data());
 
     c.upload(c.actual);
     ASSERT_EQ(
@@ -46,13 +44,17 @@ void run_fused_multiply_add_scalar(const VoxelConfig& cfg, const FmaddScalarPara
                                         c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
         VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
+    const std::vector<float> mulReversed = reversed(mul.values);
+    const std::vector<float> addReversed = reversed(add.values);
     c.further_call_varied_regions(
         scalar_tolerance(cfg.dtype),
         [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
             arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::FusedMultiplyAdd,
-                                           mul.data(), add.data());
+                                           mulReversed.data(), addReversed.data());
         },
         [&] {
+            mul.hand(mulReversed);
+            add.hand(addReversed);
             return vexot_fused_multiply_add_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), add.data(), c.roi.data(),
                         to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
         });

@@ -31,23 +31,24 @@ struct MultiplyScalarParams {
 template <class T>
 void run_multiply_scalar(const VoxelConfig& cfg, const MultiplyScalarParams& p) {
     VoxelCase<T> c(cfg);
-    PinnedArray<float> mul(cfg.backend, cfg.size.n);
-    fill_per_sample_scaled(mul, p.mul);
+    PerSampleArray<float> mul(cfg.backend, per_sample_scaled(cfg.size.n, p.mul));
     arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
-                                   ScalarArithmeticOp::Multiply, mul.data(), nullptr);
+                                   ScalarArithmeticOp::Multiply, mul.values.data(), nullptr);
 
     c.upload(c.actual);
     ASSERT_EQ(vexot_multiply_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), c.roi.data(),
                                     to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
               VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
+    const std::vector<float> mulReversed = reversed(mul.values);
     c.further_call_varied_regions(
         scalar_tolerance(cfg.dtype),
         [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
             arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::Multiply,
-                                           mul.data(), nullptr);
+                                           mulReversed.data(), nullptr);
         },
         [&] {
+            mul.hand(mulReversed);
             return vexot_multiply_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), c.roi.data(),
                         to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
         });

@@ -31,23 +31,24 @@ struct SubtractScalarParams {
 template <class T>
 void run_subtract_scalar(const VoxelConfig& cfg, const SubtractScalarParams& p) {
     VoxelCase<T> c(cfg);
-    PinnedArray<float> sub(cfg.backend, cfg.size.n);
-    fill_per_sample_scaled(sub, p.sub);
+    PerSampleArray<float> sub(cfg.backend, per_sample_scaled(cfg.size.n, p.sub));
     arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
-                                   ScalarArithmeticOp::Subtract, sub.data(), nullptr);
+                                   ScalarArithmeticOp::Subtract, sub.values.data(), nullptr);
 
     c.upload(c.actual);
     ASSERT_EQ(vexot_subtract_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), sub.data(), c.roi.data(),
                                     to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
               VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
+    const std::vector<float> subReversed = reversed(sub.values);
     c.further_call_varied_regions(
         scalar_tolerance(cfg.dtype),
         [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
             arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::Subtract,
-                                           sub.data(), nullptr);
+                                           subReversed.data(), nullptr);
         },
         [&] {
+            sub.hand(subReversed);
             return vexot_subtract_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), sub.data(), c.roi.data(),
                         to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
         });

@@ -145,6 +145,7 @@ void run_gaussian_noise_voxel(const VoxelConfig& cfg) {
 }
 
 // The output buffer is uploaded as a copy of the input and never examined.
+// The settings go to every sample, then to the last sample alone.
 template <class T>
 void run_gaussian_noise_voxel_negative(const VoxelConfig& cfg, const GaussianNoiseVoxelNegativeParams& op) {
     VoxelCase<T> c(cfg);
@@ -162,6 +163,25 @@ void run_gaussian_noise_voxel_negative(const VoxelConfig& cfg, const GaussianNoi
     c.handle.sync();
     EXPECT_NE(status, VEXO_SUCCESS) << "gaussian_noise_voxel accepted out-of-contract parameters (mean " << op.mean
                                     << ", stdDev " << op.stdDev << ")";
+
+    // Once more with the out-of-contract pair in the last sample alone, every
+    // other sample with zero mean and deviation: a library that checks only
+    // sample 0's settings accepts it.
+    const Vexo32u n = cfg.size.n;
+    if (n < 2) return;
+    for (Vexo32u i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
+        mean[i] = last ? op.mean : 0.0f;
+        stdDev[i] = last ? op.stdDev : 0.0f;
+        c.roi[i] = c.roiHost[i];
+    }
+    *c.desc.get() = c.goldenDesc;
+    const VexoStatus lastOnly =
+        vexot_gaussian_noise_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(), stdDev.data(),
+                                   kSeed, c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
+    c.handle.sync();
+    EXPECT_NE(lastOnly, VEXO_SUCCESS) << "gaussian_noise_voxel accepted out-of-contract parameters (mean " << op.mean
+                                      << ", stdDev " << op.stdDev << ") in the last sample alone";
 }
 
 class GaussianNoiseVoxelTest : public SkipListTest<VoxelConfig> {};

@@ -38,16 +38,15 @@ struct FlipVoxelParams {
 template <class T>
 void check_flip_voxel(const VoxelConfig& cfg, const std::vector<FlipVoxelParams>& flags) {
     VoxelCase<T> c(cfg);
-    PinnedArray<Vexo32u> horizontal(cfg.backend, cfg.size.n);
-    PinnedArray<Vexo32u> vertical(cfg.backend, cfg.size.n);
-    PinnedArray<Vexo32u> depth(cfg.backend, cfg.size.n);
+    std::vector<Vexo32u> h(cfg.size.n), v(cfg.size.n), d(cfg.size.n);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) {
-        horizontal[i] = flags[i].horizontal;
-        vertical[i] = flags[i].vertical;
-        depth[i] = flags[i].depth;
+        h[i] = flags[i].horizontal;
+        v[i] = flags[i].vertical;
+        d[i] = flags[i].depth;
     }
-    flip_voxel_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType, horizontal.data(),
-                            vertical.data(), depth.data());
+    PerSampleArray<Vexo32u> horizontal(cfg.backend, h), vertical(cfg.backend, v), depth(cfg.backend, d);
+    flip_voxel_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
+                            horizontal.values.data(), vertical.values.data(), depth.values.data());
 
     c.upload(c.actual);
     ASSERT_EQ(
@@ -55,13 +54,18 @@ void check_flip_voxel(const VoxelConfig& cfg, const std::vector<FlipVoxelParams>
                          depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
         VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(0.0));
+    // The samples' flags in reverse order: where they differ (the mixed
+    // call), a library that keeps the flags of the call before fails.
+    const std::vector<Vexo32u> hr = reversed(h), vr = reversed(v), dr = reversed(d);
     c.further_call_varied_regions(
         0.0,
         [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
-            flip_voxel_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, horizontal.data(), vertical.data(),
-                                    depth.data());
+            flip_voxel_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, hr.data(), vr.data(), dr.data());
         },
         [&] {
+            horizontal.hand(hr);
+            vertical.hand(vr);
+            depth.hand(dr);
             return vexot_flip_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), horizontal.data(),
                                     vertical.data(), depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
                                     c.handle.get(), cfg.backend);
