@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "framework/fatal_signal.hpp"
 #include "framework/reporter.hpp"
@@ -14,6 +15,12 @@
 namespace testing {
 namespace internal {
 extern bool g_help_flag;
+
+// GoogleTest's own test of a case's name against the --gtest_filter flag.
+class UnitTestOptions {
+public:
+    static bool FilterMatchesTest(const std::string& test_suite_name, const std::string& test_name);
+};
 }  // namespace internal
 }  // namespace testing
 
@@ -43,6 +50,31 @@ inline HelpRequest help_request(int argc, char** argv) {
     return HelpRequest::Help;
 }
 
+// A disabled case runs only when --gtest_also_run_disabled_tests asks for it.
+inline bool is_disabled_name(const std::string& name) {
+    return name.rfind("DISABLED_", 0) == 0 || name.find("/DISABLED_") != std::string::npos;
+}
+
+// Whether the filter selects a case in any shard: a run sharded with GTEST_TOTAL_SHARDS and
+// GTEST_SHARD_INDEX counts only its own shard's cases, and a shard may get none of a filter's.
+inline bool filter_selects_a_case() {
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const testing::TestSuite& suite = *unit.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t) {
+            const testing::TestInfo& info = *suite.GetTestInfo(t);
+            if (!::testing::FLAGS_gtest_also_run_disabled_tests &&
+                (is_disabled_name(info.test_suite_name()) || is_disabled_name(info.name()))) {
+                continue;
+            }
+            if (testing::internal::UnitTestOptions::FilterMatchesTest(info.test_suite_name(), info.name())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace vexotest_main
 
 int main(int argc, char** argv) {
@@ -58,7 +90,9 @@ int main(int argc, char** argv) {
     vexotest::install_fatal_signal_notice();
     const int result = testing::UnitTest::GetInstance()->Run();
     if (result != 0) return result;
-    if (testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+    // A shard that gets none of the cases the filter selects passes, as GoogleTest's own
+    // runs do; a filter that selects nothing at all is an error.
+    if (testing::UnitTest::GetInstance()->test_to_run_count() == 0 && !vexotest_main::filter_selects_a_case()) {
         std::fprintf(stderr, "error: --gtest_filter=%s selected no tests\n", ::testing::FLAGS_gtest_filter.c_str());
         return 1;
     }

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs the project's tests: the self-tests, the whole
 # suite with the skip list on and with it off; the same in installed mode
-# against the stand-ins installed into a prefix, and the installed-mode search
-# order on more such prefixes; then again under
-# AddressSanitizer and UndefinedBehaviorSanitizer (self-tests and the suite
-# with the skip list off).
+# against the stand-ins installed into a prefix, which library files a run of
+# that build loads, and the installed-mode search order on more such prefixes;
+# then again under AddressSanitizer and UndefinedBehaviorSanitizer (self-tests
+# and the suite with the skip list off), unless VEXOTEST_SKIP_SANITIZERS is set
+# to a non-empty value.
+# VEXOTEST_JOBS: how many compilations and test programs run at once (default:
+# every core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${VEXOTEST_JOBS:-$(nproc)}"
 bash "$root/scripts/deps.sh"
 
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
@@ -31,9 +34,27 @@ bash "$root/scripts/check_imports.sh" "$prefix/lib64" \
      "$root"/build-installed/programs/*
 (cd "$root/build-installed" && ctest --output-on-failure -j "$jobs")
 
-# Where installed mode takes the library, the runtime and their headers from:
-# the roots over CMAKE_PREFIX_PATH, a good root after a failed configure, paths
-# given by hand through a root change (configure only, on three more prefixes).
+# A run loads the libraries of the prefix the build linked; LD_LIBRARY_PATH
+# naming a folder with libraries of the same names replaces them.
+loaded() { # loaded [ENV...]: the folders the suite's Vexo library and Tavu runtime load from
+  env "$@" ldd "$root/build-installed/vexotest" |
+    awk '$1 ~ /^lib(vexo|tavu_runtime)\.so/ { sub(/\/[^\/]*$/, "", $3); print $3 }' | sort -u
+}
+shadow="$root/build-prefix-copy"
+rm -rf "$shadow"
+cp -a "$prefix/lib64" "$shadow"
+if [ "$(loaded -u LD_LIBRARY_PATH)" != "$prefix/lib64" ] ||
+   [ "$(loaded LD_LIBRARY_PATH="$shadow")" != "$shadow" ]; then
+  echo "FAIL: the installed-mode build loads from $(loaded -u LD_LIBRARY_PATH | xargs)," \
+       "and with LD_LIBRARY_PATH=$shadow from $(loaded LD_LIBRARY_PATH="$shadow" | xargs)" >&2
+  exit 1
+fi
+rm -rf "$shadow"
+echo "loader: the installed-mode build loads its libraries from $prefix/lib64; LD_LIBRARY_PATH replaces them"
+
+# Where installed mode takes the library, the runtime and their headers from,
+# and what a configure refuses or warns about (configure only, on more
+# prefixes).
 bash "$root/scripts/check_install_search.sh" "$root/build" "$root/build-search"
 
 if [ "${VEXOTEST_SKIP_SANITIZERS:-}" = "" ]; then

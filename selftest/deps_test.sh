@@ -2,7 +2,9 @@
 # scripts/deps.sh on a machine without dpkg and apt: with every tool there it
 # succeeds; with one missing it names it and fails; when its test program does
 # not build (no assembler) it shows the compiler's own error beside what it
-# names.
+# names. With an apt-get (a stand-in that installs what it is told to, or
+# nothing): it checks again after installing, succeeds when the tool came and
+# fails naming what is still missing, with the compiler's own error.
 set -euo pipefail
 deps="$(cd "$(dirname "$0")/.." && pwd)/scripts/deps.sh"
 bin="$(mktemp -d)"
@@ -29,6 +31,27 @@ case "$err" in
   *) echo "FAIL: deps.sh did not name Ninja: $err" >&2; exit 1 ;;
 esac
 
+# An apt-get that installs Ninja, then one that installs nothing. (A sudo that
+# only runs its command, for a run that is not root's.)
+printf '#!/bin/sh\nexec "$@"\n' >"$bin/sudo"
+chmod +x "$bin/sudo"
+apt_log="$bin/apt.log"
+printf '#!/bin/sh\necho "$*" >>"%s"\n[ "$1" != install ] || [ -z "$APT_INSTALLS" ] || ln -s "$APT_INSTALLS" "%s"\n' \
+       "$apt_log" "$bin/ninja" >"$bin/apt-get"
+chmod +x "$bin/apt-get"
+APT_INSTALLS="$ninja" PATH="$bin" bash "$deps" >/dev/null 2>&1 ||
+  { echo "FAIL: deps.sh failed after apt-get installed the missing Ninja" >&2; exit 1; }
+grep -q "^install .*ninja-build" "$apt_log" || { echo "FAIL: deps.sh did not ask apt-get for ninja-build" >&2; exit 1; }
+rm "$bin/ninja"
+status=0
+err="$(APT_INSTALLS="" PATH="$bin" bash "$deps" 2>&1 >/dev/null)" || status=$?
+if [ "$status" -eq 0 ]; then echo "FAIL: deps.sh succeeded when apt-get did not install Ninja" >&2; exit 1; fi
+case "$err" in
+  *"still missing after apt-get install ninja-build: Ninja"*) ;;
+  *) echo "FAIL: deps.sh did not name Ninja still missing after apt-get: $err" >&2; exit 1 ;;
+esac
+mv "$bin/apt-get" "$bin/fake-apt-get"
+
 # No assembler on PATH: the compiler is there but cannot build a program.
 ln -s "$ninja" "$bin/ninja"
 for name in as "$(uname -m)-linux-gnu-as"; do rm -f "$bin/$name"; done
@@ -49,5 +72,17 @@ if ! grep -qE "^  a C\+\+17 program does not build with .*['\"]as['\"]" <<<"$err
   echo "FAIL: deps.sh did not show the compiler's error about the assembler: $err" >&2
   exit 1
 fi
+# apt-get installs what deps.sh asks for, and the compiler still has no assembler.
+mv "$bin/fake-apt-get" "$bin/apt-get"
+status=0
+err="$(LC_ALL=C APT_INSTALLS="" PATH="$bin" bash "$deps" 2>&1 >/dev/null)" || status=$?
+if [ "$status" -eq 0 ]; then echo "FAIL: deps.sh succeeded after apt-get without an assembler" >&2; exit 1; fi
+after="${err#*still missing after apt-get install }"
+if [ "$after" = "$err" ] || [[ "$after" != *": a C++17 compiler, GoogleTest"* ]] ||
+   ! grep -qE "^  a C\+\+17 program does not build with .*['\"]as['\"]" <<<"$after"; then
+  echo "FAIL: deps.sh did not name the compiler still failing after apt-get, with its error: $err" >&2
+  exit 1
+fi
 echo "deps.sh: passes with every tool and no apt; names a missing tool and fails; shows the" \
-     "compiler's own error when it cannot build without an assembler"
+     "compiler's own error when it cannot build without an assembler; after apt-get checks again," \
+     "passes when the tool came and names what still fails, with the compiler's error"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ using vexotest_selftest::run_program_on_terminal;
 const std::string kDemo = std::string(VEXOTEST_PROGRAM_DIR) + "/reporter_demo";
 const std::string kNoCases = std::string(VEXOTEST_PROGRAM_DIR) + "/no_cases";
 const std::string kCrash = std::string(VEXOTEST_PROGRAM_DIR) + "/crash_demo";
+const std::string kShards = std::string(VEXOTEST_PROGRAM_DIR) + "/shard_demo";
 const std::string kSuite = VEXOTEST_BINARY;
 
 struct Scenario {
@@ -483,6 +485,37 @@ TEST(ProgramEntry, FilterSelectingNothingIsAnError) {
                               "error: --gtest_filter=* selected no tests\n"});
 }
 
+// A sharded run (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) whose shard gets none of the cases
+// the filter selects passes with the empty report, as GoogleTest's own runs do; a filter
+// that selects no case in any shard (a disabled case counts only when disabled cases run)
+// is the error above.
+TEST(ProgramEntry, ShardWithoutCasesPasses) {
+    const auto shard = [](const char* index, const char* total) {
+        return EnvChanges{{"GTEST_SHARD_INDEX", std::string(index)}, {"GTEST_TOTAL_SHARDS", std::string(total)}};
+    };
+    const auto empty_run = [](const std::string& filter) {
+        return "Running 0 tests from 0 suites{D}  (--gtest_filter=" + filter + "){0}\n" + kEmptyReportTail;
+    };
+    // Shard.First and Shard.Second are the filter's cases 0 and 1: shard 2 of 3 gets none.
+    check_scenario(kShards, {{"--gtest_filter=Shard.*"}, empty_run("Shard.*"), 0, ""}, shard("2", "3"));
+    check_scenario(kShards, {{"--gtest_filter=Shard.*"}, "{G}[  PASSED  ]{0} Shard.Second {D}(#.##s){0}\n", 0, ""},
+                   shard("1", "3"));
+    check_scenario(kShards, {{"--gtest_filter=Shard.Second"}, empty_run("Shard.Second"), 0, ""}, shard("1", "2"));
+    check_scenario(kShards, {{"--gtest_filter=NoSuchCase"}, empty_run("NoSuchCase"), 1,
+                             "error: --gtest_filter=NoSuchCase selected no tests\n"},
+                   shard("1", "2"));
+    check_scenario(kShards, {{"--gtest_filter=Shard.DISABLED_Third"}, empty_run("Shard.DISABLED_Third"), 1,
+                             "error: --gtest_filter=Shard.DISABLED_Third selected no tests\n"},
+                   shard("1", "2"));
+    check_scenario(kShards,
+                   {{"--gtest_filter=Shard.DISABLED_Third", "--gtest_also_run_disabled_tests"},
+                    empty_run("Shard.DISABLED_Third"), 0, ""},
+                   shard("1", "2"));
+    // The suite itself: far more shards than cases, the last one gets none.
+    check_scenario(kSuite, {{}, std::string("Running 0 tests from 0 suites\n") + kEmptyReportTail, 0, ""},
+                   shard("999999", "1000000"));
+}
+
 // --help is GoogleTest's help and a success; a --gtest_ flag GoogleTest does not know gets
 // its help too, and fails, also beside a valid filter. Neither runs a case.
 TEST(ProgramEntry, HelpAndUnknownFlags) {
@@ -544,6 +577,19 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCase) {
             EXPECT_NE(run.status, 0);
         }
     }
+}
+
+// A run that a fatal signal ends writes no XML report: GoogleTest writes it only when the
+// whole run is over.
+TEST(ProgramEntry, FatalSignalLeavesNoXmlReport) {
+    const std::string report = testing::TempDir() + "vexotest_crash_report_" + std::to_string(getpid()) + ".xml";
+    std::remove(report.c_str());
+    ProgramRun run = run_program(kCrash, {"--gtest_filter=Crash.Pass", "--gtest_output=xml:" + report});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(std::remove(report.c_str()), 0) << "a run that ends normally wrote no " << report;
+    run = run_program(kCrash, {"--gtest_filter=Crash.Pass:Crash.Segfault", "--gtest_output=xml:" + report});
+    EXPECT_NE(run.err.find("fatal SIGSEGV while running Crash.Segfault"), std::string::npos) << run.err;
+    EXPECT_NE(std::remove(report.c_str()), 0) << "a run ended by a signal wrote " << report;
 }
 
 // VEXO_TEST_PLAIN_OUTPUT, set to any value and also to the empty string, keeps
