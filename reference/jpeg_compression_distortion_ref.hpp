@@ -129,12 +129,12 @@ inline void plane_roundtrip(const std::vector<double>& in, std::vector<double>& 
 // 8 * ceil(dim / 16): the subsampled extent after padding to 16-sample units.
 inline int chroma_extent(int dim) { return ((dim + 15) / 16) * 8; }
 
-inline void chroma_roundtrip(const std::vector<double>& in, std::vector<double>& out, int h, int w,
-                             const std::array<double, 64>& q) {
+// A chroma plane of h x w values subsampled 2 x 2 onto its chroma extent
+// (edge values repeated); all zero for an empty plane.
+inline std::vector<double> chroma_subsampled(const std::vector<double>& in, int h, int w) {
     const int hs = chroma_extent(h);
     const int ws = chroma_extent(w);
     std::vector<double> small(static_cast<std::size_t>(hs) * ws, 0.0);
-    std::vector<double> smallOut(small.size(), 0.0);
     if (h > 0 && w > 0) {
         for (int y = 0; y < hs; ++y)
             for (int x = 0; x < ws; ++x) {
@@ -145,6 +145,15 @@ inline void chroma_roundtrip(const std::vector<double>& in, std::vector<double>&
                 small[static_cast<std::size_t>(y) * ws + x] = sum * 0.25;
             }
     }
+    return small;
+}
+
+inline void chroma_roundtrip(const std::vector<double>& in, std::vector<double>& out, int h, int w,
+                             const std::array<double, 64>& q) {
+    const int hs = chroma_extent(h);
+    const int ws = chroma_extent(w);
+    const std::vector<double> small = chroma_subsampled(in, h, w);
+    std::vector<double> smallOut(small.size(), 0.0);
     plane_roundtrip(small, smallOut, hs, ws, q);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

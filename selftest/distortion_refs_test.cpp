@@ -336,17 +336,7 @@ double plane_quotient_margin(const std::vector<double>& in, int h, int w, const 
 // The same for a chroma plane, subsampled 2 x 2 onto its chroma extent first.
 double chroma_quotient_margin(const std::vector<double>& in, int h, int w, const std::array<double, 64>& q) {
     using jpeg_detail::chroma_extent;
-    const int hs = chroma_extent(h), ws = chroma_extent(w);
-    std::vector<double> small(static_cast<std::size_t>(hs) * ws);
-    for (int y = 0; y < hs; ++y)
-        for (int x = 0; x < ws; ++x) {
-            double sum = 0.0;
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx)
-                    sum = sum + in[static_cast<std::size_t>(std::min(2 * y + dy, h - 1)) * w + std::min(2 * x + dx, w - 1)];
-            small[static_cast<std::size_t>(y) * ws + x] = sum * 0.25;
-        }
-    return plane_quotient_margin(small, hs, ws, q);
+    return plane_quotient_margin(jpeg_detail::chroma_subsampled(in, h, w), chroma_extent(h), chroma_extent(w), q);
 }
 
 // The least distance from a tie of every quotient of image n's region.
