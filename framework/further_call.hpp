@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -310,6 +312,97 @@ void case_further_call(Case& k, DType dt, Tolerance tolerance, VexoHandle& handl
     handle.sync();
     k.read_back();
     EXPECT_TRUE(k.compare(tolerance)) << what;
+}
+
+// ---- the step -----------------------------------------------------------------
+
+// The registered cases of the running suite whose behaviour a further call
+// exercises (the same configuration with that behaviour's parameter token),
+// or none. The step asks the skip list about every one of them, and leaves
+// the call out while one is listed.
+class Resembled {
+public:
+    static Resembled cases(std::vector<std::string> caseNames) { return Resembled(std::move(caseNames)); }
+    static Resembled no_case() { return Resembled({}); }
+    const std::vector<std::string>& case_names() const { return caseNames_; }
+
+private:
+    explicit Resembled(std::vector<std::string> caseNames) : caseNames_(std::move(caseNames)) {}
+    std::vector<std::string> caseNames_;
+};
+
+// What the step needs of a case owner:
+// - arguments: the descriptors and regions the library is handed, given the
+//   case's own values before the expected output is computed and again right
+//   before the call (nullptr where the suite's call builds what it hands);
+// - dst and handle: the destination operand, written with the start and read
+//   back, and the handle whose stream the step waits for;
+// - apart(expected): the destination start, apart from the expected output in
+//   every compared element, so that a library that writes nothing fails;
+// - compare(actual, expected): the comparison, from the case's own copies.
+template <typename T>
+struct CallTarget {
+    CallArguments* arguments;
+    DeviceTensor& dst;
+    VexoHandle& handle;
+    std::function<std::vector<T>(const std::vector<T>&)> apart;
+    std::function<testing::AssertionResult(const std::vector<T>&, const std::vector<T>&)> compare;
+};
+
+// The target of the image suites: the region-sized block at the top-left
+// corner of every destination image, through the case's own descriptor and
+// the regions `compared`, within `bound` (one bound, or one per image); the
+// destination starts apart in the blocks of `apart` (the compared ones unless
+// a suite compares more than the library writes).
+template <typename T>
+CallTarget<T> image_blocks(CallArguments* arguments, DeviceTensor& dst, VexoHandle& handle, DType dt,
+                           const VexotDesc& desc, const std::vector<VexotROI>& compared,
+                           const std::vector<VexotROI>& apart, VexotRoiType type, std::vector<Bound> bounds) {
+    return CallTarget<T>{
+        arguments, dst, handle,
+        [&desc, &apart, type, dt](const std::vector<T>& expected) {
+            return start_apart_from(expected, desc, apart.data(), type, dt);
+        },
+        [&desc, &compared, type, bounds](const std::vector<T>& actual, const std::vector<T>& expected) {
+            if (bounds.size() == 1)
+                return compare_roi<T>(actual.data(), expected.data(), desc, compared.data(), type, bounds[0]);
+            for (std::size_t i = 0; i < bounds.size(); ++i) {
+                const std::vector<VexotROI> alone = region_of_image_alone(compared, i);
+                testing::AssertionResult r =
+                    compare_roi<T>(actual.data(), expected.data(), desc, alone.data(), type, bounds[i]);
+                if (!r) return r << " (image " << i << ")";
+            }
+            return testing::AssertionSuccess();
+        }};
+}
+template <typename T>
+CallTarget<T> image_blocks(CallArguments& arguments, DeviceTensor& dst, VexoHandle& handle, DType dt, Bound bound) {
+    return image_blocks<T>(&arguments, dst, handle, dt, arguments.goldenDesc, arguments.roiVec, arguments.roiVec,
+                           VexotRoiType::XYWH, {bound});
+}
+
+// The further-call step: left out while the skip list lists a case it
+// resembles; otherwise the case's arguments handed afresh, the expected
+// output from expected() (computed from the case's own copies), the
+// destination started apart from it, call() (its status must be
+// VEXO_SUCCESS: a fatal failure otherwise), the wait for the handle's
+// stream, the read-back and the comparison. `what` names the call in a
+// failure.
+template <typename T, typename Expected, typename Call>
+void further_call(const Resembled& resembled, const CallTarget<T>& target, Expected expected, Call call,
+                  const std::string& what) {
+    if (any_behaviour_listed(resembled.case_names())) return;
+    SCOPED_TRACE(what);
+    if (target.arguments != nullptr) target.arguments->restore();
+    const std::vector<T> golden = expected();
+    const std::vector<T> start = target.apart(golden);
+    target.dst.write(start.data(), start.size() * sizeof(T));
+    if (target.arguments != nullptr) target.arguments->restore();
+    ASSERT_EQ(call(), VEXO_SUCCESS) << what;
+    target.handle.sync();
+    std::vector<T> actual(golden.size());
+    target.dst.read(actual.data(), actual.size() * sizeof(T));
+    EXPECT_TRUE(target.compare(actual, golden)) << what;
 }
 
 }  // namespace vexotest
