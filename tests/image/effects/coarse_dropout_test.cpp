@@ -81,8 +81,14 @@ void run_coarse_dropout(const TestConfig& cfg) {
                                    maxBoxesPerImage, roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kExact(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const std::vector<T>& actual = c.actual;
+        const std::vector<T>& golden = c.golden;
+        const VexotDesc& dstDesc = c.goldenDesc;
+        const std::vector<VexotROI>& roi = c.roiVec;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kExact(cfg.dtype)));
+    }
 
     // Odd images with their boxes in the lower-right part of their region and
     // the counts the other way round (2 in even images, 3 in odd ones);

@@ -43,6 +43,10 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     // equals the source one; the case uses it for both.
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
     VexotDesc& desc = c.srcDesc;
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
     pixelate_reference<T>(c.image, c.golden.data(), desc, cfg.dtype, c.roi.data(), XYWH, op.percentage);
 
     const std::size_t scratchBytes = c.count * sizeof(float);
@@ -50,12 +54,19 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     const std::vector<std::uint8_t> scratchPoison(scratchBytes, 0xA5);
     scratch.write(scratchPoison.data(), scratchBytes);
 
-    ASSERT_EQ(vexot_pixelate(c.srcDev.ptr(), &desc, c.dst.ptr(), &desc, scratch.ptr(), op.percentage, c.roi.data(),
-                             XYWH, c.handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_pixelate(src.ptr(), &desc, dst.ptr(), &desc, scratch.ptr(), op.percentage, roi.data(), XYWH,
+                             handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kPixelateTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const std::vector<T>& actual = c.actual;
+        const std::vector<T>& golden = c.golden;
+        const VexotDesc& desc = c.goldenDesc;
+        const std::vector<VexotROI>& roiVec = c.roiVec;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roiVec.data(), XYWH,
+                                   kPixelateTolerance(cfg.dtype)));
+    }
 
     // The percentage is one value for the whole batch; the regions are each
     // image's own: in a partial-region case odd images get a region of
@@ -71,8 +82,8 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
         },
         [&] {
             scratch.write(scratchPoison.data(), scratchBytes);
-            return vexot_pixelate(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, scratch.ptr(), op.percentage,
-                                  c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+            return vexot_pixelate(src.ptr(), &desc, dst.ptr(), &desc, scratch.ptr(), op.percentage, roi.data(), XYWH,
+                                  handle.get(), cfg.backend);
         },
         "regions of each image's own");
 }

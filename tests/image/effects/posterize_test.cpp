@@ -38,26 +38,38 @@ constexpr Tolerance kPosterizeTolerance{0, 0, 0, 0.004, 0.001};
 template <typename T>
 void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
     PinnedArray<Vexo8u> levelBits(cfg.backend, cfg.size.n);
     fill_per_image(levelBits, cfg.size.n, static_cast<Vexo8u>(op.levelBits));
     posterize_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
                            op.levelBits);
 
-    ASSERT_EQ(vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(), c.roi.data(),
-                              XYWH, c.handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_posterize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, levelBits.data(), roi.data(), XYWH,
+                              handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    // The case's own regions, not the array the library was handed.
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kPosterizeTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const std::vector<T>& actual = c.actual;
+        const std::vector<T>& golden = c.golden;
+        const VexotDesc& dstDesc = c.goldenDesc;
+        const std::vector<VexotROI>& roi = c.roiVec;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kPosterizeTolerance(cfg.dtype)));
+    }
 
     // Each image's level-bit count, the case's own copy: every further call
     // hands the library a fresh copy of it.
     std::vector<int> ownBits(cfg.size.n, op.levelBits);
     auto call = [&] {
         for (Vexo32u i = 0; i < cfg.size.n; ++i) levelBits[i] = static_cast<Vexo8u>(ownBits[i]);
-        return vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(), c.roi.data(),
-                               XYWH, c.handle.get(), cfg.backend);
+        return vexot_posterize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, levelBits.data(), roi.data(), XYWH,
+                               handle.get(), cfg.backend);
     };
     // Float codes are clamped to 0..255 before the mask: again with the input
     // stretched beyond [0, 1] (posterize_stretched), about half of it outside.

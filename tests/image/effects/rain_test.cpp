@@ -101,8 +101,14 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
                          alpha.data(), roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kRainTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const std::vector<T>& actual = c.actual;
+        const std::vector<T>& golden = c.golden;
+        const VexotDesc& dstDesc = c.goldenDesc;
+        const std::vector<VexotROI>& roi = c.roiVec;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kRainTolerance(cfg.dtype)));
+    }
     const std::vector<T> blend = c.golden;
 
     // The suite registers one alpha and no rain: the further calls exercise

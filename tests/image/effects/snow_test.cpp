@@ -97,8 +97,14 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
                          darkMode.data(), roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kSnowTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const std::vector<T>& actual = c.actual;
+        const std::vector<T>& golden = c.golden;
+        const VexotDesc& dstDesc = c.goldenDesc;
+        const std::vector<VexotROI>& roi = c.roiVec;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kSnowTolerance(cfg.dtype)));
+    }
 
     // The second set, on an input whose first region pixel is the grey
     // between the two snow points. A batch of two or more images hands it to

@@ -67,26 +67,38 @@ float threshold_from_input(const ImageCase<T>& c, DType dt) {
 template <typename T>
 void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
     PinnedArray<float> threshold(cfg.backend, cfg.size.n);
     fill_per_image(threshold, cfg.size.n, op.threshold);
     solarize_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
                           op.threshold);
 
-    ASSERT_EQ(vexot_solarize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, threshold.data(), c.roi.data(),
-                             XYWH, c.handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_solarize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, threshold.data(), roi.data(), XYWH,
+                             handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    // The case's own regions, not the array the library was handed.
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kSolarizeTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const std::vector<T>& actual = c.actual;
+        const std::vector<T>& golden = c.golden;
+        const VexotDesc& dstDesc = c.goldenDesc;
+        const std::vector<VexotROI>& roi = c.roiVec;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kSolarizeTolerance(cfg.dtype)));
+    }
 
     // Each image's threshold, the case's own copy: every further call hands
     // the library a fresh copy of it.
     std::vector<float> ownThreshold(cfg.size.n, op.threshold);
     auto call = [&] {
         for (Vexo32u i = 0; i < cfg.size.n; ++i) threshold[i] = ownThreshold[i];
-        return vexot_solarize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, threshold.data(), c.roi.data(),
-                              XYWH, c.handle.get(), cfg.backend);
+        return vexot_solarize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, threshold.data(), roi.data(), XYWH,
+                              handle.get(), cfg.backend);
     };
 
     // Again with the threshold from the case's input. The suite registers

@@ -37,17 +37,30 @@ constexpr Tolerance kVignetteTolerance{1, 1, 1, 0.001, 1e-6};
 template <typename T>
 void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
     PinnedArray<float> intensity(cfg.backend, cfg.size.n);
     fill_per_image(intensity, cfg.size.n, op.intensity);
     vignette_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
                           intensity.data());
 
-    ASSERT_EQ(vexot_vignette(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, intensity.data(), c.roi.data(),
-                             XYWH, c.handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_vignette(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), roi.data(), XYWH,
+                             handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kVignetteTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const std::vector<T>& actual = c.actual;
+        const std::vector<T>& golden = c.golden;
+        const VexotDesc& dstDesc = c.goldenDesc;
+        const std::vector<VexotROI>& roiVec = c.roiVec;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH,
+                                   kVignetteTolerance(cfg.dtype)));
+    }
 
     // Images with intensities of their own (odd images the suite's other
     // intensity), and in a partial-region case regions of their own, each
@@ -68,8 +81,8 @@ void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
         },
         [&] {
             for (Vexo32u i = 0; i < cfg.size.n; ++i) intensity[i] = own[i];
-            return vexot_vignette(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, intensity.data(),
-                                  c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+            return vexot_vignette(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), roi.data(), XYWH,
+                                  handle.get(), cfg.backend);
         },
         "images with intensities of their own: even images " + op.name() + ", odd images " + other.name());
 }

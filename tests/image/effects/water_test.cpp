@@ -45,6 +45,12 @@ constexpr double kTol = 0.0;
 template <typename T>
 void run_water(const TestConfig& cfg, const WaterParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<float> amplX(cfg.backend, n), amplY(cfg.backend, n), freqX(cfg.backend, n), freqY(cfg.backend, n),
         phaseX(cfg.backend, n), phaseY(cfg.backend, n);
@@ -57,12 +63,18 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
     water_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH, amplX.data(),
                        amplY.data(), freqX.data(), freqY.data(), phaseX.data(), phaseY.data());
 
-    ASSERT_EQ(vexot_water(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, amplX.data(), amplY.data(),
-                          freqX.data(), freqY.data(), phaseX.data(), phaseY.data(), c.roi.data(), XYWH,
-                          c.handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_water(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, amplX.data(), amplY.data(), freqX.data(),
+                          freqY.data(), phaseX.data(), phaseY.data(), roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH, kTol));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const std::vector<T>& actual = c.actual;
+        const std::vector<T>& golden = c.golden;
+        const VexotDesc& dstDesc = c.goldenDesc;
+        const std::vector<VexotROI>& roiVec = c.roiVec;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH, kTol));
+    }
 
     // Images with surfaces of their own: even images keep the case's six
     // values, odd images get another wave (kWaterOddSurface: every one of
@@ -104,9 +116,9 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
                 phaseX[i] = px[i];
                 phaseY[i] = py[i];
             }
-            return vexot_water(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, amplX.data(), amplY.data(),
-                               freqX.data(), freqY.data(), phaseX.data(), phaseY.data(), c.roi.data(), XYWH,
-                               c.handle.get(), cfg.backend);
+            return vexot_water(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, amplX.data(), amplY.data(), freqX.data(),
+                               freqY.data(), phaseX.data(), phaseY.data(), roi.data(), XYWH, handle.get(),
+                               cfg.backend);
         },
         "images with surfaces of their own: odd images another wave");
 }
