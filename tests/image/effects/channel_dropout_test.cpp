@@ -11,7 +11,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
-#include "framework/dropout_case.hpp"
+#include "framework/dropout_driver.hpp"
 #include "framework/dtype.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
@@ -67,11 +67,15 @@ void run_channel_dropout(const TestConfig& cfg, const ChannelDropoutParams& op) 
     PinnedArray<Vexo8u> dropout(cfg.backend, n * channels);
     std::vector<Vexo8u> dropoutVec(n * channels);
     for (Vexo32u i = 0; i < n; ++i)
-        for (std::size_t ch = 0; ch < channels; ++ch)
-            dropout[i * channels + ch] = dropoutVec[i * channels + ch] = op.mask[ch];
+        for (std::size_t ch = 0; ch < channels; ++ch) dropoutVec[i * channels + ch] = op.mask[ch];
+    HandedArrays handed;
+    handed.add(dropout, dropoutVec).hand_over();
 
-    channel_dropout_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(),
-                                 XYWH, dropoutVec.data());
+    auto reference = [&](T* out) {
+        channel_dropout_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                     dropoutVec.data());
+    };
+    reference(c.golden.data());
     ASSERT_EQ(vexot_channel_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dropout.data(), roi.data(), XYWH,
                                     handle.get(), cfg.backend),
               VEXO_SUCCESS);
@@ -85,19 +89,13 @@ void run_channel_dropout(const TestConfig& cfg, const ChannelDropoutParams& op) 
     // when the suite has that mask (m000 and m111 turn into each other), and
     // only then is that case named.
     const ChannelDropoutParams other = turned_over(op);
-    std::vector<Vexo8u> flags(n * channels);
     for (Vexo32u i = 0; i < n; ++i)
-        for (std::size_t ch = 0; ch < channels; ++ch) flags[i * channels + ch] = (i % 2 == 0 ? op : other).mask[ch];
-    std::vector<std::string> resembled;
-    if (suite_has_mask(other)) resembled.push_back(case_name_of(cfg, other));
+        for (std::size_t ch = 0; ch < channels; ++ch)
+            dropoutVec[i * channels + ch] = (i % 2 == 0 ? op : other).mask[ch];
     call_with_images_apart(
-        c, cfg, regions_apart(c, cfg), resembled, kExact(cfg.dtype),
-        [&](T* out) {
-            channel_dropout_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
-                                         flags.data());
-        },
-        [&] {
-            for (std::size_t k = 0; k < flags.size(); ++k) dropout[k] = flags[k];
+        c, cfg, regions_apart(c, cfg), handed,
+        suite_has_mask(other) ? Resembled::cases({case_name_of(cfg, other)}) : Resembled::no_case(),
+        kExact(cfg.dtype), reference, [&] {
             return vexot_channel_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dropout.data(), roi.data(), XYWH,
                                          handle.get(), cfg.backend);
         });

@@ -11,7 +11,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
-#include "framework/dropout_case.hpp"
+#include "framework/dropout_driver.hpp"
 #include "framework/dtype.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
@@ -66,11 +66,8 @@ void run_coarse_dropout(const TestConfig& cfg) {
         build_boxes(c.roiVec[i], boxVec.data() + i * maxBoxesPerImage);
         countVec[i] = i == 1 ? 2 : 3;  // the second image leaves its third box out
     }
-    auto hand_over = [&] {
-        for (std::size_t k = 0; k < boxVec.size(); ++k) boxes[k] = boxVec[k];
-        for (Vexo32u i = 0; i < n; ++i) numBoxes[i] = countVec[i];
-    };
-    hand_over();
+    HandedArrays handed;
+    handed.add(boxes, boxVec).add(numBoxes, countVec).hand_over();
 
     auto reference = [&](T* out) {
         coarse_dropout_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
@@ -99,8 +96,7 @@ void run_coarse_dropout(const TestConfig& cfg) {
         build_boxes(box_placement(rois, i), boxVec.data() + i * maxBoxesPerImage);
         countVec[i] = i % 2 == 0 ? 2 : 3;
     }
-    call_with_images_apart(c, cfg, rois, {}, kExact(cfg.dtype), reference, [&] {
-        hand_over();
+    call_with_images_apart(c, cfg, rois, handed, Resembled::no_case(), kExact(cfg.dtype), reference, [&] {
         return vexot_coarse_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), numBoxes.data(),
                                     maxBoxesPerImage, roi.data(), XYWH, handle.get(), cfg.backend);
     });

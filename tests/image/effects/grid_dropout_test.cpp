@@ -11,7 +11,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
-#include "framework/dropout_case.hpp"
+#include "framework/dropout_driver.hpp"
 #include "framework/dtype.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
@@ -62,10 +62,8 @@ void run_grid_dropout(const TestConfig& cfg) {
     std::vector<VexotRoiLtrb> boxVec(n * kBoxesInEachImage);
     Vexo32u maxHoleW = 0, maxHoleH = 0;
     for (Vexo32u img = 0; img < n; ++img) build_holes(roi_bounds(c.roiVec[img], XYWH), img, boxVec, maxHoleW, maxHoleH);
-    auto hand_over = [&] {
-        for (std::size_t k = 0; k < boxVec.size(); ++k) boxes[k] = boxVec[k];
-    };
-    hand_over();
+    HandedArrays handed;
+    handed.add(boxes, boxVec).hand_over();
 
     auto reference = [&](T* out) {
         grid_dropout_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
@@ -94,8 +92,7 @@ void run_grid_dropout(const TestConfig& cfg) {
     const std::vector<VexotROI> rois = regions_apart(c, cfg);
     maxHoleW = maxHoleH = 0;
     for (Vexo32u img = 0; img < n; ++img) build_holes(box_placement(rois, img), img, boxVec, maxHoleW, maxHoleH);
-    call_with_images_apart(c, cfg, rois, {}, kExact(cfg.dtype), reference, [&] {
-        hand_over();
+    call_with_images_apart(c, cfg, rois, handed, Resembled::no_case(), kExact(cfg.dtype), reference, [&] {
         return vexot_grid_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), kBoxesInEachImage,
                                   maxHoleW, maxHoleH, roi.data(), XYWH, handle.get(), cfg.backend);
     });

@@ -11,7 +11,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
-#include "framework/dropout_case.hpp"
+#include "framework/dropout_driver.hpp"
 #include "framework/dtype.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
@@ -71,7 +71,8 @@ void run_gridmask(const TestConfig& cfg, const GridmaskParams& op) {
     // exercises the case's own configuration and settings alone: it names no
     // other case.
     if (cfg.roi != Roi::Partial) return;
-    call_with_images_apart(c, cfg, regions_apart(c, cfg), {}, kExact(cfg.dtype), reference, [&] {
+    call_with_images_apart(c, cfg, regions_apart(c, cfg), HandedArrays(), Resembled::no_case(), kExact(cfg.dtype),
+                           reference, [&] {
         return vexot_gridmask(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.tileWidth, op.gridRatio, op.gridAngle,
                               translateVector, roi.data(), XYWH, handle.get(), cfg.backend);
     });

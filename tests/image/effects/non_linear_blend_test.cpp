@@ -12,7 +12,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
-#include "framework/dropout_case.hpp"
+#include "framework/dropout_driver.hpp"
 #include "framework/dtype.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
@@ -62,12 +62,9 @@ void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op)
     fill_input<T>(input2.data(), c.count, cfg.dtype, 1);
     DeviceTensor src2(cfg.backend, c.imageBytes);
     src2.write(input2.data(), c.imageBytes);
-    auto hand_over = [&] {
-        for (Vexo32u i = 0; i < n; ++i) stdDev[i] = stdDevVec[i];
-    };
-    hand_over();
+    HandedArrays handed;
+    handed.add(stdDev, stdDevVec).hand_over();
     auto call = [&] {
-        hand_over();
         return vexot_non_linear_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(),
                                       roi.data(), XYWH, handle.get(), cfg.backend);
     };
@@ -89,13 +86,13 @@ void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op)
     // whole-image case (a partial case exercises its own).
     TestConfig partial = cfg;
     partial.roi = Roi::Partial;
-    if (cfg.roi == Roi::Partial || !behaviour_listed(case_name_of(partial, op))) {
-        c.set_regions(top_left_quarter(c.inputDesc));
-        const RoiBounds b = roi_bounds(c.roiVec[0], XYWH);
-        c.further_call(cfg.dtype, kRoundingTolerance(cfg.dtype), reference, call,
-                       "regions {" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ", " +
-                           std::to_string(b.w) + ", " + std::to_string(b.h) + "}");
-    }
+    const std::vector<VexotROI> quarter = top_left_quarter(c.inputDesc);
+    const RoiBounds b = roi_bounds(quarter[0], XYWH);
+    call_with_regions(c, cfg, quarter, handed,
+                      cfg.roi == Roi::Partial ? Resembled::no_case() : Resembled::cases({case_name_of(partial, op)}),
+                      kRoundingTolerance(cfg.dtype), reference, call,
+                      "regions {" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ", " + std::to_string(b.w) +
+                          ", " + std::to_string(b.h) + "}");
 
     // Odd images with the other standard deviation of the suite (15 and 50),
     // which its case of the same configuration exercises; partial regions
@@ -103,8 +100,8 @@ void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op)
     const NonLinearBlendParams other{op.stdDev == 15.0f ? 50.0f : 15.0f};
     for (Vexo32u i = 0; i < n; ++i) stdDevVec[i] = i % 2 == 0 ? op.stdDev : other.stdDev;
     const std::vector<VexotROI> rois = regions_apart(c, cfg);
-    call_with_images_apart_per_image(
-        c, cfg, rois, {case_name_of(cfg, other)}, kRoundingTolerance(cfg.dtype),
+    call_with_images_apart_image_by_image(
+        c, cfg, rois, handed, Resembled::cases({case_name_of(cfg, other)}), kRoundingTolerance(cfg.dtype),
         [&](Vexo32u i, T* out) {
             const std::vector<VexotROI> own = regions_of_image(c.roiVec, i);
             non_linear_blend_reference<T>(c.image, input2.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype,

@@ -11,7 +11,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
-#include "framework/dropout_case.hpp"
+#include "framework/dropout_driver.hpp"
 #include "framework/dtype.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
@@ -27,15 +27,6 @@ using namespace vexotest;
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 constexpr unsigned kNoiseSalt = 17;
 
-VexotRoiLtrb random_erase_box(const RoiBounds& b) {
-    VexotRoiLtrb box;
-    box.lt.x = static_cast<int>(b.x0 + b.w / 8);
-    box.lt.y = static_cast<int>(b.y0 + b.h / 8);
-    box.rb.x = box.lt.x + static_cast<int>(b.w / 4) - 1;
-    box.rb.y = box.lt.y + static_cast<int>(b.h / 4) - 1;
-    return box;
-}
-
 template <typename T>
 void run_random_erase(const TestConfig& cfg) {
     const Vexo32u channels = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
@@ -49,17 +40,14 @@ void run_random_erase(const TestConfig& cfg) {
     const Vexo32u n = cfg.size.n;
     PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n);
     std::vector<VexotRoiLtrb> boxVec(n);
-    for (Vexo32u i = 0; i < n; ++i) boxVec[i] = random_erase_box(roi_bounds(c.roiVec[i], XYWH));
+    for (Vexo32u i = 0; i < n; ++i) boxVec[i] = quarter_box(roi_bounds(c.roiVec[i], XYWH), 0);
 
     const std::size_t noiseCount = static_cast<std::size_t>(channels) * 255 * 255;
     PinnedArray<T> noiseBuffer(cfg.backend, noiseCount);
     std::vector<T> noiseVec(noiseCount);
     fill_input<T>(noiseVec.data(), noiseCount, cfg.dtype, kNoiseSalt);
-    auto hand_over = [&] {
-        for (Vexo32u i = 0; i < n; ++i) boxes[i] = boxVec[i];
-        for (std::size_t k = 0; k < noiseCount; ++k) noiseBuffer[k] = noiseVec[k];
-    };
-    hand_over();
+    HandedArrays handed;
+    handed.add(boxes, boxVec).add(noiseBuffer, noiseVec).hand_over();
 
     auto reference = [&](T* out) {
         random_erase_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
@@ -79,9 +67,8 @@ void run_random_erase(const TestConfig& cfg) {
     // call exercises the case's own configuration alone: it names no other
     // case.
     const std::vector<VexotROI> rois = regions_apart(c, cfg);
-    for (Vexo32u i = 0; i < n; ++i) boxVec[i] = random_erase_box(box_placement(rois, i));
-    call_with_images_apart(c, cfg, rois, {}, kExact(cfg.dtype), reference, [&] {
-        hand_over();
+    for (Vexo32u i = 0; i < n; ++i) boxVec[i] = quarter_box(box_placement(rois, i), 0);
+    call_with_images_apart(c, cfg, rois, handed, Resembled::no_case(), kExact(cfg.dtype), reference, [&] {
         return vexot_random_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(),
                                   static_cast<void*>(noiseBuffer.data()), roi.data(), XYWH, handle.get(),
                                   cfg.backend);

@@ -3,7 +3,6 @@
 // The destination of the case's own call is never uploaded, that of the second
 // call starts apart from its expected images, and whole images are compared
 // exactly, so the library must write every element it owns.
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
+#include "framework/dropout_driver.hpp"
 #include "framework/dtype.hpp"
 #include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
@@ -96,36 +96,40 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
     VexoHandle handle(cfg.backend, N);
     const std::vector<VexotROI> fullVec = make_roi(args.goldenDesc, Roi::Full);
 
-    // The case's own table, then a second one over the same crops: (n + k) mod N
-    // is the same read by image or by patch, so the second, (n + 2k + 1) mod N,
-    // differs from its transpose in every entry off the diagonal, and from a
-    // table read as image n's own patches. Before the second call the
-    // destination is uploaded apart from its expected images; the second call
-    // is left out while a case it resembles is listed.
-    for (int call = 0; call < 2; ++call) {
-        if (call == 1 && any_behaviour_listed(distinct_sources_siblings(cfg, op))) break;
-        for (Vexo32u n = 0; n < N; ++n)
-            for (Vexo32u k = 0; k < 4; ++k)
-                permVec[n * 4 + k] = call == 1 ? (n + 2 * k + 1) % N : (op.distinctSources ? (n + k) % N : 0);
-        for (std::size_t e = 0; e < permVec.size(); ++e) permutation[e] = permVec[e];
-        std::fill(golden.begin(), golden.end(), T{});
-        ricap_reference(in.data(), args.inputDesc, golden.data(), args.goldenDesc, permVec.data(), args.roiVec.data(),
-                        XYWH);
-        if (call == 1) {
-            const std::vector<T> start = start_apart_from(golden, args.goldenDesc, fullVec.data(), XYWH, cfg.dtype);
-            dst.write(start.data(), bytes);
-        }
-        args.restore();
+    // The case's own table.
+    for (Vexo32u n = 0; n < N; ++n)
+        for (Vexo32u k = 0; k < 4; ++k) permVec[n * 4 + k] = op.distinctSources ? (n + k) % N : 0;
+    HandedArrays handed;
+    handed.add(permutation, permVec).hand_over();
+    auto reference = [&](T* out) {
+        ricap_reference(in.data(), args.inputDesc, out, args.goldenDesc, permVec.data(), args.roiVec.data(), XYWH);
+    };
+    reference(golden.data());
+    args.restore();
 
-        ASSERT_EQ(vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(), cropRegion.data(), XYWH,
-                              handle.get(), cfg.backend),
-                  VEXO_SUCCESS);
-        handle.sync();
-        dst.read(actual.data(), bytes);
+    ASSERT_EQ(vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(), cropRegion.data(), XYWH,
+                          handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    dst.read(actual.data(), bytes);
 
-        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), args.goldenDesc, fullVec.data(), XYWH, 0.0))
-            << (call == 1 ? "second permutation table" : "the case's permutation table");
-    }
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), args.goldenDesc, fullVec.data(), XYWH, 0.0))
+        << "the case's permutation table";
+
+    // A second table over the same crops: (n + k) mod N is the same read by
+    // image or by patch, so the second, (n + 2k + 1) mod N, differs from its
+    // transpose in every entry off the diagonal, and from a table read as
+    // image n's own patches. The destination starts apart from its expected
+    // images; the call is left out while a case it resembles is listed.
+    for (Vexo32u n = 0; n < N; ++n)
+        for (Vexo32u k = 0; k < 4; ++k) permVec[n * 4 + k] = (n + 2 * k + 1) % N;
+    call_over_whole_images<T>(args, dst, handle, cfg.dtype, handed,
+                              Resembled::cases(distinct_sources_siblings(cfg, op)), 0.0, reference,
+                              [&] {
+                                  return vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(),
+                                                     cropRegion.data(), XYWH, handle.get(), cfg.backend);
+                              },
+                              "second permutation table");
 }
 
 std::vector<WithParams<RicapParams>> ricap_configs() {
