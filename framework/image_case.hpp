@@ -167,27 +167,6 @@ struct NegativeImageCase {
     VexoHandle handle;
 };
 
-// The source byte offset of a window-filter case: 12 bytes per step of the
-// window's radius, so the library must apply offsetInBytes itself.
-inline std::size_t window_offset_bytes(Vexo32u kernelSize) { return 12 * static_cast<std::size_t>(kernelSize / 2); }
-
-// The narrow host-only window cases of the Gaussian and emboss suites: one
-// image of 11 rows, packed to planar, the whole image as the region.
-struct NarrowWindowCase {
-    Vexo32u width;
-    Vexo32u kernelSize;
-};
-inline const std::vector<NarrowWindowCase> kNarrowWindowCases{{13, 3}, {17, 7}, {22, 9}};
-
-// The host-backend configurations of one narrow case, in list order.
-inline std::vector<TestConfig> narrow_host_configs(Vexo32u width) {
-    std::vector<TestConfig> out;
-    for (const TestConfig& c : make_configs(presets::kDefaultDTypes, {LayoutConv{Layout::PKD3, Layout::PLN3}},
-                                            {Roi::Full}, {Size{1, 11, width}}))
-        if (c.backend == VEXO_HOST_BACKEND) out.push_back(c);
-    return out;
-}
-
 // The per-image parameter array of a case: value in every entry.
 template <typename V>
 void fill_per_image(PinnedArray<V>& a, Vexo32u n, V value) {

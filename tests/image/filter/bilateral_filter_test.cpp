@@ -15,12 +15,12 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
+#include "framework/window_filter_driver.hpp"
 #include "reference/bilateral_filter_ref.hpp"
 
 namespace {
@@ -89,15 +89,14 @@ void run_bilateral_filter(const TestConfig& cfg, const BilateralFilterParams& op
                                kBilateralFilterTolerance(cfg.dtype)));
 
     // The sigmas already differ by image: partial regions differ as well.
-    window_further_call_per_image(
-        c, cfg, false, {}, kBilateralFilterTolerance(cfg.dtype),
+    window_further_call_images_apart(
+        c, cfg, ImagesApart::Regions, Resembled::no_case(), kBilateralFilterTolerance(cfg.dtype),
+        {{stdDevSpaceTensor, spaceSigmas}, {stdDevRangeTensor, rangeSigmas}},
         [&](const SingleImage<T>& im) {
             bilateral_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize,
                                           &spaceSigmas[im.index], &rangeSigmas[im.index]);
         },
         [&] {
-            fill_from(stdDevSpaceTensor, spaceSigmas);
-            fill_from(stdDevRangeTensor, rangeSigmas);
             return vexot_bilateral_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
                                           stdDevSpaceTensor.data(), stdDevRangeTensor.data(), op.kernelSize,
                                           VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(),

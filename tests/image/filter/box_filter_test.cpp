@@ -12,11 +12,11 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tolerance.hpp"
+#include "framework/window_filter_driver.hpp"
 #include "reference/box_filter_ref.hpp"
 
 namespace {
@@ -46,8 +46,8 @@ void run_box_filter(const TestConfig& cfg, const BoxFilterParams& op) {
                                kBoxFilterTolerance(cfg.dtype)));
 
     // One kernel size serves the batch: only partial regions can differ.
-    window_further_call_per_image(
-        c, cfg, false, {}, kBoxFilterTolerance(cfg.dtype),
+    window_further_call_images_apart(
+        c, cfg, ImagesApart::Regions, Resembled::no_case(), kBoxFilterTolerance(cfg.dtype), kNoPerImageArrays,
         [&](const SingleImage<T>& im) {
             box_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize);
         },

@@ -13,11 +13,11 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tolerance.hpp"
+#include "framework/window_filter_driver.hpp"
 #include "reference/emboss_ref.hpp"
 
 namespace {
@@ -53,14 +53,14 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
     // so it runs wherever the case does.
     constexpr float kAboveCap = 3.0f;
     if (op.strength == 2.0f) {
-        c.further_call(
-            cfg.dtype, kEmbossTolerance(cfg.dtype),
+        window_further_call(
+            c, cfg, Resembled::no_case(), kEmbossTolerance(cfg.dtype),
+            {{strength, std::vector<float>(cfg.size.n, kAboveCap)}},
             [&](T* out) {
                 emboss_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                     kAboveCap, op.kernelSize);
             },
             [&] {
-                fill_per_image(strength, cfg.size.n, kAboveCap);
                 return vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(),
                                     op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(), XYWH,
                                     c.handle.get(), cfg.backend);
@@ -71,14 +71,15 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
     // Odd images get the other strength of the case list.
     const float other = op.strength == 1.0f ? 2.0f : 1.0f;
     const std::vector<float> strengths = alternating(cfg.size.n, op.strength, other);
-    window_further_call_per_image(
-        c, cfg, true, {case_name_of(cfg, EmbossParams{other, op.kernelSize})}, kEmbossTolerance(cfg.dtype),
+    window_further_call_images_apart(
+        c, cfg, ImagesApart::ValuesAndRegions,
+        Resembled::cases({case_name_of(cfg, EmbossParams{other, op.kernelSize})}), kEmbossTolerance(cfg.dtype),
+        {{strength, strengths}},
         [&](const SingleImage<T>& im) {
             emboss_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, strengths[im.index],
                                 op.kernelSize);
         },
         [&] {
-            fill_from(strength, strengths);
             return vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
                                 VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
         });
@@ -88,9 +89,7 @@ std::vector<WithParams<EmbossParams>> emboss_configs() {
     std::vector<WithParams<EmbossParams>> out =
         with_params(layout_sweep_configs(presets::kDefaultDTypes),
                     std::vector<EmbossParams>{{1, 3}, {1, 5}, {1, 7}, {1, 9}, {2, 3}, {2, 5}, {2, 7}, {2, 9}});
-    for (const NarrowWindowCase& nc : kNarrowWindowCases)
-        for (const TestConfig& cfg : narrow_host_configs(nc.width))
-            out.push_back({cfg, EmbossParams{1.0f, nc.kernelSize}});
+    append_narrow_host_cases(out, [](Vexo32u kernelSize) { return EmbossParams{1.0f, kernelSize}; });
     return out;
 }
 

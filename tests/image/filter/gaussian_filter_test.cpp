@@ -14,11 +14,11 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tolerance.hpp"
+#include "framework/window_filter_driver.hpp"
 #include "reference/gaussian_filter_ref.hpp"
 
 namespace {
@@ -65,15 +65,14 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
     std::vector<std::string> resembles;
     if (std::find(kGaussianFilterParams.begin(), kGaussianFilterParams.end(), odd) != kGaussianFilterParams.end())
         resembles.push_back(case_name_of(cfg, odd));
-    window_further_call_per_image(
-        c, cfg, true, resembles,
-        kGaussianFilterTolerance(cfg.dtype),
+    window_further_call_images_apart(
+        c, cfg, ImagesApart::ValuesAndRegions, Resembled::cases(resembles), kGaussianFilterTolerance(cfg.dtype),
+        {{stdDev, stdDevs}},
         [&](const SingleImage<T>& im) {
             gaussian_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize,
                                          stdDevs[im.index]);
         },
         [&] {
-            fill_from(stdDev, stdDevs);
             return vexot_gaussian_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDev.data(),
                                          op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(), XYWH,
                                          c.handle.get(), cfg.backend);
@@ -83,9 +82,7 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
 std::vector<WithParams<GaussianFilterParams>> gaussian_filter_configs() {
     std::vector<WithParams<GaussianFilterParams>> out =
         with_params(layout_sweep_configs(presets::kDefaultDTypes), kGaussianFilterParams);
-    for (const NarrowWindowCase& nc : kNarrowWindowCases)
-        for (const TestConfig& cfg : narrow_host_configs(nc.width))
-            out.push_back({cfg, GaussianFilterParams{nc.kernelSize, 1.0f}});
+    append_narrow_host_cases(out, [](Vexo32u kernelSize) { return GaussianFilterParams{kernelSize, 1.0f}; });
     return out;
 }
 

@@ -13,11 +13,11 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tolerance.hpp"
+#include "framework/window_filter_driver.hpp"
 #include "reference/median_filter_ref.hpp"
 
 namespace {
@@ -46,8 +46,8 @@ void run_median_filter(const TestConfig& cfg, const MedianFilterParams& op) {
     EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH, 0.0));
 
     // One kernel size serves the batch: only partial regions can differ.
-    window_further_call_per_image(
-        c, cfg, false, {}, 0.0,
+    window_further_call_images_apart(
+        c, cfg, ImagesApart::Regions, Resembled::no_case(), 0.0, kNoPerImageArrays,
         [&](const SingleImage<T>& im) {
             median_filter_reference<T>(im.src, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize);
         },

@@ -13,11 +13,11 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/filter_case.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tolerance.hpp"
+#include "framework/window_filter_driver.hpp"
 #include "reference/sobel_filter_ref.hpp"
 
 namespace {
@@ -53,8 +53,8 @@ void run_sobel_filter(const TestConfig& cfg, const SobelFilterParams& op) {
                                kSobelFilterTolerance(cfg.dtype)));
 
     // Mode and kernel size serve the batch: only partial regions can differ.
-    window_further_call_per_image(
-        c, cfg, false, {}, kSobelFilterTolerance(cfg.dtype),
+    window_further_call_images_apart(
+        c, cfg, ImagesApart::Regions, Resembled::no_case(), kSobelFilterTolerance(cfg.dtype), kNoPerImageArrays,
         [&](const SingleImage<T>& im) {
             sobel_filter_reference<T>(im.src, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.sobelType, op.kernelSize);
         },

@@ -12,8 +12,8 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/geometric_case.hpp"
-#include "framework/morphology_case.hpp"
 #include "framework/skip_list.hpp"
+#include "framework/window_filter_driver.hpp"
 #include "reference/erode_ref.hpp"
 
 namespace {

@@ -1,0 +1,215 @@
+// What the window-filter and morphology suites share beyond the image case:
+// - the source byte offset that grows with the window, and the narrow
+//   host-only cases of the Gaussian and emboss suites;
+// - the further calls, through the one further-call step: with every image
+//   given the suite's second values, and with the images of a batch apart
+//   (each image its own parameter values, where the entry point takes one
+//   value per image, and in partial-region cases its own region), the
+//   expected block of every image from the suite's own reference run on that
+//   image alone, with that image's values and region;
+// - the case flow of dilate and erode.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
+#include "framework/image_case.hpp"
+
+namespace vexotest {
+
+// ---- the cases --------------------------------------------------------------
+
+// The source byte offset of a window-filter case: 12 bytes per step of the
+// window's radius, so the library must apply offsetInBytes itself.
+inline std::size_t window_offset_bytes(Vexo32u kernelSize) { return 12 * static_cast<std::size_t>(kernelSize / 2); }
+
+// The narrow host-only window cases of the Gaussian and emboss suites: one
+// image of 11 rows, packed to planar, the whole image as the region.
+struct NarrowWindowCase {
+    Vexo32u width;
+    Vexo32u kernelSize;
+};
+inline const std::vector<NarrowWindowCase> kNarrowWindowCases{{13, 3}, {17, 7}, {22, 9}};
+
+// The host-backend configurations of one narrow case, in list order.
+inline std::vector<TestConfig> narrow_host_configs(Vexo32u width) {
+    std::vector<TestConfig> out;
+    for (const TestConfig& c : make_configs(presets::kDefaultDTypes, {LayoutConv{Layout::PKD3, Layout::PLN3}},
+                                            {Roi::Full}, {Size{1, 11, width}}))
+        if (c.backend == VEXO_HOST_BACKEND) out.push_back(c);
+    return out;
+}
+
+// The narrow cases appended to a suite's list, case by case and each in the
+// order of its configurations, with the parameters params(kernelSize).
+template <typename P, typename Params>
+void append_narrow_host_cases(std::vector<WithParams<P>>& out, Params params) {
+    for (const NarrowWindowCase& nc : kNarrowWindowCases)
+        for (const TestConfig& cfg : narrow_host_configs(nc.width)) out.push_back({cfg, params(nc.kernelSize)});
+}
+
+// ---- one image at a time ------------------------------------------------------
+
+// One image of a batch seen as a batch of its own: the buffers' pointers
+// moved to the image's first element, the descriptors with n = 1 (offsets
+// untouched: the references index by the strides alone) and the image's
+// region.
+template <typename T>
+struct SingleImage {
+    Vexo32u index;
+    const T* src;
+    VexotDesc sd;
+    T* dst;
+    VexotDesc dd;
+    const VexotROI* roi;
+};
+
+// reference(SingleImage) for every image of the batch described by sd and dd:
+// together the runs write what a reference that reads one value and one
+// region per image writes for the whole batch, and each image is computed
+// once.
+template <typename T, typename Reference>
+void each_image_alone(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, const VexotROI* roi,
+                      Reference reference) {
+    VexotDesc one = sd;
+    one.n = 1;
+    VexotDesc oneDst = dd;
+    oneDst.n = 1;
+    for (Vexo32u i = 0; i < sd.n; ++i) {
+        reference(SingleImage<T>{i, src + static_cast<std::size_t>(i) * sd.strides.nStride, one,
+                                 dst + static_cast<std::size_t>(i) * dd.strides.nStride, oneDst, roi + i});
+    }
+}
+
+// ---- the further calls --------------------------------------------------------
+
+// A per-image array the library is handed, with the values of one further
+// call from the case's own copy: written into the array right before the
+// call, whatever the library did to it before.
+struct HandedValues {
+    PinnedArray<float>& handed;
+    std::vector<float> values;
+};
+
+// The further calls of the operations that take no per-image array.
+inline const std::vector<HandedValues> kNoPerImageArrays{};
+
+// A further call of a window-filter case with the case's regions: left out
+// while the skip list lists a case it resembles; reference(out) writes the
+// expected blocks into out (started from the case's destination start) with
+// the call's values; call() makes the library call with the case's
+// descriptors and regions, each array of `handed` given its values first.
+// The destination starts apart from the expected blocks, compared within
+// bound. `what` names the call in a failure.
+template <typename T, typename Reference, typename Call>
+void window_further_call(ImageCase<T>& c, const TestConfig& cfg, const Resembled& resembled, Bound bound,
+                         const std::vector<HandedValues>& handed, Reference reference, Call call,
+                         const std::string& what) {
+    further_call<T>(
+        resembled, image_blocks<T>(c, c.dst, c.handle, cfg.dtype, bound),
+        [&] {
+            std::vector<T> expected = c.dstInit;
+            reference(expected.data());
+            return expected;
+        },
+        [&] {
+            for (const HandedValues& h : handed)
+                for (std::size_t i = 0; i < h.values.size(); ++i) h.handed[i] = h.values[i];
+            return call();
+        },
+        what);
+}
+
+// What the images of a batch get of their own in the further call that sets
+// them apart.
+enum class ImagesApart {
+    Regions,           // partial regions that move; the values serve the batch or already differ
+    ValuesAndRegions,  // the call's values differ by image, and partial regions move
+};
+
+// Whether a case makes the further call that sets its images apart: two or
+// more images, and something that can differ between them (values of their
+// own, or partial regions that can move).
+inline bool images_can_differ(const TestConfig& cfg, ImagesApart apart) {
+    return cfg.size.n >= 2 && (apart == ImagesApart::ValuesAndRegions || cfg.roi == Roi::Partial);
+}
+
+// The further call of a window-filter case that sets its images apart, after
+// its own call: left out when images_can_differ is false, or while the skip
+// list lists a case it resembles (the configuration with the parameter token
+// of a value the call gives some image). Partial regions are replaced by
+// varied_roi, so odd images get another origin and size; whole images stay
+// whole. reference(SingleImage) computes one image's block with that image's
+// values (the suite's own copy of the call's values) and the image's region;
+// the arrays of `handed` are given their per-image values before the call.
+template <typename T, typename Reference, typename Call>
+void window_further_call_images_apart(ImageCase<T>& c, const TestConfig& cfg, ImagesApart apart,
+                                      const Resembled& resembled, Bound bound,
+                                      const std::vector<HandedValues>& handed, Reference reference, Call call) {
+    if (!images_can_differ(cfg, apart)) return;
+    // The moved regions are the case's own from here on: the case ends with
+    // this call.
+    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
+    window_further_call(
+        c, cfg, resembled, bound, handed,
+        [&](T* out) { each_image_alone(c.image, c.inputDesc, out, c.goldenDesc, c.roiVec.data(), reference); },
+        call,
+        apart == ImagesApart::ValuesAndRegions ? "images with values and regions of their own"
+                                               : "images with regions of their own");
+}
+
+// ---- dilate and erode -----------------------------------------------------------
+
+// The case flow shared by the dilate and erode suites: the source image lies
+// behind window_offset_bytes(kernelSize) in a buffer with a margin of that
+// size on either side, all of it filled with the flat pattern; the
+// destination and the expected output start as a copy of the source image;
+// the Tavu backend is called through the entry point with a backend argument,
+// every other backend through the host entry point; the result is compared
+// exactly.
+// reference(src, srcDesc, dst, dstDesc, dtype, roi, XYWH, kernelSize);
+// tavuCall(src, srcDesc, dst, dstDesc, kernelSize, roi, XYWH, handle, backend);
+// hostCall: the same without the backend.
+template <typename T, typename Reference, typename TavuCall, typename HostCall>
+void run_morphology(const TestConfig& cfg, Vexo32u kernelSize, Reference reference, TavuCall tavuCall,
+                    HostCall hostCall) {
+    constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+    // The source behind 12 * (kernelSize / 2) bytes, the destination and the
+    // expected output a copy of the source images. Layout pairs keep the
+    // channel count: one count serves both images.
+    ImageCase<T> c(cfg, window_offset_bytes(kernelSize), DstStart::CopyOfSource);
+    reference(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, kernelSize);
+    auto call = [&] {
+        if (cfg.backend == VEXO_TAVU_BACKEND) {
+            return tavuCall(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, kernelSize, c.roi.data(), XYWH,
+                            c.handle.get(), VEXO_TAVU_BACKEND);
+        }
+        return hostCall(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, kernelSize, c.roi.data(), XYWH,
+                        c.handle.get());
+    };
+    const VexoStatus status = call();
+    ASSERT_EQ(status, VEXO_SUCCESS);
+    c.finish();
+    // The call gets the descriptors and regions through pointers: the
+    // comparison reads the case's own copies.
+    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH, 0.0));
+
+    // One kernel size serves the batch: only partial regions can differ.
+    window_further_call_images_apart(
+        c, cfg, ImagesApart::Regions, Resembled::no_case(), 0.0, kNoPerImageArrays,
+        [&](const SingleImage<T>& im) {
+            reference(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, kernelSize);
+        },
+        call);
+}
+
+}  // namespace vexotest
