@@ -218,34 +218,33 @@ using OneSourceEntry = VexoStatus (*)(VexoPtr_t, VexotDescPtr, VexoPtr_t, VexotD
 using TwoSourceEntry = VexoStatus (*)(VexoPtr_t, VexoPtr_t, VexotDescPtr, VexoPtr_t, VexotDescPtr, VexotROIPtr,
                                       VexotRoiType, vexoHandle_t, VexoBackend);
 
-// What a suite of an operation with no values states: its reference (the
-// regions given, into out), its entry point and its bound. The call hands
-// the second source to an entry point on two.
+// The call of an entry point on one source, or on two: the case's first and
+// second.
 template <typename T>
-PointOp<T, NoValues> point_op_without_values(PointOpCase<T>& c, Bound bound,
-                                             std::function<void(const VexotROI* roi, T* out)> reference,
-                                             OneSourceEntry entry) {
-    return PointOp<T, NoValues>{
-        [](const std::vector<NoValues>&) {},
-        [reference](const NoValues&, const VexotROI* roi, T* out) { reference(roi, out); },
-        [&c, entry](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc,
-                    PinnedArray<VexotROI>& roi, VexoHandle& handle) {
-            return entry(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), VexotRoiType::XYWH, handle.get(),
-                         c.cfg.backend);
-        },
-        bound, resembles_no_other_case<NoValues>()};
+VexoStatus call_entry(PointOpCase<T>& c, OneSourceEntry entry, DeviceTensor& src, VexotDesc& srcDesc,
+                      DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi, VexoHandle& handle) {
+    return entry(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), VexotRoiType::XYWH, handle.get(),
+                 c.cfg.backend);
 }
 template <typename T>
+VexoStatus call_entry(PointOpCase<T>& c, TwoSourceEntry entry, DeviceTensor& src, VexotDesc& srcDesc,
+                      DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi, VexoHandle& handle) {
+    return entry(src.ptr(), c.src2->ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), VexotRoiType::XYWH,
+                 handle.get(), c.cfg.backend);
+}
+
+// What a suite of an operation with no values states: its bound, its
+// reference (the regions given, into out) and its entry point.
+template <typename T, typename Entry>
 PointOp<T, NoValues> point_op_without_values(PointOpCase<T>& c, Bound bound,
                                              std::function<void(const VexotROI* roi, T* out)> reference,
-                                             TwoSourceEntry entry) {
+                                             Entry entry) {
     return PointOp<T, NoValues>{
         [](const std::vector<NoValues>&) {},
         [reference](const NoValues&, const VexotROI* roi, T* out) { reference(roi, out); },
         [&c, entry](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc,
                     PinnedArray<VexotROI>& roi, VexoHandle& handle) {
-            return entry(src.ptr(), c.src2->ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), VexotRoiType::XYWH,
-                         handle.get(), c.cfg.backend);
+            return call_entry(c, entry, src, srcDesc, dst, dstDesc, roi, handle);
         },
         bound, resembles_no_other_case<NoValues>()};
 }
