@@ -262,36 +262,6 @@ std::vector<T> per_image_expected(const std::vector<T>& start, const VexotDesc& 
     return golden;
 }
 
-// The further call of a partial-region case of two or more images whose
-// operation takes no per-image values: once more with the regions of odd
-// images moved (varied_roi), so that a library that reads image 0's region
-// for every image fails. reference(rois, out) writes the expected blocks for
-// the regions `rois` into out (started from `start`, the destination start
-// of the case); call() makes the library call with the case's own
-// descriptors handed afresh and the pinned array `roi`, which this sets to
-// the moved regions. The destination starts apart from the expected block.
-// Nothing happens in other cases.
-template <typename T, typename Reference, typename Call>
-void further_call_varied_regions(const TestConfig& cfg, const VexotDesc& goldenDesc, const std::vector<T>& start,
-                                 DeviceTensor& dst, PinnedArray<VexotROI>& roi, VexoHandle& handle, Bound bound,
-                                 Reference reference, Call call) {
-    if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
-    SCOPED_TRACE("the regions of odd images moved");
-    const std::vector<VexotROI> varied = varied_roi(goldenDesc, cfg.roi);
-    std::vector<T> golden = start;
-    reference(varied.data(), golden.data());
-    const std::vector<T> dstStart = start_apart_from(golden, goldenDesc, varied.data(), VexotRoiType::XYWH, cfg.dtype);
-    const std::size_t bytes = dstStart.size() * sizeof(T);
-    dst.write(dstStart.data(), bytes);
-    for (std::size_t i = 0; i < varied.size(); ++i) roi[i] = varied[i];
-    ASSERT_EQ(call(), VEXO_SUCCESS);
-    handle.sync();
-    std::vector<T> actual(dstStart.size());
-    dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, varied.data(), VexotRoiType::XYWH, bound))
-        << "with the regions of odd images moved";
-}
-
 // The one further-call step of the case owners that keep the source and the
 // destination start apart from the call (RegionCase, ResizeCase): the case's
 // arguments restored and golden started again from dstInit; the expected

@@ -2,7 +2,7 @@
 // alpha * first + (1 - alpha) * second, the two sources read at the image's
 // region; checked against the CPU reference on both backends.
 //
-// The case flow is the colour suites' (framework/point_op_case.hpp) with two
+// The case flow is the colour suites' (framework/point_op_driver.hpp) with two
 // sources: the first filled with salt 0, the second with salt 1 (both whole,
 // row slack included), the expected output and the uploaded destination both
 // started from the first source, one call and the comparison of the block;
@@ -16,12 +16,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/point_op_case.hpp"
+#include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
-#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "reference/blend_ref.hpp"
@@ -50,7 +48,7 @@ const BlendParams kOtherImages{0.25f};
 
 template <typename T>
 void run_blend(const TestConfig& cfg, const BlendParams& op) {
-    PointOpCase<T> c(cfg, PointOpSetup<T>{fill_point_flat<T>, true, std::nullopt});
+    PointOpCase<T> c(cfg, PointOpSetup<T>{fill_point_flat<T>, fill_point_flat_second<T>, std::nullopt});
     PinnedArray<float> alpha(cfg.backend, cfg.size.n);
     const PointOp<T, BlendParams> ops{
         [&](const std::vector<BlendParams>& v) {
@@ -66,15 +64,10 @@ void run_blend(const TestConfig& cfg, const BlendParams& op) {
             VexoHandle& handle) {
             DeviceTensor& src1 = src;
             DeviceTensor& src2 = *c.src2;
-            ASSERT_EQ(vexot_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, alpha.data(),
-                                  roi.data(), XYWH, handle.get(), cfg.backend),
-                      VEXO_SUCCESS);
+            return vexot_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, alpha.data(), roi.data(), XYWH,
+                               handle.get(), cfg.backend);
         },
-        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
-            const std::vector<VexotROI>& roi) {
-            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
-                                       kRoundingTolerance(cfg.dtype)));
-        },
+        kRoundingTolerance(cfg.dtype),
         resembles_registered(cfg, op, kBlendValues)};
     // A weight inside [0, 1] never leaves the type's range: a further call
     // with a weight beyond it reaches both ends, so a library that wraps or
@@ -84,14 +77,8 @@ void run_blend(const TestConfig& cfg, const BlendParams& op) {
 
 // 80 cases on 2x36x55 with every layout pair, then 96 on 2x36x48 and 1x45x13.
 std::vector<TestConfig> blend_configs() {
-    using namespace presets;
-    return concat_configs({
-        make_configs(kDefaultDTypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    });
+    return point_op_configs(presets::kDefaultDTypes);
 }
-
-// The registration every colour suite shares; the test keeps its line.
 
 class BlendTest : public SkipListTest<WithParams<BlendParams>> {};
 

@@ -2,7 +2,7 @@
 // channel's component of the image's colour, alpha * (value - colour) + colour
 // (R for channel 0, G for 1, B for 2), on three-channel images; checked against
 // the CPU reference on both backends. The case flow is the colour suites'
-// (framework/point_op_case.hpp).
+// (framework/point_op_driver.hpp).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -11,12 +11,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/point_op_case.hpp"
+#include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
-#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "reference/color_cast_ref.hpp"
@@ -70,15 +68,10 @@ void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
         },
         [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
             VexoHandle& handle) {
-            ASSERT_EQ(vexot_color_cast(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rgb.data(), alpha.data(),
-                                       roi.data(), XYWH, handle.get(), cfg.backend),
-                      VEXO_SUCCESS);
+            return vexot_color_cast(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rgb.data(), alpha.data(), roi.data(),
+                                    XYWH, handle.get(), cfg.backend);
         },
-        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
-            const std::vector<VexotROI>& roi) {
-            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
-                                       kColorCastTolerance(cfg.dtype)));
-        },
+        kColorCastTolerance(cfg.dtype),
         resembles_registered(cfg, op, kColorCastValues)};
     // A factor inside [0, 1] never leaves the type's range: a further call
     // with a factor beyond it reaches both ends, so a library that wraps or
@@ -89,15 +82,8 @@ void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
 // Three-channel layouts only: 64 cases on 2x36x55 with every layout pair, then
 // 64 on 2x36x48 and 1x45x13.
 std::vector<TestConfig> color_cast_configs() {
-    using namespace presets;
-    return concat_configs({
-        make_configs(kDefaultDTypes, kLayouts3ChConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayouts3Ch, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    });
+    return point_op_configs_three_channels(presets::kDefaultDTypes);
 }
-
-// Registration: the fixture adds nothing to the skip-list check of its base;
-// the test runs the case body for the element type and keeps its line.
 
 class ColorCastTest : public SkipListTest<WithParams<ColorCastParams>> {};
 

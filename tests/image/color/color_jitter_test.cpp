@@ -12,12 +12,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/point_op_case.hpp"
+#include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
-#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "reference/color_jitter_ref.hpp"
@@ -98,7 +96,7 @@ ColorJitterParams other_images(const ColorJitterParams& op) {
 
 template <typename T>
 void run_color_jitter(const TestConfig& cfg, const ColorJitterParams& op) {
-    PointOpCase<T> c(cfg, PointOpSetup<T>{fill_point_flat<T>, false, 23});
+    PointOpCase<T> c(cfg, PointOpSetup<T>{fill_point_flat<T>, nullptr, 23});
     PinnedArray<float> brightness(cfg.backend, cfg.size.n);
     PinnedArray<float> contrast(cfg.backend, cfg.size.n);
     PinnedArray<float> hue(cfg.backend, cfg.size.n);
@@ -118,16 +116,10 @@ void run_color_jitter(const TestConfig& cfg, const ColorJitterParams& op) {
         },
         [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
             VexoHandle& handle) {
-            ASSERT_EQ(vexot_color_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(),
-                                         contrast.data(), hue.data(), saturation.data(), roi.data(), XYWH,
-                                         handle.get(), cfg.backend),
-                      VEXO_SUCCESS);
+            return vexot_color_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), contrast.data(),
+                                      hue.data(), saturation.data(), roi.data(), XYWH, handle.get(), cfg.backend);
         },
-        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
-            const std::vector<VexotROI>& roi) {
-            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
-                                       kColorJitterTolerance(cfg.dtype)));
-        },
+        kColorJitterTolerance(cfg.dtype),
         [&](const ColorJitterParams& v) { return resembled_sets(cfg, op, v); }};
     const std::optional<ColorJitterParams> more = second_call_params(op);
     run_point_op(c, ops, op, more ? std::vector<ColorJitterParams>{*more} : std::vector<ColorJitterParams>{},
@@ -143,11 +135,7 @@ std::vector<TestConfig> host_configs(std::vector<TestConfig> configs) {
 }
 
 std::vector<TestConfig> color_jitter_configs() {
-    using namespace presets;
-    return host_configs(concat_configs({
-        make_configs(kDefaultDTypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    }));
+    return host_configs(point_op_configs(presets::kDefaultDTypes));
 }
 
 // The identity, then one parameter moved off its neutral value at a time.

@@ -3,7 +3,7 @@
 // second passing unchanged, every result saturated; checked against the CPU
 // reference on both backends, on three-channel images only.
 //
-// The case flow is the colour suites' (framework/point_op_case.hpp): flat input
+// The case flow is the colour suites' (framework/point_op_driver.hpp): flat input
 // pattern over the whole padded buffer, expected output started as a copy of
 // the input with the reference's block at the top-left corner of each image,
 // the destination uploaded with the input, one call and the comparison of that
@@ -17,12 +17,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/point_op_case.hpp"
+#include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
-#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "reference/color_temperature_ref.hpp"
@@ -65,15 +63,10 @@ void run_color_temperature(const TestConfig& cfg, const ColorTemperatureParams& 
         },
         [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
             VexoHandle& handle) {
-            ASSERT_EQ(vexot_color_temperature(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, adjustment.data(),
-                                              roi.data(), XYWH, handle.get(), cfg.backend),
-                      VEXO_SUCCESS);
+            return vexot_color_temperature(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, adjustment.data(), roi.data(),
+                                           XYWH, handle.get(), cfg.backend);
         },
-        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
-            const std::vector<VexotROI>& roi) {
-            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
-                                       kColorTemperatureTolerance(cfg.dtype)));
-        },
+        kColorTemperatureTolerance(cfg.dtype),
         resembles_registered(cfg, op, kColorTemperatureValues)};
     run_point_op(c, ops, op, {}, kOtherImages);
 }
@@ -81,17 +74,8 @@ void run_color_temperature(const TestConfig& cfg, const ColorTemperatureParams& 
 // Three-channel layouts only: 64 cases on 2x36x55 with every layout pair, then
 // 64 on 2x36x48 and 1x45x13.
 std::vector<TestConfig> color_temperature_configs() {
-    using namespace presets;
-    return concat_configs({
-        make_configs(kDefaultDTypes, kLayouts3ChConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayouts3Ch, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    });
+    return point_op_configs_three_channels(presets::kDefaultDTypes);
 }
-
-// Registration: the fixture adds nothing to the skip-list check of its base,
-// and the test runs the case body for the case's element type.
-// GoogleTest records the test's file and line in its XML and JSON reports:
-// the test keeps the line it has always had.
 
 class ColorTemperatureTest : public SkipListTest<WithParams<ColorTemperatureParams>> {};
 

@@ -2,7 +2,7 @@
 // or towards (factor below 1) a pivot, the center, on the 8-bit intensity
 // scale; checked against the CPU reference on both backends.
 //
-// The case flow is the colour suites' (framework/point_op_case.hpp): flat input
+// The case flow is the colour suites' (framework/point_op_driver.hpp): flat input
 // pattern over the whole padded buffer, expected output started as a copy of
 // the input with the reference's block at the top-left corner of each image,
 // the destination uploaded with the input, one call and the comparison of that
@@ -15,12 +15,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/point_op_case.hpp"
+#include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
-#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "reference/contrast_ref.hpp"
@@ -62,15 +60,10 @@ void run_contrast(const TestConfig& cfg, const ContrastParams& op) {
         },
         [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
             VexoHandle& handle) {
-            ASSERT_EQ(vexot_contrast(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, factor.data(), center.data(),
-                                     roi.data(), XYWH, handle.get(), cfg.backend),
-                      VEXO_SUCCESS);
+            return vexot_contrast(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, factor.data(), center.data(), roi.data(),
+                                  XYWH, handle.get(), cfg.backend);
         },
-        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
-            const std::vector<VexotROI>& roi) {
-            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
-                                       kRoundingTolerance(cfg.dtype)));
-        },
+        kRoundingTolerance(cfg.dtype),
         resembles_registered(cfg, op, kContrastValues)};
     // 128 is the usual default pivot: a further call with another pivot and
     // gain fails a library that never reads the centre array.
@@ -79,17 +72,8 @@ void run_contrast(const TestConfig& cfg, const ContrastParams& op) {
 
 // 80 cases on 2x36x55 with every layout pair, then 96 on 2x36x48 and 1x45x13.
 std::vector<TestConfig> contrast_configs() {
-    using namespace presets;
-    return concat_configs({
-        make_configs(kDefaultDTypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    });
+    return point_op_configs(presets::kDefaultDTypes);
 }
-
-// Registration: the fixture adds nothing to the skip-list check of its base,
-// and the test runs the case body for the case's element type.
-// GoogleTest records the test's file and line in its XML and JSON reports:
-// the test keeps the line it has always had.
 
 class ContrastTest : public SkipListTest<WithParams<ContrastParams>> {};
 

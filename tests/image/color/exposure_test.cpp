@@ -2,7 +2,7 @@
 // is multiplied by 2 raised to the image's exposure factor; checked against the
 // CPU reference on both backends.
 //
-// The case flow is the colour suites' (framework/point_op_case.hpp): flat input
+// The case flow is the colour suites' (framework/point_op_driver.hpp): flat input
 // pattern over the whole padded buffer, expected output started as a copy of
 // the input with the reference's block at the top-left corner of each image,
 // the destination uploaded with the input, one call and the comparison of that
@@ -16,12 +16,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/point_op_case.hpp"
+#include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
-#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "reference/exposure_ref.hpp"
@@ -62,33 +60,18 @@ void run_exposure(const TestConfig& cfg, const ExposureParams& op) {
         },
         [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
             VexoHandle& handle) {
-            ASSERT_EQ(vexot_exposure(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, exposureFactor.data(),
-                                     roi.data(), XYWH, handle.get(), cfg.backend),
-                      VEXO_SUCCESS);
+            return vexot_exposure(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, exposureFactor.data(), roi.data(), XYWH,
+                                  handle.get(), cfg.backend);
         },
-        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
-            const std::vector<VexotROI>& roi) {
-            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
-                                       kRoundingTolerance(cfg.dtype)));
-        },
+        kRoundingTolerance(cfg.dtype),
         resembles_registered(cfg, op, kExposureValues)};
     run_point_op(c, ops, op, {}, kOtherImages);
 }
 
 // 80 cases on 2x36x55 with every layout pair, then 96 on 2x36x48 and 1x45x13.
 std::vector<TestConfig> exposure_configs() {
-    using namespace presets;
-    return concat_configs({
-        make_configs(kDefaultDTypes, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    });
+    return point_op_configs(presets::kDefaultDTypes);
 }
-
-// Registration: the fixture adds nothing to the skip-list check of its base,
-// and the test runs the case body for the case's element type.
-// The instantiation names each case by its configuration and its tokens.
-// GoogleTest records the test's file and line in its XML and JSON reports:
-// the test keeps the line it has always had.
 
 class ExposureTest : public SkipListTest<WithParams<ExposureParams>> {};
 

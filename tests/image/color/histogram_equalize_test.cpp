@@ -10,12 +10,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/point_op_case.hpp"
+#include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
-#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "reference/histogram_equalize_ref.hpp"
@@ -28,12 +26,6 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
 // Every value within 1 of the reference (asked for U8 only).
 Bound histogram_equalize_tolerance(DType) { return Bound{1.0, 0.0}; }
-
-// The flat pattern over the whole buffer, row slack included.
-template <typename T>
-void fill_flat(T* buf, std::size_t count, const VexotDesc&, DType dt) {
-    fill_input<T>(buf, count, dt, 0);
-}
 
 // The flat pattern holds every value about equally often, so its map is close
 // to the identity and a library that equalises nothing, or counts the wrong
@@ -64,50 +56,29 @@ void fill_top(T* buf, std::size_t count, const VexotDesc&, DType) {
     std::fill(buf, buf + count, static_cast<T>(255));
 }
 
-// The operation has no parameter: the images of a batch differ only by their
-// regions, and a case is its configuration alone, the only one of it.
-struct NoParams {
-    std::string name() const { return ""; }
-};
-
 // The case's own call on the flat pattern, then, in partial-region batches of
 // two or more images, a call in which odd images get another region. With
 // another fill (fill_shaped, fill_top) the case's input is that one and its
 // call a further call named `what`, made from a destination apart from its
 // expected block.
 template <typename T>
-void run_histogram_equalize(const TestConfig& cfg, PointOpFill<T> fill = fill_flat<T>, const char* what = "") {
-    PointOpCase<T> c(cfg, PointOpSetup<T>{fill, false, std::nullopt});
-    const PointOp<T, NoParams> ops{
-        [](const std::vector<NoParams>&) {},
-        [&](const NoParams&, const VexotROI* roi, T* out) {
+void run_histogram_equalize(const TestConfig& cfg, PointOpFill<T> fill = fill_point_flat<T>, const char* what = "") {
+    PointOpCase<T> c(cfg, PointOpSetup<T>{fill, nullptr, std::nullopt});
+    const PointOp<T, NoValues> ops = point_op_without_values<T>(
+        c, histogram_equalize_tolerance(cfg.dtype),
+        [&](const VexotROI* roi, T* out) {
             histogram_equalize_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, roi, XYWH);
         },
-        [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
-            VexoHandle& handle) {
-            ASSERT_EQ(vexot_histogram_equalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH,
-                                               handle.get(), cfg.backend),
-                      VEXO_SUCCESS);
-        },
-        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
-            const std::vector<VexotROI>& roi) {
-            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
-                                       histogram_equalize_tolerance(cfg.dtype)));
-        },
-        resembles_no_other_case<NoParams>()};
-    if (fill == fill_flat<T>) {
-        run_point_op(c, ops, NoParams{}, {}, NoParams{});
+        vexot_histogram_equalize);
+    if (fill == fill_point_flat<T>) {
+        run_point_op_without_values(c, ops);
     } else {
-        point_further_call(c, ops, NoParams{}, what);
+        point_further_call(c, ops, NoValues{}, what);
     }
 }
 
 std::vector<TestConfig> histogram_equalize_configs() {
-    using namespace presets;
-    return concat_configs({
-        make_configs({DType::U8}, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs({DType::U8}, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    });
+    return point_op_configs({DType::U8});
 }
 
 class HistogramEqualizeTest : public SkipListTest<TestConfig> {};

@@ -9,12 +9,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/point_op_case.hpp"
+#include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
-#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "reference/hue_ref.hpp"
@@ -49,15 +47,10 @@ void run_hue(const TestConfig& cfg, const HueParams& op) {
         },
         [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
             VexoHandle& handle) {
-            ASSERT_EQ(vexot_hue(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, hue.data(), roi.data(), XYWH,
-                                handle.get(), cfg.backend),
-                      VEXO_SUCCESS);
+            return vexot_hue(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, hue.data(), roi.data(), XYWH,
+                             handle.get(), cfg.backend);
         },
-        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
-            const std::vector<VexotROI>& roi) {
-            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
-                                       kRoundingTolerance(cfg.dtype)));
-        },
+        kRoundingTolerance(cfg.dtype),
         resembles_registered(cfg, op, kHueValues)};
     run_point_op(c, ops, op, {}, kOtherImages);
 }
@@ -66,11 +59,7 @@ void run_hue(const TestConfig& cfg, const HueParams& op) {
 const std::vector<DType> kHueDTypes{DType::U8, DType::F16, DType::F32};
 
 std::vector<TestConfig> hue_configs() {
-    using namespace presets;
-    return concat_configs({
-        make_configs(kHueDTypes, kLayouts3ChConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kHueDTypes, kLayouts3Ch, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    });
+    return point_op_configs_three_channels(kHueDTypes);
 }
 
 class HueTest : public SkipListTest<WithParams<HueParams>> {};

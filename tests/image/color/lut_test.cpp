@@ -10,12 +10,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/point_op_case.hpp"
+#include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
-#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/lut_ref.hpp"
 
@@ -89,14 +87,10 @@ void run_lut(const TestConfig& cfg) {
         },
         [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
             VexoHandle& handle) {
-            ASSERT_EQ(vexot_lut(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, lut.data(), roi.data(), XYWH, handle.get(),
-                                cfg.backend),
-                      VEXO_SUCCESS);
+            return vexot_lut(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, lut.data(), roi.data(), XYWH,
+                             handle.get(), cfg.backend);
         },
-        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
-            const std::vector<VexotROI>& roi) {
-            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
-        },
+        0.0,
         resembles_no_other_case<LutParams>()};
     // The ramp's entries are the complement of their index: a further call
     // with a table that is not tells a table that is read from one that is not.
@@ -104,12 +98,7 @@ void run_lut(const TestConfig& cfg) {
 }
 
 std::vector<TestConfig> lut_configs() {
-    using namespace presets;
-    const std::vector<DType> types{DType::U8, DType::I8};
-    return concat_configs({
-        make_configs(types, kLayoutsFullConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(types, kLayoutsFull, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    });
+    return point_op_configs({DType::U8, DType::I8});
 }
 
 class LutTest : public SkipListTest<TestConfig> {};

@@ -9,12 +9,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/point_op_case.hpp"
+#include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
-#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "reference/saturation_ref.hpp"
@@ -51,25 +49,16 @@ void run_saturation(const TestConfig& cfg, const SaturationParams& op) {
         },
         [&](DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc, PinnedArray<VexotROI>& roi,
             VexoHandle& handle) {
-            ASSERT_EQ(vexot_saturation(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, sat.data(), roi.data(), XYWH,
-                                       handle.get(), cfg.backend),
-                      VEXO_SUCCESS);
+            return vexot_saturation(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, sat.data(), roi.data(), XYWH,
+                                    handle.get(), cfg.backend);
         },
-        [&](const std::vector<T>& actual, const std::vector<T>& golden, const VexotDesc& dstDesc,
-            const std::vector<VexotROI>& roi) {
-            EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
-                                       kRoundingTolerance(cfg.dtype)));
-        },
+        kRoundingTolerance(cfg.dtype),
         resembles_registered(cfg, op, kSaturationValues)};
     run_point_op(c, ops, op, {}, kOtherImages);
 }
 
 std::vector<TestConfig> saturation_configs() {
-    using namespace presets;
-    return concat_configs({
-        make_configs(kDefaultDTypes, kLayouts3ChConv, {Roi::Full, Roi::Partial}, {kTailWidthSize}),
-        make_configs(kDefaultDTypes, kLayouts3Ch, {Roi::Full, Roi::Partial}, {kDefaultSize, Size{1, 45, 13}}),
-    });
+    return point_op_configs_three_channels(presets::kDefaultDTypes);
 }
 
 class SaturationTest : public SkipListTest<WithParams<SaturationParams>> {};
