@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -145,7 +146,17 @@ Tout result_apart_from(double v) {
 // library, the whole padded input uploaded, the result array zeroed, one call
 // call(src, &desc, out, outLen, roi, handle) and the comparison of every slot
 // within `bound`. The call gets a copy of the case's descriptor. The same
-// call then runs once more on the contrast input, compared the same way.
+// call then runs once more on the contrast input, and, in partial cases of
+// two or more images, on the contrast input of regions that differ per image
+// (odd images' regions moved to another origin and size), so that a library
+// that reads image 0's region for every image fails; both are compared the
+// same way.
+//
+// A further call hands the library the case's descriptor and its regions
+// afresh and starts the result array apart from every expected value
+// (result_apart_from). The results land in a pinned host array, which the
+// destination of the further-call step's CallTarget (a DeviceTensor) cannot
+// be, so the step is made here for them.
 template <typename Tin, typename Tout, typename Reference, typename Call>
 void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, Bound bound) {
     StatisticsCase<Tin> sc(cfg);
@@ -162,38 +173,26 @@ void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, 
     handle.sync();
     EXPECT_TRUE(compare_reduction<Tout>(out.data(), golden, bound));
 
-    const std::vector<Tin> contrast =
-        statistics_contrast_input<Tin>(sc.desc, sc.roiVec.data(), VexotRoiType::XYWH, cfg.dtype);
-    const std::vector<double> contrastGolden =
-        reference(contrast.data(), sc.desc, sc.roiVec.data(), StatisticsInput::Contrast);
-    src.write(contrast.data(), sc.bytes);
-    for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = Tout(0);
-    desc = sc.desc;
-    for (std::size_t i = 0; i < sc.roiVec.size(); ++i) sc.roi[i] = sc.roiVec[i];
-    ASSERT_EQ(call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(), handle.get()),
-              VEXO_SUCCESS);
-    handle.sync();
-    EXPECT_TRUE(compare_reduction<Tout>(out.data(), contrastGolden, bound)) << "on the contrast input";
-
-    // Partial cases once more on the contrast input of regions that differ
-    // per image (odd images' regions moved to another origin and size), so
-    // that a library that reads image 0's region for every image fails. The
-    // result array starts apart from every expected value.
-    if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
-    const std::vector<VexotROI> varied = varied_roi(sc.desc, cfg.roi);
-    const std::vector<Tin> variedInput =
-        statistics_contrast_input<Tin>(sc.desc, varied.data(), VexotRoiType::XYWH, cfg.dtype);
-    const std::vector<double> variedGolden =
-        reference(variedInput.data(), sc.desc, varied.data(), StatisticsInput::Contrast);
-    src.write(variedInput.data(), sc.bytes);
-    for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = result_apart_from<Tout>(variedGolden[i]);
-    desc = sc.desc;
-    for (std::size_t i = 0; i < varied.size(); ++i) sc.roi[i] = varied[i];
-    ASSERT_EQ(call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(), handle.get()),
-              VEXO_SUCCESS);
-    handle.sync();
-    EXPECT_TRUE(compare_reduction<Tout>(out.data(), variedGolden, bound))
-        << "on the contrast input, with the regions of odd images moved";
+    // A further call on the contrast input of the regions `rois`.
+    const auto further_call_on_contrast = [&](const std::vector<VexotROI>& rois, const std::string& what) {
+        SCOPED_TRACE(what);
+        const std::vector<Tin> input =
+            statistics_contrast_input<Tin>(sc.desc, rois.data(), VexotRoiType::XYWH, cfg.dtype);
+        const std::vector<double> expected = reference(input.data(), sc.desc, rois.data(), StatisticsInput::Contrast);
+        src.write(input.data(), sc.bytes);
+        for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = result_apart_from<Tout>(expected[i]);
+        desc = sc.desc;
+        for (std::size_t i = 0; i < rois.size(); ++i) sc.roi[i] = rois[i];
+        ASSERT_EQ(call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(), handle.get()),
+                  VEXO_SUCCESS)
+            << what;
+        handle.sync();
+        EXPECT_TRUE(compare_reduction<Tout>(out.data(), expected, bound)) << what;
+    };
+    further_call_on_contrast(sc.roiVec, "on the contrast input");
+    if (cfg.roi != Roi::Partial || cfg.size.n < 2 || testing::Test::HasFatalFailure()) return;
+    further_call_on_contrast(varied_roi(sc.desc, cfg.roi),
+                             "on the contrast input, with the regions of odd images moved");
 }
 
 }  // namespace vexotest

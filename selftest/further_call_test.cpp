@@ -16,7 +16,7 @@
 #include "framework/further_call.hpp"
 #include "framework/intensity.hpp"
 #include "framework/tensor_setup.hpp"
-#include "framework/voxel_case.hpp"
+#include "framework/voxel_driver.hpp"
 
 namespace {
 

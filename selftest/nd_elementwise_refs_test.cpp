@@ -15,8 +15,8 @@
 
 #include "framework/dtype.hpp"
 #include "framework/intensity.hpp"
-#include "framework/nd_case.hpp"
 #include "framework/nd_config_param.hpp"
+#include "framework/nd_driver.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/arithmetic_tensor_ref.hpp"
 #include "reference/bitwise_tensor_ref.hpp"

@@ -11,8 +11,8 @@
 #include "framework/config_param.hpp"
 #include "framework/noise_checks.hpp"
 #include "framework/tensor_setup.hpp"
-#include "framework/voxel_case.hpp"
 #include "framework/voxel_config_param.hpp"
+#include "framework/voxel_driver.hpp"
 
 namespace {
 

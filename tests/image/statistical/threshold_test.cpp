@@ -52,68 +52,70 @@ float cutoff_in_dtype(float raw, DType dt) {
 template <typename T>
 void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     const Vexo32u c = channels_of(cfg.layoutIn);
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    // The descriptors and regions the library is handed; the comparison
+    // reads the case's own copies (inputDesc, goldenDesc, roiVec), never what
+    // the call was handed.
+    CallArguments args(cfg.backend, make_src_descriptor(cfg, true), make_dst_descriptor(cfg, true),
+                       make_roi(make_src_descriptor(cfg, true), cfg.roi));
+    VexotDesc& srcDesc = args.srcDesc;
+    VexotDesc& dstDesc = args.dstDesc;
+    PinnedArray<VexotROI>& roi = args.roi;
+    const VexotDesc& inputDesc = args.inputDesc;
+    const VexotDesc& goldenDesc = args.goldenDesc;
+    const std::size_t count = element_count(inputDesc);
+    const std::size_t bytes = byte_size(inputDesc, cfg.dtype);
     const Vexo32u n = cfg.size.n;
     PinnedArray<float> minTensor(cfg.backend, static_cast<std::size_t>(n) * c);
     PinnedArray<float> maxTensor(cfg.backend, static_cast<std::size_t>(n) * c);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
+    // The bounds of each image and channel, the case's own copies: every call
+    // hands the library a fresh copy of them.
+    std::vector<float> minVec(minTensor.size()), maxVec(maxTensor.size());
     for (Vexo32u i = 0; i < n; ++i) {
         for (Vexo32u ch = 0; ch < c; ++ch) {
             const float shift = static_cast<float>(ch) * op.step;
-            minTensor[i * c + ch] = cutoff_in_dtype(op.rawMin + shift, cfg.dtype);
-            maxTensor[i * c + ch] = cutoff_in_dtype(op.rawMax + shift, cfg.dtype);
+            minVec[i * c + ch] = cutoff_in_dtype(op.rawMin + shift, cfg.dtype);
+            maxVec[i * c + ch] = cutoff_in_dtype(op.rawMax + shift, cfg.dtype);
         }
-        roi[i] = roiVec[i];
     }
 
     std::vector<T> input(count), golden(count), actual(count);
     fill_input<T>(input.data(), count, cfg.dtype, 0);
     golden = input;
-    threshold_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roi.data(), XYWH,
-                           minTensor.data(), maxTensor.data());
-    // The comparison reads the case's own descriptor and regions, never what
-    // the call was handed.
-    const VexotDesc goldenDesc = dstDesc;
-    const VexotDesc inputDesc = srcDesc;
+    threshold_reference<T>(input.data(), inputDesc, golden.data(), goldenDesc, cfg.dtype, args.roiVec.data(), XYWH,
+                           minVec.data(), maxVec.data());
 
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
     src.write(input.data(), bytes);
     dst.write(input.data(), bytes);
     VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
-                              roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    const auto call = [&] {
+        for (std::size_t i = 0; i < minVec.size(); ++i) {
+            minTensor[i] = minVec[i];
+            maxTensor[i] = maxVec[i];
+        }
+        return vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
+                               roi.data(), XYWH, handle.get(), cfg.backend);
+    };
+    ASSERT_EQ(call(), VEXO_SUCCESS);
     handle.sync();
     dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kExact(cfg.dtype)));
+    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, args.roiVec.data(), XYWH, kExact(cfg.dtype)));
 
-    // One further call: the bounds in minTensor and maxTensor, the regions
-    // `rois` (the case's own), the destination started apart from the
-    // expected block; `what` names the call in a failure.
-    auto further_call = [&](const std::vector<VexotROI>& rois, const char* what) {
-        SCOPED_TRACE(what);
-        std::vector<float> minVec(minTensor.data(), minTensor.data() + minTensor.size());
-        std::vector<float> maxVec(maxTensor.data(), maxTensor.data() + maxTensor.size());
-        golden = input;
-        threshold_reference<T>(input.data(), inputDesc, golden.data(), goldenDesc, cfg.dtype, rois.data(), XYWH,
-                               minVec.data(), maxVec.data());
-        const std::vector<T> start = start_apart_from(golden, goldenDesc, rois.data(), XYWH, cfg.dtype);
-        dst.write(start.data(), bytes);
-        srcDesc = inputDesc;
-        dstDesc = goldenDesc;
-        for (Vexo32u i = 0; i < n; ++i) roi[i] = rois[i];
-        ASSERT_EQ(vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
-                                  roi.data(), XYWH, handle.get(), cfg.backend),
-                  VEXO_SUCCESS);
-        handle.sync();
-        dst.read(actual.data(), bytes);
-        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, rois.data(), XYWH, kExact(cfg.dtype)))
-            << what;
+    // One further call with the bounds in minVec and maxVec and the regions
+    // in args.roiVec, compared exactly; `resembled` names the cases whose
+    // behaviour it exercises.
+    const CallTarget<T> blocks = image_blocks<T>(args, dst, handle, cfg.dtype, kExact(cfg.dtype));
+    const auto further = [&](const Resembled& resembled, const std::string& what) {
+        further_call<T>(
+            resembled, blocks,
+            [&] {
+                std::vector<T> expected = input;
+                threshold_reference<T>(input.data(), inputDesc, expected.data(), goldenDesc, cfg.dtype,
+                                       args.roiVec.data(), XYWH, minVec.data(), maxVec.data());
+                return expected;
+            },
+            call, what);
     };
 
     // No input of the parameter sets lies on a bound. Once more with each
@@ -122,11 +124,11 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     // every channel one of them lies on the lower bound and one on the upper.
     // The ranges differ per channel, as in the stepped parameter set: where
     // the skip list names that set for this configuration, the call is left
-    // out (the stepped case itself runs it only when it runs).
+    // out (the stepped case itself runs it, asking nothing).
     const ThresholdParams stepped{29.5f, 100.5f, 40.0f};
     const bool isStepped = op.rawMin == stepped.rawMin && op.rawMax == stepped.rawMax && op.step == stepped.step;
-    if (isStepped || !behaviour_listed(case_name_of(cfg, stepped))) {
-        const RoiBounds first = roi_bounds(roiVec[0], XYWH), last = roi_bounds(roiVec[n - 1], XYWH);
+    {
+        const RoiBounds first = roi_bounds(args.roiVec[0], XYWH), last = roi_bounds(args.roiVec[n - 1], XYWH);
         const std::size_t p = plane_index(inputDesc, plane_base(inputDesc, 0, 0), first.y0, first.x0);
         const std::size_t q = plane_index(inputDesc, plane_base(inputDesc, n - 1, 0), last.y0 + last.h - 1,
                                           last.x0 + last.w - 1);
@@ -134,11 +136,12 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
             const float a = static_cast<float>(to_double(input[channel_index(inputDesc, p, ch)]));
             const float b = static_cast<float>(to_double(input[channel_index(inputDesc, q, ch)]));
             for (Vexo32u i = 0; i < n; ++i) {
-                minTensor[i * c + ch] = std::min(a, b);
-                maxTensor[i * c + ch] = std::max(a, b);
+                minVec[i * c + ch] = std::min(a, b);
+                maxVec[i * c + ch] = std::max(a, b);
             }
         }
-        further_call(roiVec, "with each channel's range spanned by two region pixels");
+        further(isStepped ? Resembled::no_case() : Resembled::cases({case_name_of(cfg, stepped)}),
+                "with each channel's range spanned by two region pixels");
         if (testing::Test::HasFatalFailure()) return;
     }
 
@@ -154,11 +157,12 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
         for (Vexo32u ch = 0; ch < c; ++ch) {
             const float shift = static_cast<float>(ch) * op.step;
             const bool whole = i % 2 == 1;
-            minTensor[i * c + ch] = cutoff_in_dtype(whole ? kThresholdWholeScaleMin : op.rawMin + shift, cfg.dtype);
-            maxTensor[i * c + ch] = cutoff_in_dtype(whole ? kThresholdWholeScaleMax : op.rawMax + shift, cfg.dtype);
+            minVec[i * c + ch] = cutoff_in_dtype(whole ? kThresholdWholeScaleMin : op.rawMin + shift, cfg.dtype);
+            maxVec[i * c + ch] = cutoff_in_dtype(whole ? kThresholdWholeScaleMax : op.rawMax + shift, cfg.dtype);
         }
     }
-    further_call(varied_roi(goldenDesc, cfg.roi), "with bounds and regions of their own per image");
+    args.set_regions(varied_roi(goldenDesc, cfg.roi));
+    further(Resembled::no_case(), "with bounds and regions of their own per image");
 }
 
 // 80 configurations on 2x36x55 with every layout pair, then 96 on 2x36x48

@@ -18,8 +18,10 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/intensity.hpp"
 #include "framework/nd_config_param.hpp"
+#include "framework/nd_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -140,7 +142,6 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
     hand_over();
     const std::vector<Vexo32u> roiVec = make_nd_roi_tensor(srcDims);
     PinnedArray<Vexo32u> roi(cfg.backend, roiVec.size());
-    for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
     PinnedArray<T> fillValue(cfg.backend, 1);
     fillValue[0] = from_double<T>(kFillValue);
 
@@ -148,8 +149,7 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
     fill_input_nd<T>(input.data(), *srcDesc, cfg.dtypeIn, 0);
     slice_reference<T>(input.data(), golden.data(), *srcDesc, *dstDesc, anchorVec.data(), shapeVec.data(),
                        roiVec.data(), kFillValue);
-    const VexotGenericDesc goldenDesc = *dstDesc;
-    const VexotGenericDesc inputDesc = *srcDesc;
+    NdCallArguments args(srcDesc, dstDesc, roi, roiVec);
     std::memset(actual.data(), 0xCD, dstBytes);
 
     DeviceTensor src(cfg.backend, srcBytes);
@@ -158,13 +158,16 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
     dst.write(actual.data(), dstBytes);
 
     VexoHandle handle(cfg.backend, batch);
-    ASSERT_EQ(vexot_slice(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), anchor.data(), shape.data(),
-                          fillValue.data(), p.kind != SliceKind::Inside, roi.data(), handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    const bool padding = p.kind != SliceKind::Inside;
+    const auto call = [&] {
+        return vexot_slice(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), anchor.data(), shape.data(),
+                           fillValue.data(), padding, roi.data(), handle.get(), cfg.backend);
+    };
+    ASSERT_EQ(call(), VEXO_SUCCESS);
     handle.sync();
     dst.read(actual.data(), dstBytes);
 
-    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), goldenDesc, 0.0));
+    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), args.goldenDesc, 0.0));
 
     // The fill value 0 and one anchor and region for both samples cannot show
     // a fill value ignored or sample 0's entries used for the whole batch.
@@ -172,7 +175,6 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
     // step off; a box that may leave the source also gets regions that start
     // past the source's first positions and end before its last, narrower in
     // sample 1 (one position more cut on each axis, one channel fewer).
-    const bool padding = p.kind != SliceKind::Inside;
     const double fill = kSecondFillValue<T>;
     std::vector<Vexo32u> roiVec2 = roiVec;
     for (Vexo32u n = 0; n < batch; ++n)
@@ -186,23 +188,23 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
             begin[a] = channel ? 0 : 1 + n;
             begin[nDim + a] = channel ? e - n : e - begin[a] - 1;
         }
-    hand_over();
-    *srcDesc.get() = inputDesc;
-    *dstDesc.get() = goldenDesc;
-    for (std::size_t i = 0; i < roiVec2.size(); ++i) roi[i] = roiVec2[i];
-    fillValue[0] = from_double<T>(fill);
-    std::fill(golden.begin(), golden.end(), T(0));
-    slice_reference<T>(input.data(), golden.data(), inputDesc, goldenDesc, anchorVec.data(), shapeVec.data(),
-                       roiVec2.data(), fill);
-    std::memset(actual.data(), 0xCD, dstBytes);
-    dst.write(actual.data(), dstBytes);
-    ASSERT_EQ(vexot_slice(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), anchor.data(), shape.data(),
-                          fillValue.data(), padding, roi.data(), handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), dstBytes);
-    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), goldenDesc, 0.0))
-        << "with fill value " << fill << ", sample 1's anchors off by one and regions inside the source";
+    args.set_regions(roiVec2);
+    further_call_nd<T>(
+        Resembled::no_case(), args, dst, handle, cfg.dtypeIn, 0.0,
+        [&] {
+            std::vector<T> expected(dstCount, T(0));
+            slice_reference<T>(input.data(), expected.data(), args.inputDesc, args.goldenDesc, anchorVec.data(),
+                               shapeVec.data(), args.roiVec.data(), fill);
+            return expected;
+        },
+        [&] {
+            hand_over();
+            fillValue[0] = from_double<T>(fill);
+            return call();
+        },
+        (testing::Message() << "with fill value " << fill
+                            << ", sample 1's anchors off by one and regions inside the source")
+            .GetString());
 }
 
 class SliceTest : public SkipListTest<NdWithParams<SliceParams>> {};

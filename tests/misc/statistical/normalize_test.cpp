@@ -17,6 +17,7 @@
 #include "framework/further_call.hpp"
 #include "framework/intensity.hpp"
 #include "framework/nd_config_param.hpp"
+#include "framework/nd_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -98,62 +99,61 @@ void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
     }
     const std::vector<unsigned int> roiVec = make_nd_roi_tensor(dims);
     PinnedArray<unsigned int> roi(cfg.backend, roiVec.size());
-    for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
 
     std::vector<Tin> input(count);
     std::vector<Tout> golden(count), actual(count);
     fill_input_nd<Tin>(input.data(), *srcDesc, cfg.dtypeIn, 0);
     normalize_reference<Tin, Tout>(input.data(), golden.data(), *srcDesc, *dstDesc, cfg.dtypeOut, p.axisMask,
                                    mean.data(), stdDev.data(), p.computeMode, kScale, kShift);
-    const VexotGenericDesc goldenDesc = *dstDesc;
-    const VexotGenericDesc inputDesc = *srcDesc;
+    NdCallArguments args(srcDesc, dstDesc, roi, roiVec);
 
     DeviceTensor src(cfg.backend, srcBytes);
     DeviceTensor dst(cfg.backend, dstBytes);
     src.write(input.data(), srcBytes);
 
     VexoHandle handle(cfg.backend, dims[0]);
-    ASSERT_EQ(vexot_normalize(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), p.axisMask, mean.data(),
-                              stdDev.data(), p.computeMode, kScale, kShift, roi.data(), handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    const auto call = [&] {
+        return vexot_normalize(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), p.axisMask, mean.data(),
+                               stdDev.data(), p.computeMode, kScale, kShift, roi.data(), handle.get(), cfg.backend);
+    };
+    ASSERT_EQ(call(), VEXO_SUCCESS);
     handle.sync();
     dst.read(actual.data(), dstBytes);
 
-    EXPECT_TRUE(compare_nd<Tout>(actual.data(), golden.data(), goldenDesc, normalize_tolerance(cfg.dtypeOut)));
+    EXPECT_TRUE(compare_nd<Tout>(actual.data(), golden.data(), args.goldenDesc, normalize_tolerance(cfg.dtypeOut)));
 
     // A statistic computed from the data: once more on the same descriptors
     // with another input, the pattern of salt 1 at half its unit-scale value,
     // which moves every slot's mean and deviation, so that a library that
     // keeps what it computed for the first call fails. The supplied tensors
-    // are filled again from the case's values, which the reference reads,
-    // and the output starts apart from the expected one.
+    // are filled again from the case's values, which the reference reads.
     if (p.computeMode == 0 || testing::Test::HasFatalFailure()) return;
-    SCOPED_TRACE("computed statistics of another input on the same descriptors");
     std::vector<Tin> other(count);
-    fill_input_nd<Tin>(other.data(), inputDesc, cfg.dtypeIn, 1);
+    fill_input_nd<Tin>(other.data(), args.inputDesc, cfg.dtypeIn, 1);
     for (Tin& v : other) v = from_double<Tin>(from_unit(to_unit(to_double(v), cfg.dtypeIn) / 2.0, cfg.dtypeIn));
     std::vector<float> meanVec(paramCount), stdDevVec(paramCount);
     for (std::size_t i = 0; i < paramCount; ++i) {
-        mean[i] = meanVec[i] = supplied_mean(i);
-        stdDev[i] = stdDevVec[i] = supplied_stddev(i);
+        meanVec[i] = supplied_mean(i);
+        stdDevVec[i] = supplied_stddev(i);
     }
-    std::vector<Tout> expected(count);
-    normalize_reference<Tin, Tout>(other.data(), expected.data(), inputDesc, goldenDesc, cfg.dtypeOut, p.axisMask,
-                                   meanVec.data(), stdDevVec.data(), p.computeMode, kScale, kShift);
-    std::vector<Tout> start(count);
-    for (std::size_t i = 0; i < count; ++i) start[i] = value_apart_from(expected[i], cfg.dtypeOut);
-    src.write(other.data(), srcBytes);
-    dst.write(start.data(), dstBytes);
-    for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
-    *srcDesc.get() = inputDesc;
-    *dstDesc.get() = goldenDesc;
-    ASSERT_EQ(vexot_normalize(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), p.axisMask, mean.data(),
-                              stdDev.data(), p.computeMode, kScale, kShift, roi.data(), handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), dstBytes);
-    EXPECT_TRUE(compare_nd<Tout>(actual.data(), expected.data(), goldenDesc, further_input_tolerance(cfg.dtypeOut)))
-        << "with another input";
+    further_call_nd<Tout>(
+        Resembled::no_case(), args, dst, handle, cfg.dtypeOut, further_input_tolerance(cfg.dtypeOut),
+        [&] {
+            std::vector<Tout> expected(count);
+            normalize_reference<Tin, Tout>(other.data(), expected.data(), args.inputDesc, args.goldenDesc,
+                                           cfg.dtypeOut, p.axisMask, meanVec.data(), stdDevVec.data(), p.computeMode,
+                                           kScale, kShift);
+            return expected;
+        },
+        [&] {
+            src.write(other.data(), srcBytes);
+            for (std::size_t i = 0; i < paramCount; ++i) {
+                mean[i] = meanVec[i];
+                stdDev[i] = stdDevVec[i];
+            }
+            return call();
+        },
+        "computed statistics of another input on the same descriptors");
 }
 
 class NormalizeTest : public SkipListTest<NdWithParams<NormalizeParams>> {};

@@ -13,11 +13,12 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
-#include "framework/voxel_case.hpp"
 #include "framework/voxel_config_param.hpp"
+#include "framework/voxel_driver.hpp"
 #include "reference/arithmetic_scalar_ref.hpp"
 
 namespace {
@@ -35,28 +36,32 @@ void run_fused_multiply_add_scalar(const VoxelConfig& cfg, const FmaddScalarPara
     VoxelCase<T> c(cfg);
     PerSampleArray<float> mul(cfg.backend, per_sample_scaled(cfg.size.n, p.mul));
     PerSampleArray<float> add(cfg.backend, per_sample_scaled(cfg.size.n, p.add));
-    arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
-                                   ScalarArithmeticOp::FusedMultiplyAdd, mul.values.data(), add.values.data());
+    const auto reference = [&](const std::vector<float>& mulValues, const std::vector<float>& addValues,
+                               const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
+        arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType,
+                                       ScalarArithmeticOp::FusedMultiplyAdd, mulValues.data(), addValues.data());
+    };
+    const auto call = [&] {
+        return vexot_fused_multiply_add_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(),
+                                               add.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
+                                               c.handle.get(), cfg.backend);
+    };
+    reference(mul.values, add.values, *c.desc, c.roiHost.data(), c.golden.data());
 
     c.upload(c.actual);
-    ASSERT_EQ(
-        vexot_fused_multiply_add_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), add.data(),
-                                        c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
-        VEXO_SUCCESS);
+    ASSERT_EQ(call(), VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
     const std::vector<float> mulReversed = reversed(mul.values);
     const std::vector<float> addReversed = reversed(add.values);
     c.further_call_varied_regions(
-        scalar_tolerance(cfg.dtype),
+        Resembled::no_case(), scalar_tolerance(cfg.dtype),
         [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
-            arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::FusedMultiplyAdd,
-                                           mulReversed.data(), addReversed.data());
+            reference(mulReversed, addReversed, desc, rois, out);
         },
         [&] {
             mul.hand(mulReversed);
             add.hand(addReversed);
-            return vexot_fused_multiply_add_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), add.data(), c.roi.data(),
-                        to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
+            return call();
         });
 }
 

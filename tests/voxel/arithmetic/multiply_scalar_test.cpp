@@ -12,11 +12,12 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
-#include "framework/voxel_case.hpp"
 #include "framework/voxel_config_param.hpp"
+#include "framework/voxel_driver.hpp"
 #include "reference/arithmetic_scalar_ref.hpp"
 
 namespace {
@@ -32,25 +33,27 @@ template <class T>
 void run_multiply_scalar(const VoxelConfig& cfg, const MultiplyScalarParams& p) {
     VoxelCase<T> c(cfg);
     PerSampleArray<float> mul(cfg.backend, per_sample_scaled(cfg.size.n, p.mul));
-    arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
-                                   ScalarArithmeticOp::Multiply, mul.values.data(), nullptr);
+    const auto reference = [&](const std::vector<float>& values, const VexotGenericDesc& desc, const VexotROI3D* rois,
+                               T* out) {
+        arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::Multiply,
+                                       values.data(), nullptr);
+    };
+    const auto call = [&] {
+        return vexot_multiply_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), c.roi.data(),
+                                     to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
+    };
+    reference(mul.values, *c.desc, c.roiHost.data(), c.golden.data());
 
     c.upload(c.actual);
-    ASSERT_EQ(vexot_multiply_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), c.roi.data(),
-                                    to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    ASSERT_EQ(call(), VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
     const std::vector<float> mulReversed = reversed(mul.values);
     c.further_call_varied_regions(
-        scalar_tolerance(cfg.dtype),
-        [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
-            arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::Multiply,
-                                           mulReversed.data(), nullptr);
-        },
+        Resembled::no_case(), scalar_tolerance(cfg.dtype),
+        [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) { reference(mulReversed, desc, rois, out); },
         [&] {
             mul.hand(mulReversed);
-            return vexot_multiply_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(), c.roi.data(),
-                        to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
+            return call();
         });
 }
 

@@ -12,11 +12,12 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
-#include "framework/voxel_case.hpp"
 #include "framework/voxel_config_param.hpp"
+#include "framework/voxel_driver.hpp"
 #include "reference/arithmetic_scalar_ref.hpp"
 
 namespace {
@@ -32,25 +33,27 @@ template <class T>
 void run_subtract_scalar(const VoxelConfig& cfg, const SubtractScalarParams& p) {
     VoxelCase<T> c(cfg);
     PerSampleArray<float> sub(cfg.backend, per_sample_scaled(cfg.size.n, p.sub));
-    arithmetic_scalar_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
-                                   ScalarArithmeticOp::Subtract, sub.values.data(), nullptr);
+    const auto reference = [&](const std::vector<float>& values, const VexotGenericDesc& desc, const VexotROI3D* rois,
+                               T* out) {
+        arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::Subtract,
+                                       values.data(), nullptr);
+    };
+    const auto call = [&] {
+        return vexot_subtract_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), sub.data(), c.roi.data(),
+                                     to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
+    };
+    reference(sub.values, *c.desc, c.roiHost.data(), c.golden.data());
 
     c.upload(c.actual);
-    ASSERT_EQ(vexot_subtract_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), sub.data(), c.roi.data(),
-                                    to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    ASSERT_EQ(call(), VEXO_SUCCESS);
     EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
     const std::vector<float> subReversed = reversed(sub.values);
     c.further_call_varied_regions(
-        scalar_tolerance(cfg.dtype),
-        [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
-            arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, ScalarArithmeticOp::Subtract,
-                                           subReversed.data(), nullptr);
-        },
+        Resembled::no_case(), scalar_tolerance(cfg.dtype),
+        [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) { reference(subReversed, desc, rois, out); },
         [&] {
             sub.hand(subReversed);
-            return vexot_subtract_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), sub.data(), c.roi.data(),
-                        to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
+            return call();
         });
 }
 

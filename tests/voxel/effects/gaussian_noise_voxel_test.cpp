@@ -22,8 +22,8 @@
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
-#include "framework/voxel_case.hpp"
 #include "framework/voxel_config_param.hpp"
+#include "framework/voxel_driver.hpp"
 #include "reference/gaussian_noise_voxel_ref.hpp"
 
 namespace {
@@ -51,60 +51,74 @@ struct GaussianNoiseVoxelNegativeParams {
 // - kRaise (mean 1, deviation 0) adds one level or the whole range with no
 //   draw at all: every value below the top rises, none falls.
 
-// A further call in which sample n has settings[n], over the case's input and
-// the regions `rois`: samples with zero settings must come back exactly as
-// the identity, a sample with kSpread must change, one with kRaise must rise
-// without a value lowered. The case's own descriptor and regions are handed
-// in fresh copies; every sample starts where a library that writes nothing
-// fails: apart from the identity where it must stay, at the identity where it
-// must move.
+// A further call of the case in which sample n has settings[n], over the
+// case's input and the regions `rois`: samples with zero settings must come
+// back exactly as the identity, a sample with kSpread must change, one with
+// kRaise must rise without a value lowered. Every sample starts where a
+// library that writes nothing fails: apart from the identity where it must
+// stay, at the identity where it must move.
 template <class T>
-void check_settings(const VoxelConfig& cfg, const std::vector<VexotROI3D>& rois,
-                    const std::vector<NoiseSetting>& settings, const std::string& what) {
-    SCOPED_TRACE(what);
-    VoxelCase<T> c(cfg);
+void further_call_with_settings(VoxelCase<T>& c, PerSampleArray<float>& mean, PerSampleArray<float>& stdDev,
+                                const std::vector<VexotROI3D>& rois, const std::vector<NoiseSetting>& settings,
+                                const std::string& what) {
+    const VoxelConfig& cfg = c.cfg;
     auto zero = [&](std::size_t n) { return settings[n].mean == 0.0f && settings[n].stdDev == 0.0f; };
-    std::vector<T> identity = c.golden;
-    gaussian_noise_voxel_identity_reference<T>(c.input.data(), identity.data(), c.goldenDesc, rois.data(),
-                                               cfg.roiType);
-    c.upload(sample_start_per_sample(identity, c.goldenDesc, rois, cfg.roiType, cfg.dtype, zero));
-    PinnedArray<float> mean(cfg.backend, cfg.size.n);
-    PinnedArray<float> stdDev(cfg.backend, cfg.size.n);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
-        mean[i] = settings[i].mean;
-        stdDev[i] = settings[i].stdDev;
-        c.roi[i] = rois[i];
+    std::vector<float> means, stdDevs;
+    for (const NoiseSetting& s : settings) {
+        means.push_back(s.mean);
+        stdDevs.push_back(s.stdDev);
     }
-    *c.desc.get() = c.goldenDesc;
-    ASSERT_EQ(vexot_gaussian_noise_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(),
-                                         stdDev.data(), kSeed, c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
-                                         c.handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    c.handle.sync();
-    c.dst.read(c.actual.data(), c.bytes);
-    for (Vexo32u n = 0; n < cfg.size.n; ++n) {
-        if (zero(n)) {
-            EXPECT_TRUE(sample_block_equal(c.actual.data(), identity.data(), c.goldenDesc, rois, cfg.roiType, n))
-                << "sample " << n << " with zero mean and deviation";
-        } else if (settings[n].stdDev == 0.0f) {
-            EXPECT_TRUE(sample_block_raised(c.actual.data(), identity.data(), c.goldenDesc, rois, cfg.roiType, n))
-                << "sample " << n << " with mean " << settings[n].mean << " and deviation 0";
-        } else {
-            EXPECT_FALSE(sample_block_equal(c.actual.data(), identity.data(), c.goldenDesc, rois, cfg.roiType, n))
-                << "sample " << n << " with deviation " << settings[n].stdDev << " came back unchanged";
-        }
-    }
+    const CallTarget<T> settingsChecked = c.target(
+        [&](const std::vector<T>& identity) {
+            return sample_start_per_sample(identity, c.goldenDesc, rois, cfg.roiType, cfg.dtype, zero);
+        },
+        [&](const std::vector<T>& actual, const std::vector<T>& identity) {
+            testing::AssertionResult checked = testing::AssertionSuccess();
+            // Marks `checked` failed and starts the line of a failing sample.
+            const auto failing = [&]() -> testing::AssertionResult& {
+                if (checked) checked = testing::AssertionFailure();
+                return checked << "\n";
+            };
+            for (Vexo32u n = 0; n < cfg.size.n; ++n) {
+                if (zero(n)) {
+                    const testing::AssertionResult r =
+                        sample_block_equal(actual.data(), identity.data(), c.goldenDesc, rois, cfg.roiType, n);
+                    if (!r) failing() << "sample " << n << " with zero mean and deviation: " << r.message();
+                } else if (settings[n].stdDev == 0.0f) {
+                    const testing::AssertionResult r =
+                        sample_block_raised(actual.data(), identity.data(), c.goldenDesc, rois, cfg.roiType, n);
+                    if (!r)
+                        failing() << "sample " << n << " with mean " << settings[n].mean
+                                  << " and deviation 0: " << r.message();
+                } else if (sample_block_equal(actual.data(), identity.data(), c.goldenDesc, rois, cfg.roiType, n)) {
+                    failing() << "sample " << n << " with deviation " << settings[n].stdDev << " came back unchanged";
+                }
+            }
+            return checked;
+        });
+    c.further_call(
+        Resembled::no_case(), rois, settingsChecked,
+        [&] {
+            std::vector<T> identity(c.count, nd_slack_poison<T>(cfg.dtype));
+            gaussian_noise_voxel_identity_reference<T>(c.input.data(), identity.data(), c.goldenDesc, rois.data(),
+                                                       cfg.roiType);
+            return identity;
+        },
+        [&] {
+            mean.hand(means);
+            stdDev.hand(stdDevs);
+            return vexot_gaussian_noise_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(),
+                                              stdDev.data(), kSeed, c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
+                                              c.handle.get(), cfg.backend);
+        },
+        what);
 }
 
 template <class T>
 void run_gaussian_noise_voxel(const VoxelConfig& cfg) {
     VoxelCase<T> c(cfg);
-    PinnedArray<float> mean(cfg.backend, cfg.size.n);
-    PinnedArray<float> stdDev(cfg.backend, cfg.size.n);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
-        mean[i] = 0.0f;
-        stdDev[i] = 0.0f;
-    }
+    PerSampleArray<float> mean(cfg.backend, std::vector<float>(cfg.size.n, 0.0f));
+    PerSampleArray<float> stdDev(cfg.backend, std::vector<float>(cfg.size.n, 0.0f));
     gaussian_noise_voxel_identity_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType);
 
     c.upload(c.actual);
@@ -140,8 +154,8 @@ void run_gaussian_noise_voxel(const VoxelConfig& cfg) {
     std::vector<NoiseSetting> spread(cfg.size.n, kZero), raise(cfg.size.n, kZero);
     spread[0] = kSpread;
     raise[cfg.size.n - 1] = kRaise;
-    check_settings<T>(cfg, rois, spread, "deviation 1 for sample 0 only");
-    check_settings<T>(cfg, rois, raise, "mean 1 for the last sample only");
+    further_call_with_settings<T>(c, mean, stdDev, rois, spread, "deviation 1 for sample 0 only");
+    further_call_with_settings<T>(c, mean, stdDev, rois, raise, "mean 1 for the last sample only");
 }
 
 // The output buffer is uploaded as a copy of the input and never examined.
@@ -173,9 +187,8 @@ void run_gaussian_noise_voxel_negative(const VoxelConfig& cfg, const GaussianNoi
         const bool last = i + 1 == n;
         mean[i] = last ? op.mean : 0.0f;
         stdDev[i] = last ? op.stdDev : 0.0f;
-        c.roi[i] = c.roiHost[i];
     }
-    *c.desc.get() = c.goldenDesc;
+    c.hand_afresh(c.roiHost);
     const VexoStatus lastOnly =
         vexot_gaussian_noise_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(), stdDev.data(),
                                    kSeed, c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);

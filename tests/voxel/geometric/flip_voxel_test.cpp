@@ -17,8 +17,8 @@
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
-#include "framework/voxel_case.hpp"
 #include "framework/voxel_config_param.hpp"
+#include "framework/voxel_driver.hpp"
 #include "reference/flip_voxel_ref.hpp"
 
 namespace {
@@ -34,57 +34,80 @@ struct FlipVoxelParams {
     }
 };
 
-// One call with flags[i] for sample i, compared exactly with the reference.
-template <class T>
-void check_flip_voxel(const VoxelConfig& cfg, const std::vector<FlipVoxelParams>& flags) {
-    VoxelCase<T> c(cfg);
-    std::vector<Vexo32u> h(cfg.size.n), v(cfg.size.n), d(cfg.size.n);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
-        h[i] = flags[i].horizontal;
-        v[i] = flags[i].vertical;
-        d[i] = flags[i].depth;
-    }
-    PerSampleArray<Vexo32u> horizontal(cfg.backend, h), vertical(cfg.backend, v), depth(cfg.backend, d);
-    flip_voxel_reference<T>(c.input.data(), c.golden.data(), *c.desc, c.roiHost.data(), cfg.roiType,
-                            horizontal.values.data(), vertical.values.data(), depth.values.data());
+// The flags of every sample, one array per axis: entry i is sample i's.
+struct FlipFlags {
+    std::vector<Vexo32u> h, v, d;
+};
 
-    c.upload(c.actual);
-    ASSERT_EQ(
-        vexot_flip_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), horizontal.data(), vertical.data(),
-                         depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend),
-        VEXO_SUCCESS);
-    EXPECT_TRUE(c.read_and_compare(0.0));
-    // The samples' flags in reverse order: where they differ (the mixed
-    // call), a library that keeps the flags of the call before fails.
-    const std::vector<Vexo32u> hr = reversed(h), vr = reversed(v), dr = reversed(d);
-    c.further_call_varied_regions(
-        0.0,
-        [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
-            flip_voxel_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, hr.data(), vr.data(), dr.data());
-        },
-        [&] {
-            horizontal.hand(hr);
-            vertical.hand(vr);
-            depth.hand(dr);
-            return vexot_flip_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), horizontal.data(),
-                                    vertical.data(), depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
-                                    c.handle.get(), cfg.backend);
-        });
+FlipFlags flags_of(const std::vector<FlipVoxelParams>& flags) {
+    FlipFlags f;
+    for (const FlipVoxelParams& p : flags) {
+        f.h.push_back(p.horizontal);
+        f.v.push_back(p.vertical);
+        f.d.push_back(p.depth);
+    }
+    return f;
 }
 
-// The case's flags for every sample; a case that flips something then makes
-// a second call in which the odd samples flip nothing, so a library that
-// gives every sample the first (or the last) sample's flags fails it.
+// The samples' flags in reverse order: where they differ (the mixed calls),
+// a library that keeps the flags of the call before fails.
+FlipFlags reversed_flags(const FlipFlags& f) { return FlipFlags{reversed(f.h), reversed(f.v), reversed(f.d)}; }
+
+// The case's flags for every sample, compared exactly with the reference; a
+// case that flips something then makes further calls in which the odd
+// samples flip nothing, so a library that gives every sample the first (or
+// the last) sample's flags fails it.
 template <class T>
 void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
-    check_flip_voxel<T>(cfg, std::vector<FlipVoxelParams>(cfg.size.n, p));
+    VoxelCase<T> c(cfg);
+    const FlipFlags own = flags_of(std::vector<FlipVoxelParams>(cfg.size.n, p));
+    PerSampleArray<Vexo32u> horizontal(cfg.backend, own.h), vertical(cfg.backend, own.v), depth(cfg.backend, own.d);
+    const auto reference = [&](const FlipFlags& f, const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
+        flip_voxel_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, f.h.data(), f.v.data(), f.d.data());
+    };
+    const auto call = [&] {
+        return vexot_flip_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), horizontal.data(),
+                                vertical.data(), depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
+                                c.handle.get(), cfg.backend);
+    };
+    // The library call of a further call, handed the flags f.
+    const auto call_with = [&](const FlipFlags& f) {
+        return [&, f] {
+            horizontal.hand(f.h);
+            vertical.hand(f.v);
+            depth.hand(f.d);
+            return call();
+        };
+    };
+    // The further call of a partial case with the regions of odd samples
+    // moved, handing the flags f in reverse order.
+    const auto with_varied_regions = [&](const FlipFlags& f, const Resembled& resembled) {
+        const FlipFlags r = reversed_flags(f);
+        c.further_call_varied_regions(
+            resembled, 0.0,
+            [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) { reference(r, desc, rois, out); },
+            call_with(r));
+    };
+    reference(own, *c.desc, c.roiHost.data(), c.golden.data());
+
+    c.upload(c.actual);
+    ASSERT_EQ(call(), VEXO_SUCCESS);
+    EXPECT_TRUE(c.read_and_compare(0.0));
+    with_varied_regions(own, Resembled::no_case());
     if ((p.horizontal == 0 && p.vertical == 0 && p.depth == 0) || testing::Test::HasFatalFailure()) return;
+
     // The odd samples flip nothing: where the skip list names this
-    // configuration's case that flips nothing, the call is left out.
-    if (behaviour_listed(voxel_config_name(cfg) + "_" + FlipVoxelParams{0, 0, 0}.name())) return;
-    std::vector<FlipVoxelParams> mixed(cfg.size.n, p);
-    for (Vexo32u i = 1; i < cfg.size.n; i += 2) mixed[i] = FlipVoxelParams{0, 0, 0};
-    check_flip_voxel<T>(cfg, mixed);
+    // configuration's case that flips nothing, the calls are left out.
+    const Resembled unflipped = Resembled::cases({voxel_config_name(cfg) + "_" + FlipVoxelParams{0, 0, 0}.name()});
+    std::vector<FlipVoxelParams> mixedFlags(cfg.size.n, p);
+    for (Vexo32u i = 1; i < cfg.size.n; i += 2) mixedFlags[i] = FlipVoxelParams{0, 0, 0};
+    const FlipFlags mixed = flags_of(mixedFlags);
+    c.further_call(
+        unflipped, c.roiHost, 0.0,
+        [&](const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) { reference(mixed, desc, rois, out); },
+        call_with(mixed), "with the odd samples flipping nothing");
+    if (testing::Test::HasFatalFailure()) return;
+    with_varied_regions(mixed, unflipped);
 }
 
 class FlipVoxelTest : public SkipListTest<VoxelWithParams<FlipVoxelParams>> {};

@@ -1,24 +1,33 @@
-// The objects of one N-d element-wise case, built in the order the case flow
-// needs them: first the host side (shapes, dense descriptors, host buffers),
-// which the suite fills and hands to its reference, then the device side
-// (region tensors, operand buffers with the inputs uploaded, an unwritten
-// output buffer). The suite itself creates the handle, calls the library,
-// reads back and compares with the descriptor copy `goldenDesc`, taken before
-// any call could change the record passed to the library.
+// The driver of the N-d suites. The objects of one N-d element-wise case,
+// built in the order the case flow needs them: first the host side (shapes,
+// dense descriptors, host buffers), which the suite fills and hands to its
+// reference, then the device side (region tensors, operand buffers with the
+// inputs uploaded, an unwritten output buffer). The suite itself creates the
+// handle, calls the library, reads back and compares with the descriptor
+// copy `goldenDesc`, taken before any call could change the record passed to
+// the library.
 //
-// Also the case list shared by the two-operand broadcasting suites and the
-// input fill that keeps zeros out of an operand.
-#ifndef VEXOTEST_FRAMEWORK_ND_CASE_HPP
-#define VEXOTEST_FRAMEWORK_ND_CASE_HPP
+// Also the case list shared by the two-operand broadcasting suites, the
+// input fill that keeps zeros out of an operand, and what the further calls
+// of the one-source suites hand to the further-call step
+// (framework/further_call.hpp): their descriptors and region tensor afresh,
+// and the whole output tensor as the target.
+#ifndef VEXOTEST_FRAMEWORK_ND_DRIVER_HPP
+#define VEXOTEST_FRAMEWORK_ND_DRIVER_HPP
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/intensity.hpp"
 #include "framework/nd_config_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -149,6 +158,78 @@ void fill_input_nd_nonzero(T* buf, const VexotGenericDesc& d, DType dt, unsigned
     replace_zeros_nd<T>(buf, d, (dt == DType::U8 || dt == DType::I8) ? 1.0 : 1.0 / 255.0);
 }
 
+// ---- further calls -------------------------------------------------------------
+
+// The descriptors and the region tensor an N-d call with one source and one
+// destination is handed through pointers, beside the case's own copies of
+// them (taken at construction, before any call). The library may write to
+// what it is handed; the references and comparisons read the case's copies,
+// and restore() hands the library the case's values again.
+struct NdCallArguments {
+    NdCallArguments(GenericDescriptor& src, GenericDescriptor& dst, PinnedArray<Vexo32u>& regions,
+                    std::vector<Vexo32u> ownRegions)
+        : srcDesc(src), dstDesc(dst), roi(regions), inputDesc(*src), goldenDesc(*dst), roiVec(std::move(ownRegions)) {
+        restore();
+    }
+
+    // The case's descriptors and region tensor into what the library is handed.
+    void restore() {
+        *srcDesc.get() = inputDesc;
+        *dstDesc.get() = goldenDesc;
+        for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
+    }
+
+    // A new region tensor of the case, handed at once.
+    void set_regions(const std::vector<Vexo32u>& regions) {
+        roiVec = regions;
+        restore();
+    }
+
+    GenericDescriptor& srcDesc;        // handed to the library
+    GenericDescriptor& dstDesc;        // handed to the library
+    PinnedArray<Vexo32u>& roi;         // handed to the library
+    const VexotGenericDesc inputDesc;  // the case's own source descriptor
+    const VexotGenericDesc goldenDesc; // the case's own destination descriptor
+    std::vector<Vexo32u> roiVec;       // the case's own region tensor
+};
+
+// The target of an N-d further call: every logical element of the
+// destination tensor, compared within bound through the case's own
+// descriptor `desc` (compare_nd); every element of the destination, slack
+// included, starts apart from its expected value (value_apart_from).
+template <class T>
+CallTarget<T> nd_tensor(DeviceTensor& dst, VexoHandle& handle, const VexotGenericDesc& desc, DType dt, Bound bound) {
+    return CallTarget<T>{
+        nullptr, dst, handle,
+        [dt](const std::vector<T>& expected) {
+            std::vector<T> start(expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) start[i] = value_apart_from(expected[i], dt);
+            return start;
+        },
+        [&desc, bound](const std::vector<T>& actual, const std::vector<T>& expected) {
+            return compare_nd<T>(actual.data(), expected.data(), desc, bound);
+        }};
+}
+
+// A further call of an N-d case with one source and one destination, through
+// the further-call step: left out while the skip list lists a case it
+// resembles; expected() gives the expected output (from the case's own
+// copies); the destination `dst` starts apart from it; the case's
+// descriptors and region tensor (`arguments`) are handed afresh right before
+// call(), which makes the library call (handing the suite's values of this
+// call); the whole tensor is compared within bound through the case's own
+// destination descriptor. `what` names the call in a failure.
+template <class T, class Expected, class Call>
+void further_call_nd(const Resembled& resembled, NdCallArguments& arguments, DeviceTensor& dst, VexoHandle& handle,
+                     DType dt, Bound bound, Expected expected, Call call, const std::string& what) {
+    further_call<T>(resembled, nd_tensor<T>(dst, handle, arguments.goldenDesc, dt, bound), expected,
+                    [&] {
+                        arguments.restore();
+                        return call();
+                    },
+                    what);
+}
+
 }  // namespace vexotest
 
-#endif  // VEXOTEST_FRAMEWORK_ND_CASE_HPP
+#endif  // VEXOTEST_FRAMEWORK_ND_DRIVER_HPP

@@ -1,14 +1,18 @@
-// The voxel case flow shared by the voxel suites: one dense descriptor for
-// source and destination, the input pattern (salt 0), the per-sample regions
-// with the pinned copy the library receives, the golden and output buffers
-// started with the slack-poison value, the device buffers and the handle. A
-// suite builds its own per-sample arrays, runs its reference into `golden`,
-// calls upload, makes its library call and checks read_and_compare.
-#ifndef VEXOTEST_FRAMEWORK_VOXEL_CASE_HPP
-#define VEXOTEST_FRAMEWORK_VOXEL_CASE_HPP
+// The driver of the voxel suites: one dense descriptor for source and
+// destination, the input pattern (salt 0), the per-sample regions with the
+// pinned copy the library receives, the golden and output buffers started
+// with the slack-poison value, the device buffers and the handle. A suite
+// builds its own per-sample arrays, runs its reference into `golden`, calls
+// upload, makes its library call and checks read_and_compare; its further
+// calls go through the further-call step (framework/further_call.hpp) with
+// the case's descriptor, regions and input handed afresh by the driver.
+#ifndef VEXOTEST_FRAMEWORK_VOXEL_DRIVER_HPP
+#define VEXOTEST_FRAMEWORK_VOXEL_DRIVER_HPP
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +22,7 @@
 
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
+#include "framework/further_call.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
 #include "framework/voxel_config_param.hpp"
@@ -128,34 +133,88 @@ struct VoxelCase {
         return compare_voxel_roi<T>(actual.data(), golden.data(), goldenDesc, roiHost.data(), cfg.roiType, bound);
     }
 
+    // Hands the library the case's descriptor and `regions` (one per
+    // sample) afresh, and the case's input in the source.
+    void hand_afresh(const std::vector<VexotROI3D>& regions) {
+        src.write(input.data(), bytes);
+        *desc.get() = goldenDesc;
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = regions[i];
+    }
+
+    // A target of a further call with the case's destination and handle and
+    // a start and a comparison of the suite's own.
+    CallTarget<T> target(std::function<std::vector<T>(const std::vector<T>&)> apart,
+                         std::function<testing::AssertionResult(const std::vector<T>&, const std::vector<T>&)> compare) {
+        return CallTarget<T>{nullptr, dst, handle, std::move(apart), std::move(compare)};
+    }
+
+    // The target of a further call with the regions `regions`: the
+    // region-sized block of every sample and channel, compared within bound
+    // through the case's own descriptor (compare_voxel_roi). The destination
+    // starts as the expected output with every element of those blocks moved
+    // apart from its expected value (value_apart_from).
+    CallTarget<T> region_blocks(const std::vector<VexotROI3D>& regions, Bound bound) {
+        return target(
+            [this, regions](const std::vector<T>& expected) {
+                std::vector<T> start = expected;
+                for_each_voxel_roi_io(goldenDesc, regions.data(), cfg.roiType,
+                                      [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t i) {
+                                          start[i] = value_apart_from(expected[i], cfg.dtype);
+                                      });
+                return start;
+            },
+            [this, regions, bound](const std::vector<T>& out, const std::vector<T>& expected) {
+                return compare_voxel_roi<T>(out.data(), expected.data(), goldenDesc, regions.data(), cfg.roiType,
+                                            bound);
+            });
+    }
+
+    // A further call of the case with the regions `regions`, through the
+    // further-call step: left out while the skip list lists a case it
+    // resembles; expected() gives the expected output (from the case's own
+    // copies); the destination starts as `target` says; the case's
+    // descriptor, `regions` and input are handed afresh right before call(),
+    // which makes the library call (handing the suite's per-sample values of
+    // this call); `target` compares. `what` names the call in a failure.
+    template <class Expected, class Call>
+    void further_call(const Resembled& resembled, const std::vector<VexotROI3D>& regions, const CallTarget<T>& target,
+                      Expected expected, Call call, const std::string& what) {
+        vexotest::further_call<T>(
+            resembled, target, expected,
+            [&] {
+                hand_afresh(regions);
+                return call();
+            },
+            what);
+    }
+
+    // The same, compared block by block within bound (region_blocks):
+    // reference(desc, rois, out) writes the expected blocks for the regions
+    // `rois` into out (every element the poison value at the start) through
+    // the case's own descriptor `desc`.
+    template <class Reference, class Call>
+    void further_call(const Resembled& resembled, const std::vector<VexotROI3D>& regions, Bound bound,
+                      Reference reference, Call call, const std::string& what) {
+        further_call(
+            resembled, regions, region_blocks(regions, bound),
+            [&] {
+                std::vector<T> expected(count, nd_slack_poison<T>(cfg.dtype));
+                reference(goldenDesc, regions.data(), expected.data());
+                return expected;
+            },
+            call, what);
+    }
+
     // The further call of a partial case of two or more samples: once more
     // with the regions of odd samples moved (varied_voxel_roi), so that a
     // library that reads sample 0's region for every sample fails; the suite
-    // hands its per-sample values in reverse order (reversed).
-    // reference(desc, rois, out) writes the expected blocks for the regions
-    // `rois` into out (every element the poison value at the start); call()
-    // makes the library call with `desc` and `roi`, which this hands the
-    // case's own descriptor and the moved regions. The destination starts
-    // with the poison value, which no expected element holds. Nothing happens
-    // in other cases.
+    // hands its per-sample values in reverse order (reversed). Nothing
+    // happens in other cases.
     template <class Reference, class Call>
-    void further_call_varied_regions(Bound bound, Reference reference, Call call) {
+    void further_call_varied_regions(const Resembled& resembled, Bound bound, Reference reference, Call call) {
         if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
-        SCOPED_TRACE("the regions of odd samples moved");
-        const std::vector<VexotROI3D> varied = varied_voxel_roi(cfg.size, cfg.roi, cfg.roiType);
-        const std::vector<T> start(count, nd_slack_poison<T>(cfg.dtype));
-        std::vector<T> expected = start;
-        reference(goldenDesc, varied.data(), expected.data());
-        src.write(input.data(), bytes);
-        dst.write(start.data(), bytes);
-        *desc.get() = goldenDesc;
-        for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = varied[i];
-        ASSERT_EQ(call(), VEXO_SUCCESS);
-        handle.sync();
-        std::vector<T> out(count);
-        dst.read(out.data(), bytes);
-        EXPECT_TRUE(compare_voxel_roi<T>(out.data(), expected.data(), goldenDesc, varied.data(), cfg.roiType, bound))
-            << "with the regions of odd samples moved";
+        further_call(resembled, varied_voxel_roi(cfg.size, cfg.roi, cfg.roiType), bound, reference, call,
+                     "with the regions of odd samples moved");
     }
 
     const VoxelConfig cfg;
@@ -177,4 +236,4 @@ struct VoxelCase {
 
 }  // namespace vexotest
 
-#endif  // VEXOTEST_FRAMEWORK_VOXEL_CASE_HPP
+#endif  // VEXOTEST_FRAMEWORK_VOXEL_DRIVER_HPP
