@@ -262,28 +262,6 @@ std::vector<T> per_image_expected(const std::vector<T>& start, const VexotDesc& 
     return golden;
 }
 
-// The one further-call step of the case owners that keep the source and the
-// destination start apart from the call (RegionCase, ResizeCase): the case's
-// arguments restored and golden started again from dstInit; the expected
-// output from reference(golden); the operands uploaded with a destination
-// apart from it (k.upload_apart); the arguments handed afresh; the call (call()
-// returns its status); the handle's stream waited for; and the case's own
-// comparison within tolerance. `what` names the call in a failure.
-template <typename Case, typename Tolerance, typename Reference, typename Call>
-void case_further_call(Case& k, DType dt, Tolerance tolerance, VexoHandle& handle, Reference reference, Call call,
-                       const std::string& what) {
-    SCOPED_TRACE(what);
-    k.restore();
-    k.golden = k.dstInit;
-    reference(k.golden.data());
-    k.upload_apart(dt);
-    k.restore();
-    ASSERT_EQ(call(), VEXO_SUCCESS) << what;
-    handle.sync();
-    k.read_back();
-    EXPECT_TRUE(k.compare(tolerance)) << what;
-}
-
 // ---- the step -----------------------------------------------------------------
 
 // The registered cases of the running suite whose behaviour a further call

@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 #include <vexo.h>
 
-#include "framework/block_call.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/interpolation.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/color_ycbcr.hpp"

@@ -16,8 +16,7 @@
 
 #include "framework/dtype.hpp"
 #include "framework/further_call.hpp"
-#include "framework/geometric_case.hpp"
-#include "framework/resize_case.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/crop_and_patch_ref.hpp"
 #include "reference/crop_mirror_normalize_ref.hpp"
@@ -247,7 +246,7 @@ TEST(GeometricReferences, WarpFurtherCallsKeepNearestNeighbourOffTies) {
                       1.0 / 16)
                 << "general matrix, region " << b.x0 << "," << b.y0 << " " << b.w << "x" << b.h;
             for (const std::string tag : {"identity", "shift", "scale2", "rot30"}) {
-                const AffineSecondMatrix second = affine_second_matrix(tag);
+                const WarpMatrix<6> second = affine_second_matrix(tag);
                 EXPECT_GE(least_half_texel_distance(b,
                                                     [&](double ox, double oy, double& sx, double& sy) {
                                                         warp_affine_point(second.m.data(), b, ox, oy, sx, sy);
@@ -279,7 +278,7 @@ TEST(GeometricReferences, WarpFurtherCallsKeepNearestNeighbourOffTies) {
                       1.0 / 1024)
                 << "projective matrix, region " << b.x0 << "," << b.y0 << " " << b.w << "x" << b.h;
             for (const std::string tag : {"identity", "shift"}) {
-                const ProjectiveSecondMatrix second = projective_second_matrix(tag);
+                const WarpMatrix<9> second = projective_second_matrix(tag);
                 EXPECT_EQ(least_half_texel_distance(b,
                                                     [&](double ox, double oy, double& sx, double& sy) {
                                                         warp_perspective_point(second.m.data(), b, ox, oy, sx, sy);

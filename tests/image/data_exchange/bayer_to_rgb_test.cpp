@@ -10,11 +10,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/block_call.hpp"
-#include "framework/further_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -64,67 +63,49 @@ std::vector<VexotROI> bayer_roi(const VexotDesc& d, Roi mode, int phaseX, int ph
     return rois;
 }
 
-// The further call of the LTRB cases: LTRB regions that end at the image's
-// last column and last row (the right-bottom corner inclusive, so rb is
-// (w - 1, h - 1)), even images from (w/3, h/2), odd ones from (1, 3). The
-// call must succeed: a library that reads the inclusive corner as one past
-// the region, and so refuses a region that reaches the edge, fails. The call
-// exercises the case's own pattern and region type, no other case: it asks
-// the skip list nothing.
-template <typename T>
-void further_ltrb_to_last_column_and_row(const TestConfig& cfg, const BayerToRgbParams& op,
-                                         const std::vector<T>& input, const std::vector<T>& dstInit,
-                                         DeviceTensor& src, DeviceTensor& dst, VexoHandle& handle) {
-    const VexotDesc inputDesc = make_src_descriptor(cfg, true);
-    const VexotDesc goldenDesc = make_dst_descriptor(cfg, true);
-    const int w = static_cast<int>(inputDesc.w), h = static_cast<int>(inputDesc.h);
-    std::vector<VexotROI> rois(cfg.size.n);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) {
+// The regions of the further call of the LTRB cases: LTRB regions that end
+// at the image's last column and last row (the right-bottom corner
+// inclusive, so rb is (w - 1, h - 1)), even images from (w/3, h/2), odd ones
+// from (1, 3). The call must succeed: a library that reads the inclusive
+// corner as one past the region, and so refuses a region that reaches the
+// edge, fails.
+std::vector<VexotROI> ltrb_to_last_column_and_row(const VexotDesc& d) {
+    const int w = static_cast<int>(d.w), h = static_cast<int>(d.h);
+    std::vector<VexotROI> rois(d.n);
+    for (Vexo32u i = 0; i < d.n; ++i) {
         const VexotRoiLtrb even{{w / 3, h / 2}, {w - 1, h - 1}}, odd{{1, 3}, {w - 1, h - 1}};
         rois[i].ltrbROI = i % 2 == 0 ? even : odd;
     }
-    std::vector<T> expected = dstInit;
-    bayer_to_rgb_reference<T>(input.data(), inputDesc, expected.data(), goldenDesc, cfg.dtype, rois.data(), LTRB,
-                              op.pattern);
-    PinnedArray<VexotROI> roi(cfg.backend, cfg.size.n);
-    VexotDesc srcDesc = inputDesc, dstDesc = goldenDesc;
-    further_block_call<T>(
-        BlockCall{dst, handle, goldenDesc, rois, rois, LTRB}, cfg.dtype, kBayerToRgbTolerance(cfg.dtype), expected,
-        [&] {
-            srcDesc = inputDesc;
-            dstDesc = goldenDesc;
-            for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = rois[i];
-            return vexot_bayer_to_rgb(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.pattern,
-                                      VexotImageBorderType::REFLECT_NO_EDGE, roi.data(), LTRB, handle.get(),
-                                      cfg.backend);
-        },
-        "LTRB regions to the last column and row");
+    return rois;
 }
 
 template <typename T>
 void run_bayer_to_rgb(const TestConfig& cfg, const BayerToRgbParams& op) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t srcCount = element_count(srcDesc), dstCount = element_count(dstDesc);
-    const std::size_t srcBytes = byte_size(srcDesc, cfg.dtype), dstBytes = byte_size(dstDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    std::vector<VexotROI> roiVec = bayer_roi(srcDesc, cfg.roi, op.phaseX, op.phaseY);
+    std::vector<VexotROI> caseRois = bayer_roi(make_src_descriptor(cfg, true), cfg.roi, op.phaseX, op.phaseY);
     VexotRoiType roiType = XYWH;
     if (op.minLtrb) {
         roiType = LTRB;
-        for (VexotROI& r : roiVec) r.ltrbROI = VexotRoiLtrb{{0, 0}, {1, 1}};
+        for (VexotROI& r : caseRois) r.ltrbROI = VexotRoiLtrb{{0, 0}, {1, 1}};
     }
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
+    // The descriptors and regions handed to the library, beside the case's
+    // own copies (goldenDesc, roiVec), which the reference and the comparison
+    // read.
+    CallArguments args(cfg.backend, make_src_descriptor(cfg, true), make_dst_descriptor(cfg, true), caseRois);
+    VexotDesc& srcDesc = args.srcDesc;
+    VexotDesc& dstDesc = args.dstDesc;
+    PinnedArray<VexotROI>& roi = args.roi;
+    const VexotDesc& goldenDesc = args.goldenDesc;
+    const std::vector<VexotROI>& roiVec = args.roiVec;
+    const std::size_t srcCount = element_count(srcDesc), dstCount = element_count(dstDesc);
+    const std::size_t srcBytes = byte_size(srcDesc, cfg.dtype), dstBytes = byte_size(dstDesc, cfg.dtype);
+    const Vexo32u n = cfg.size.n;
 
     std::vector<T> input(srcCount), dstInit(dstCount), golden(dstCount), actual(dstCount);
     fill_input<T>(input.data(), srcCount, cfg.dtype, 0);
     fill_input<T>(dstInit.data(), dstCount, cfg.dtype, 1);
     golden = dstInit;
-    bayer_to_rgb_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roiVec.data(), roiType,
-                              op.pattern);
-    const VexotDesc goldenDesc = dstDesc;
+    bayer_to_rgb_reference<T>(input.data(), args.inputDesc, golden.data(), goldenDesc, cfg.dtype, roiVec.data(),
+                              roiType, op.pattern);
 
     DeviceTensor src(cfg.backend, srcBytes);
     DeviceTensor dst(cfg.backend, dstBytes);
@@ -140,38 +121,45 @@ void run_bayer_to_rgb(const TestConfig& cfg, const BayerToRgbParams& op) {
 
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), roiType,
                                kBayerToRgbTolerance(cfg.dtype)));
-    if (op.minLtrb) {
-        further_ltrb_to_last_column_and_row<T>(cfg, op, input, dstInit, src, dst, handle);
-        return;
-    }
 
-    // Partial regions of their own for the images of a batch: every odd
-    // image takes another origin and size, moved by the case's phase. The
-    // call exercises the case's own pattern and phase (the moved origins are
-    // even before the phase), no other case: it asks the skip list nothing.
-    if (cfg.roi != Roi::Partial || n < 2) return;
-    const VexotDesc inputDesc = make_src_descriptor(cfg, true);
-    std::vector<VexotROI> rois = roiVec;
-    const std::vector<VexotROI> varied = varied_roi(inputDesc, cfg.roi);
-    for (Vexo32u i = 1; i < n; i += 2) {
-        rois[i] = varied[i];
-        rois[i].xywhROI.xy.x += op.phaseX;
-        rois[i].xywhROI.xy.y += op.phaseY;
+    // The LTRB cases once more with regions to the last column and row; the
+    // partial cases of a batch with regions of their own for the images:
+    // every odd image takes another origin and size, moved by the case's
+    // phase. Either call exercises the case's own pattern, region type and
+    // phase (the moved origins are even before the phase), no other case: it
+    // resembles none.
+    std::string what;
+    if (op.minLtrb) {
+        args.set_regions(ltrb_to_last_column_and_row(args.inputDesc));
+        what = "LTRB regions to the last column and row";
+    } else {
+        if (cfg.roi != Roi::Partial || n < 2) return;
+        std::vector<VexotROI> rois = roiVec;
+        const std::vector<VexotROI> varied = varied_roi(args.inputDesc, cfg.roi);
+        for (Vexo32u i = 1; i < n; i += 2) {
+            rois[i] = varied[i];
+            rois[i].xywhROI.xy.x += op.phaseX;
+            rois[i].xywhROI.xy.y += op.phaseY;
+        }
+        args.set_regions(rois);
+        what = "regions of their own per image";
     }
-    std::vector<T> expected = dstInit;
-    bayer_to_rgb_reference<T>(input.data(), inputDesc, expected.data(), goldenDesc, cfg.dtype, rois.data(), XYWH,
-                              op.pattern);
-    further_block_call<T>(
-        BlockCall{dst, handle, goldenDesc, rois, rois, XYWH}, cfg.dtype, kBayerToRgbTolerance(cfg.dtype), expected,
+    further_call<T>(
+        Resembled::no_case(),
+        image_blocks<T>(&args, dst, handle, cfg.dtype, goldenDesc, roiVec, roiVec, roiType,
+                        {kBayerToRgbTolerance(cfg.dtype)}),
         [&] {
-            srcDesc = inputDesc;
-            dstDesc = goldenDesc;
-            for (Vexo32u i = 0; i < n; ++i) roi[i] = rois[i];
+            std::vector<T> expected = dstInit;
+            bayer_to_rgb_reference<T>(input.data(), args.inputDesc, expected.data(), goldenDesc, cfg.dtype,
+                                      roiVec.data(), roiType, op.pattern);
+            return expected;
+        },
+        [&] {
             return vexot_bayer_to_rgb(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.pattern,
-                                      VexotImageBorderType::REFLECT_NO_EDGE, roi.data(), XYWH, handle.get(),
+                                      VexotImageBorderType::REFLECT_NO_EDGE, roi.data(), roiType, handle.get(),
                                       cfg.backend);
         },
-        "regions of their own per image");
+        what);
 }
 
 // Whole-image cases with and without the 2 x 2 region, then partial regions

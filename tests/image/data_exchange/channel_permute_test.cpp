@@ -10,11 +10,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/block_call.hpp"
-#include "framework/further_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -44,24 +43,24 @@ const ChannelPermuteParams kSecondOrderOdd{{1, 2, 0}};
 // The order of every case: the suite registers one case per configuration.
 const std::vector<ChannelPermuteParams> kChannelPermuteOrders{{{2, 0, 1}}};
 
-// True when the skip list lists a registered case of configuration cfg, other
-// than the running one (order `own`), whose order one of `orders` is: a
-// further call with those orders exercises what that case exercises. An order
-// the suite registers no case of resembles no case and asks nothing.
-bool orders_listed(const TestConfig& cfg, const ChannelPermuteParams& own,
-                   const std::vector<ChannelPermuteParams>& orders) {
+// The registered cases of configuration cfg, other than the running one
+// (order `own`), whose order one of `orders` is: a further call with those
+// orders exercises what those cases exercise. An order the suite registers
+// no case of resembles no case.
+Resembled cases_of_orders(const TestConfig& cfg, const ChannelPermuteParams& own,
+                          const std::vector<ChannelPermuteParams>& orders) {
     std::vector<std::string> names;
     for (const ChannelPermuteParams& o : orders)
         for (const ChannelPermuteParams& r : kChannelPermuteOrders)
             if (o.name() == r.name() && r.name() != own.name()) names.push_back(case_name_of(cfg, r));
-    return any_behaviour_listed(names);
+    return Resembled::cases(names);
 }
 
 template <typename T>
 void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) {
     // The descriptors handed to the library beside the case's own copies
     // (inputDesc, goldenDesc, roiVec), which the reference and the comparison
-    // read; restore() hands the case's values again before every call.
+    // read; the further-call step hands the case's values again.
     CallArguments args(cfg.backend, make_src_descriptor(cfg, true), make_dst_descriptor(cfg, true),
                        make_roi(make_src_descriptor(cfg, true), cfg.roi));
     VexotDesc& srcDesc = args.srcDesc;
@@ -91,7 +90,6 @@ void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) 
                                      args.roiVec.data(), XYWH);
     };
     auto hand_orders = [&] {
-        args.restore();
         for (std::size_t e = 0; e < permVec.size(); ++e) perm[e] = permVec[e];
     };
 
@@ -106,10 +104,12 @@ void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) 
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), args.goldenDesc, args.roiVec.data(), XYWH, 0.0))
         << "order " << op.name();
 
-    if (orders_listed(cfg, op, {kSecondOrder, kSecondOrderOdd})) return;
-    expect_orders(alternating(n, kSecondOrder, kSecondOrderOdd));
-    further_block_call<T>(
-        BlockCall{dst, handle, args.goldenDesc, args.roiVec, args.roiVec, XYWH}, cfg.dtype, 0.0, golden,
+    further_call<T>(
+        cases_of_orders(cfg, op, {kSecondOrder, kSecondOrderOdd}), image_blocks<T>(args, dst, handle, cfg.dtype, 0.0),
+        [&] {
+            expect_orders(alternating(n, kSecondOrder, kSecondOrderOdd));
+            return golden;
+        },
         [&] {
             hand_orders();
             return vexot_channel_permute(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, perm.data(), handle.get(),

@@ -11,10 +11,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -77,7 +77,17 @@ template <typename T>
 void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
     const Vexo32u c = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
     const TensorShape shape{cfg.size.n, c, cfg.size.h, cfg.size.w};
-    VexotDesc desc = make_descriptor(shape, cfg.dtype, cfg.layoutIn, true);
+    const Vexo32u n = cfg.size.n;
+    // One descriptor (handed as source and destination) and the destination
+    // regions, beside the case's own copies (goldenDesc and dstVec); the
+    // crop and patch regions are parameter arrays, handed afresh from the
+    // case's own copies (cropVec and patchVec).
+    const VexotDesc caseDesc = make_descriptor(shape, cfg.dtype, cfg.layoutIn, true);
+    CallArguments args(cfg.backend, caseDesc, caseDesc, std::vector<VexotROI>(n));
+    VexotDesc& desc = args.srcDesc;
+    PinnedArray<VexotROI>& dstRoi = args.roi;
+    const VexotDesc& goldenDesc = args.goldenDesc;
+    const std::vector<VexotROI>& dstVec = args.roiVec;
     const std::size_t count = element_count(desc);
     const std::size_t bytes = byte_size(desc, cfg.dtype);
 
@@ -91,14 +101,11 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
     ASSERT_LE(dstX + dstW, desc.w) << "dstRoi overruns image width";
     ASSERT_LE(dstY + dstH, desc.h) << "dstRoi overruns image height";
 
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<VexotROI> dstRoi(cfg.backend, n);
+    args.set_regions(std::vector<VexotROI>(n, xywh_roi(dstX, dstY, dstW, dstH)));
     PinnedArray<VexotROI> cropRoi(cfg.backend, n);
     PinnedArray<VexotROI> patchRoi(cfg.backend, n);
-    // The case's own copies, read by the reference and the comparison.
-    std::vector<VexotROI> dstVec(n), cropVec(n), patchVec(n);
+    std::vector<VexotROI> cropVec(n), patchVec(n);
     for (Vexo32u i = 0; i < n; ++i) {
-        dstRoi[i] = dstVec[i] = xywh_roi(dstX, dstY, dstW, dstH);
         cropRoi[i] = cropVec[i] = xywh_roi(op.cropX, op.cropY, op.w, op.h);
         patchRoi[i] = patchVec[i] = xywh_roi(op.patchX, op.patchY, patchW, patchH);
     }
@@ -107,9 +114,8 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
     fill_input<T>(in1.data(), count, cfg.dtype, 0);
     fill_input<T>(in2.data(), count, cfg.dtype, 1);
     golden = in2;
-    crop_and_patch_reference<T>(in1.data(), in2.data(), golden.data(), desc, dstVec.data(), cropVec.data(),
+    crop_and_patch_reference<T>(in1.data(), in2.data(), golden.data(), goldenDesc, dstVec.data(), cropVec.data(),
                                 patchVec.data(), XYWH);
-    const VexotDesc goldenDesc = desc;
 
     DeviceTensor s1(cfg.backend, bytes);
     DeviceTensor s2(cfg.backend, bytes);
@@ -133,29 +139,31 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
     // outside each destination block as they were: they start as the second
     // input, and only the blocks start apart from their expected values.
     // The odd images' regions are of the kind of the case the other record
-    // is named after: that case is asked about unless it is the running one.
+    // is named after: that case is resembled unless it is the running one.
     if (n < 2) return;
     const CropAndPatchParams& other = op.dstW == 0 ? kOtherMoved : kOtherDstRoi;
-    if (other.tag != op.tag && behaviour_listed(case_name_of(cfg, other))) return;
     const std::vector<PatchRegions> regions =
         alternating(n, patch_regions(op, goldenDesc), patch_regions(other, goldenDesc));
-    std::vector<VexotROI> blocks(n);
+    std::vector<VexotROI> dstRegions(n), blocks(n);
     for (Vexo32u i = 0; i < n; ++i) {
-        dstVec[i] = regions[i].dst;
+        dstRegions[i] = regions[i].dst;
         cropVec[i] = regions[i].crop;
         patchVec[i] = regions[i].patch;
-        blocks[i] = xywh_roi(0, 0, static_cast<Vexo32u>(dstVec[i].xywhROI.roiWidth),
-                             static_cast<Vexo32u>(dstVec[i].xywhROI.roiHeight));
+        blocks[i] = xywh_roi(0, 0, static_cast<Vexo32u>(dstRegions[i].xywhROI.roiWidth),
+                             static_cast<Vexo32u>(dstRegions[i].xywhROI.roiHeight));
     }
-    std::vector<T> expected = in2;
-    crop_and_patch_reference<T>(in1.data(), in2.data(), expected.data(), goldenDesc, dstVec.data(), cropVec.data(),
-                                patchVec.data(), XYWH);
-    further_block_call<T>(
-        BlockCall{dst, handle, goldenDesc, fullVec, blocks, XYWH}, cfg.dtype, 0.0, expected,
+    args.set_regions(dstRegions);
+    further_call<T>(
+        other.tag != op.tag ? Resembled::cases({case_name_of(cfg, other)}) : Resembled::no_case(),
+        image_blocks<T>(&args, dst, handle, cfg.dtype, goldenDesc, fullVec, blocks, XYWH, {0.0}),
         [&] {
-            desc = goldenDesc;
+            std::vector<T> expected = in2;
+            crop_and_patch_reference<T>(in1.data(), in2.data(), expected.data(), goldenDesc, dstVec.data(),
+                                        cropVec.data(), patchVec.data(), XYWH);
+            return expected;
+        },
+        [&] {
             for (Vexo32u i = 0; i < n; ++i) {
-                dstRoi[i] = dstVec[i];
                 cropRoi[i] = cropVec[i];
                 patchRoi[i] = patchVec[i];
             }

@@ -11,12 +11,11 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/geometric_case.hpp"
-#include "framework/region_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -94,9 +93,7 @@ void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
         for (const CmnParams& r : kCmnParams)
             if ((same_values(r, op) ? 0 : 1) + (r.mirror == op.mirror ? 0 : 1) == differences)
                 candidates.push_back(r);
-    const CmnParams* other = first_unlisted(candidates, [&](const CmnParams& r) {
-        return behaviour_listed(case_name_of(cfg, r));
-    });
+    const CmnParams* other = first_unlisted_case(cfg, candidates);
     if (other == nullptr) return;
     const std::vector<CmnParams> records = alternating(n, op, *other);
     std::vector<Vexo32u> mirrors(n);
@@ -108,19 +105,18 @@ void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
             multiplierVec[e] = static_cast<float>(1.0 / records[i].stdDev);
         }
     }
-    k.set_regions(varied_roi(k.inputDesc, cfg.roi));
-    std::vector<T> expected = k.dstInit;
-    crop_mirror_normalize_reference<T>(k.input.data(), k.inputDesc, expected.data(), k.goldenDesc, cfg.dtype,
-                                       k.roiVec.data(), XYWH, offsetVec.data(), multiplierVec.data(),
-                                       mirrors.data());
     // Every image is compared with the tolerance of its own record: exactly
     // where its values are the identity's.
     std::vector<Bound> bounds;
     for (const CmnParams& r : records) bounds.push_back(cmn_tolerance(cfg.dtype, r));
-    further_block_call_own_bounds<T>(
-        block_call_of(k, handle), cfg.dtype, bounds, expected,
+    k.further_call_odd_regions_moved(
+        Resembled::cases({case_name_of(cfg, *other)}), bounds, handle,
+        [&](T* out) {
+            crop_mirror_normalize_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype,
+                                               k.roiVec.data(), XYWH, offsetVec.data(), multiplierVec.data(),
+                                               mirrors.data());
+        },
         [&] {
-            k.restore();
             for (std::size_t e = 0; e < offsetVec.size(); ++e) {
                 offset[e] = offsetVec[e];
                 multiplier[e] = multiplierVec[e];

@@ -8,12 +8,11 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/geometric_case.hpp"
-#include "framework/region_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -42,13 +41,12 @@ void run_crop(const TestConfig& cfg) {
     // and size for every odd image. No other case of the suite copies these
     // regions, so the call asks the skip list about none.
     if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
-    k.set_regions(varied_roi(k.inputDesc, cfg.roi));
-    std::vector<T> expected = k.dstInit;
-    crop_reference<T>(k.input.data(), k.inputDesc, expected.data(), k.goldenDesc, k.roiVec.data(), XYWH);
-    further_block_call<T>(
-        block_call_of(k, handle), cfg.dtype, 0.0, expected,
+    k.further_call_odd_regions_moved(
+        Resembled::no_case(), 0.0, handle,
+        [&](T* out) {
+            crop_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, k.roiVec.data(), XYWH);
+        },
         [&] {
-            k.restore();
             return vexot_crop(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH, handle.get(),
                               cfg.backend);
         },

@@ -9,12 +9,11 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/geometric_case.hpp"
-#include "framework/region_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -58,21 +57,17 @@ void run_flip(const TestConfig& cfg, const FlipParams& op) {
     if (cfg.size.n < 2) return;
     const Vexo32u h = op.horizontal, v = op.vertical;
     const std::vector<FlipParams> candidates{{1 - h, 1 - v}, {1 - h, v}, {h, 1 - v}};
-    const FlipParams* other = first_unlisted(candidates, [&](const FlipParams& f) {
-        return behaviour_listed(case_name_of(cfg, f));
-    });
+    const FlipParams* other = first_unlisted_case(cfg, candidates);
     if (other == nullptr) return;
     const std::vector<FlipParams> flags = alternating(cfg.size.n, op, *other);
-    k.set_regions(varied_roi(k.inputDesc, cfg.roi));
-    further_block_call_per_image<T>(
-        block_call_of(k, handle), cfg.dtype, 0.0, k.dstInit,
+    k.further_call_odd_regions_moved(
+        Resembled::cases({case_name_of(cfg, *other)}), 0.0, handle,
         [&](Vexo32u i, T* out) {
             const std::vector<VexotROI> r = regions_of_image(k.roiVec, i);
             flip_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, r.data(), XYWH, flags[i].horizontal,
                               flags[i].vertical);
         },
         [&] {
-            k.restore();
             for (Vexo32u i = 0; i < cfg.size.n; ++i) {
                 horizontal[i] = flags[i].horizontal;
                 vertical[i] = flags[i].vertical;

@@ -8,10 +8,11 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -36,28 +37,28 @@ template <typename T>
 void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op) {
     const Vexo32u c = channels_of(cfg.layoutIn);
     const TensorShape shape{cfg.size.n, c, cfg.size.h, cfg.size.w};
-    // One descriptor describes source and destination.
-    VexotDesc desc = make_descriptor(shape, cfg.dtype, cfg.layoutIn, true);
+    // One descriptor describes source and destination: the one handed to
+    // the library and the regions, beside the case's own copies.
+    const VexotDesc caseDesc = make_descriptor(shape, cfg.dtype, cfg.layoutIn, true);
+    CallArguments args(cfg.backend, caseDesc, caseDesc, make_roi(caseDesc, cfg.roi));
+    VexotDesc& desc = args.srcDesc;
+    PinnedArray<VexotROI>& roi = args.roi;
+    // The comparison reads the case's own descriptor and regions, never what
+    // the call was handed.
+    const VexotDesc& goldenDesc = args.goldenDesc;
+    const std::vector<VexotROI>& roiVec = args.roiVec;
     const std::size_t count = element_count(desc);
     const std::size_t bytes = byte_size(desc, cfg.dtype);
     const Vexo32u n = cfg.size.n;
     PinnedArray<int> quality(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        quality[i] = op.quality;
-        roi[i] = roiVec[i];
-    }
+    for (Vexo32u i = 0; i < n; ++i) quality[i] = op.quality;
 
     std::vector<T> input(count), dstInit(count), golden(count), actual(count);
     fill_input<T>(input.data(), count, cfg.dtype, 1);
     fill_input<T>(dstInit.data(), count, cfg.dtype, 3);
     golden = dstInit;
-    jpeg_compression_distortion_reference<T>(input.data(), golden.data(), desc, cfg.dtype, roi.data(), XYWH,
+    jpeg_compression_distortion_reference<T>(input.data(), golden.data(), goldenDesc, cfg.dtype, roiVec.data(), XYWH,
                                              op.quality);
-    // The comparison reads the case's own descriptor and regions, never what
-    // the call was handed.
-    const VexotDesc goldenDesc = desc;
 
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
@@ -82,26 +83,23 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
     const std::vector<JpegParams> candidates =
         op.quality == 50 ? std::vector<JpegParams>{{90}, {10}}
                          : std::vector<JpegParams>{{op.quality == 10 ? 90 : 10}, {50}};
-    const JpegParams* other = first_unlisted(candidates, [&](const JpegParams& q) {
-        return behaviour_listed(case_name_of(cfg, q));
-    });
+    const JpegParams* other = first_unlisted_case(cfg, candidates);
     if (other == nullptr && cfg.roi != Roi::Partial) return;
     if (other == nullptr) other = &op;
     const std::vector<int> qualities = alternating(n, op.quality, other->quality);
-    const std::vector<VexotROI> rois = jpeg_varied_roi(goldenDesc, cfg.roi);
-    further_block_call_per_image<T>(
-        BlockCall{dst, handle, goldenDesc, rois, rois, XYWH}, cfg.dtype, kJpegTolerance(cfg.dtype), dstInit,
-        [&](Vexo32u i, T* out) {
-            const ImageView one = image_view(goldenDesc, i);
-            jpeg_compression_distortion_reference<T>(input.data() + one.offset, out + one.offset, one.desc, cfg.dtype,
-                                                     &rois[i], XYWH, qualities[i]);
+    args.set_regions(jpeg_varied_roi(goldenDesc, cfg.roi));
+    further_call<T>(
+        other != &op ? Resembled::cases({case_name_of(cfg, *other)}) : Resembled::no_case(),
+        image_blocks<T>(args, dst, handle, cfg.dtype, kJpegTolerance(cfg.dtype)),
+        [&] {
+            return per_image_expected(dstInit, goldenDesc, [&](Vexo32u i, T* out) {
+                const ImageView one = image_view(goldenDesc, i);
+                jpeg_compression_distortion_reference<T>(input.data() + one.offset, out + one.offset, one.desc,
+                                                         cfg.dtype, &roiVec[i], XYWH, qualities[i]);
+            });
         },
         [&] {
-            desc = goldenDesc;
-            for (Vexo32u i = 0; i < n; ++i) {
-                quality[i] = qualities[i];
-                roi[i] = rois[i];
-            }
+            for (Vexo32u i = 0; i < n; ++i) quality[i] = qualities[i];
             return vexot_jpeg_compression_distortion(src.ptr(), &desc, dst.ptr(), &desc, quality.data(), roi.data(),
                                                      XYWH, handle.get(), cfg.backend);
         },

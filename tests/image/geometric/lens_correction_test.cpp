@@ -14,8 +14,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/geometric_case.hpp"
-#include "framework/region_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -154,7 +154,6 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     // calibration, in partial cases over regions of their own: each image's
     // camera, coefficients and region decide its block. Both distort, as
     // the Barrel case does.
-    if (any_behaviour_listed(other_cases_of(cfg, op, {"Barrel"}))) return;
     for (Vexo32u i = 0; i < N; ++i) {
         if (i % 2 == 0) {
             fill_rational_camera(cameraVec.data() + 9 * i, imgW, imgH);
@@ -164,8 +163,8 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
             fill_distortion(distortionVec.data() + 8 * i, LensKind::Barrel);
         }
     }
-    k.further_call_per_image(
-        cfg.dtype, kLensCorrectionTolerance(cfg.dtype), handle, cfg.roi,
+    k.further_call_odd_regions_moved(
+        resembled_cases(cfg, op, {"Barrel"}), kLensCorrectionTolerance(cfg.dtype), handle,
         [&](T* out) {
             lens_correction_reference<T>(k.input.data(), out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
                                          cameraVec.data(), distortionVec.data(), VexotInterpolationType::BILINEAR);

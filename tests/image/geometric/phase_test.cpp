@@ -8,10 +8,11 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
-#include "framework/block_call.hpp"
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -26,58 +27,50 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
 template <typename T>
 void run_phase(const TestConfig& cfg) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
     // Every layout pair keeps the channel count: both descriptors describe
-    // the same number of elements.
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
-    const Vexo32u n = cfg.size.n;
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
-
-    std::vector<T> input1(count), input2(count), golden(count), actual(count);
-    fill_input<T>(input1.data(), count, cfg.dtype, 0);
-    fill_input<T>(input2.data(), count, cfg.dtype, 1);
-    golden = input1;
-    phase_reference<T>(input1.data(), input2.data(), srcDesc, golden.data(), dstDesc, cfg.dtype, roi.data(), XYWH);
-    // The comparison reads the case's own descriptor and regions, never what
-    // the call was handed.
-    const VexotDesc goldenDesc = dstDesc;
-
-    DeviceTensor src1(cfg.backend, bytes);
-    DeviceTensor src2(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src1.write(input1.data(), bytes);
-    src2.write(input2.data(), bytes);
-    dst.write(input1.data(), bytes);
-    VexoHandle handle(cfg.backend, n);
+    // the same number of elements. The first input is the case's source and
+    // the destination's start; the second input is the suite's own.
+    RegionCase<T> k(cfg, DstStart::CopyOfSource);
+    std::vector<T> input2(k.srcCount);
+    fill_input<T>(input2.data(), k.srcCount, cfg.dtype, 1);
+    DeviceTensor src2(cfg.backend, k.srcBytes);
+    src2.write(input2.data(), k.srcBytes);
+    // What the library is handed, and the case's own copies the reference
+    // and the comparison read.
+    DeviceTensor& src1 = k.src;
+    DeviceTensor& dst = k.dst;
+    VexotDesc& srcDesc = k.srcDesc;
+    VexotDesc& dstDesc = k.dstDesc;
+    PinnedArray<VexotROI>& roi = k.roi;
+    const VexotDesc& goldenDesc = k.goldenDesc;
+    const std::vector<VexotROI>& roiVec = k.roiVec;
+    std::vector<T>& golden = k.golden;
+    std::vector<T>& actual = k.actual;
+    phase_reference<T>(k.input.data(), input2.data(), k.inputDesc, golden.data(), goldenDesc, cfg.dtype,
+                       roiVec.data(), XYWH);
+    k.upload();
+    VexoHandle handle(cfg.backend, cfg.size.n);
     ASSERT_EQ(vexot_phase(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
                           cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
-    dst.read(actual.data(), bytes);
+    k.read_back();
     EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
                                kRoundingTolerance(cfg.dtype)));
 
     // Partial regions of their own for the images of a batch: another origin
     // and size for every odd image. No other case of the suite takes these
     // regions, so the call asks the skip list about none.
-    if (cfg.roi != Roi::Partial || n < 2) return;
-    const VexotDesc inputDesc = make_src_descriptor(cfg, true);
-    const std::vector<VexotROI> rois = varied_roi(inputDesc, cfg.roi);
-    std::vector<T> expected = input1;
-    phase_reference<T>(input1.data(), input2.data(), inputDesc, expected.data(), goldenDesc, cfg.dtype, rois.data(),
-                       XYWH);
-    further_block_call<T>(
-        BlockCall{dst, handle, goldenDesc, rois, rois, XYWH}, cfg.dtype, kRoundingTolerance(cfg.dtype), expected,
+    if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
+    k.further_call_odd_regions_moved(
+        Resembled::no_case(), kRoundingTolerance(cfg.dtype), handle,
+        [&](T* out) {
+            phase_reference<T>(k.input.data(), input2.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype,
+                               k.roiVec.data(), XYWH);
+        },
         [&] {
-            srcDesc = inputDesc;
-            dstDesc = goldenDesc;
-            for (Vexo32u i = 0; i < n; ++i) roi[i] = rois[i];
-            return vexot_phase(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
-                               cfg.backend);
+            return vexot_phase(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH,
+                               handle.get(), cfg.backend);
         },
         "regions of their own per image");
 }

@@ -18,8 +18,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/geometric_case.hpp"
-#include "framework/region_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -161,17 +161,15 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     // of the case's interpolation and the hflip case do (at whole pixels
     // bilinear sampling reads what nearest neighbour reads).
     const RemapKind other = other_kind(op.kind);
-    if (!any_behaviour_listed(other_cases_of(cfg, op, {"identity_" + it, "hflip_NN"}))) {
-        k.further_call_per_image(
-            cfg.dtype, tolerance, handle, cfg.roi,
-            [&](T* out) {
-                fill_tables([&](Vexo32u n, const RoiBounds& b, Vexo32u i, Vexo32u j, float& row, float& col) {
-                    remap_entry(n % 2 == 0 ? op.kind : other, b, i, j, true, row, col);
-                });
-                reference(out);
-            },
-            call, "rows mirrored, odd images with the other columns");
-    }
+    k.further_call_odd_regions_moved(
+        resembled_cases(cfg, op, {"identity_" + it, "hflip_NN"}), tolerance, handle,
+        [&](T* out) {
+            fill_tables([&](Vexo32u n, const RoiBounds& b, Vexo32u i, Vexo32u j, float& row, float& col) {
+                remap_entry(n % 2 == 0 ? op.kind : other, b, i, j, true, row, col);
+            });
+            reference(out);
+        },
+        call, "rows mirrored, odd images with the other columns");
 
     // Every nearest-neighbour table lands on whole pixels, where bilinear
     // sampling gives the same: a library that ignores the interpolation type
@@ -179,15 +177,14 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     // single precision, a quarter of a texel from every nearest-neighbour
     // tie) read another texel than bilinear sampling would give. Fractional
     // tables are what the halfshift case exercises.
-    if (op.interp != VexotInterpolationType::NEAREST_NEIGHBOR ||
-        any_behaviour_listed(other_cases_of(cfg, op, {"halfshift_BILINEAR"})))
-        return;
+    if (op.interp != VexotInterpolationType::NEAREST_NEIGHBOR) return;
     fill_tables([&](Vexo32u, const RoiBounds& b, Vexo32u i, Vexo32u j, float& row, float& col) {
         remap_entry(op.kind, b, i, j, false, row, col);
         col += kRemapColumnOffset;
         row += kRemapRowOffset;
     });
-    k.further_call(cfg.dtype, tolerance, handle, reference, call, "tables off whole pixels");
+    k.further_call(resembled_cases(cfg, op, {"halfshift_BILINEAR"}), tolerance, handle, reference, call,
+                   "tables off whole pixels");
 }
 
 class RemapTest : public SkipListTest<WithParams<RemapParams>> {};

@@ -13,8 +13,8 @@
 #include "framework/backend_memory.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/geometric_case.hpp"
-#include "framework/resize_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "reference/resize_crop_mirror_ref.hpp"
@@ -63,12 +63,12 @@ void run_resize_crop_mirror(const TestConfig& cfg, const ResizeCropMirrorParams&
     // image 0's, must decide the output. It exercises what the cases of the
     // same interpolation with either flag do.
     const bool nn = op.interp == VexotInterpolationType::NEAREST_NEIGHBOR;
-    if (any_behaviour_listed(other_cases_of(cfg, op, {nn ? "up_72x54_NN_m0" : "upmir_72x54_BILINEAR_m1",
-                                                      nn ? "downmir_24x18_NN_m1" : "down_24x18_BILINEAR_m0"})))
-        return;
     for (Vexo32u i = 1; i < cfg.size.n; i += 2) mirrorVec[i] = op.mirror == 0 ? 1 : 0;
-    k.further_call_per_image(
-        cfg.dtype, tolerance, handle, cfg.roi,
+    k.further_call_odd_sizes_and_regions_moved(
+        resembled_cases(cfg, op,
+                        {nn ? "up_72x54_NN_m0" : "upmir_72x54_BILINEAR_m1",
+                         nn ? "downmir_24x18_NN_m1" : "down_24x18_BILINEAR_m0"}),
+        tolerance, handle,
         [&](T* out) {
             resize_crop_mirror_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype,
                                             k.roiVec.data(), XYWH, k.dstSizesVec.data(), mirrorVec.data(),

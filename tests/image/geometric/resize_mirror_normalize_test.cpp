@@ -16,8 +16,8 @@
 #include "framework/backend_memory.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/geometric_case.hpp"
-#include "framework/resize_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tolerance.hpp"
@@ -123,14 +123,13 @@ void run_resize_mirror_normalize(const TestConfig& cfg, const RmnParams& op) {
     // IdentityNN are mirrored, as the MirrorOnly case's images are. The odd
     // images of every other preset are of its own kind.
     const RmnParams odd = odd_image_values(op);
-    if (identity_normalization(op) && odd.mirror != 0 &&
-        any_behaviour_listed(other_cases_of(cfg, op, {"MirrorOnly"})))
-        return;
     for (Vexo32u i = 1; i < N; i += 2) set_values(i, odd);
     const bool exact =
         rmn_tolerance(cfg.dtype, cfg, op) == 0.0 && op.interp == VexotInterpolationType::NEAREST_NEIGHBOR;
-    k.further_call_per_image(
-        cfg.dtype, exact ? 0.0 : kRoundingTolerance(cfg.dtype), handle, cfg.roi,
+    k.further_call_odd_sizes_and_regions_moved(
+        identity_normalization(op) && odd.mirror != 0 ? resembled_cases(cfg, op, {"MirrorOnly"})
+                                                      : Resembled::no_case(),
+        exact ? 0.0 : kRoundingTolerance(cfg.dtype), handle,
         [&](T* out) {
             resize_mirror_normalize_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype,
                                                  k.roiVec.data(), XYWH, k.dstSizesVec.data(), meanVec.data(),

@@ -14,8 +14,8 @@
 #include "framework/backend_memory.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/geometric_case.hpp"
-#include "framework/resize_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "reference/resize_ref.hpp"
@@ -63,14 +63,13 @@ void run_resize(const TestConfig& cfg, const ResizeParams& op) {
     // of small whole numbers of its region: the nearest-neighbour call
     // exercises what the oddratio case does too.
     const std::string it = interp_token(op.interp);
-    const auto directions = k.per_image_directions(cfg.roi);
+    const auto directions = k.odd_image_directions();
     std::vector<std::string> resembled;
     if (directions.up) resembled.push_back("up_72x54_" + it);
     if (directions.down) resembled.push_back("down_24x18_" + it);
     if (op.interp == NN) resembled.push_back("oddratio_37x53_NN");
-    if (any_behaviour_listed(other_cases_of(cfg, op, resembled))) return;
-    k.further_call_per_image(
-        cfg.dtype, tolerance, handle, cfg.roi,
+    k.further_call_odd_sizes_and_regions_moved(
+        resembled_cases(cfg, op, resembled), tolerance, handle,
         [&](T* out) {
             resize_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
                                 k.dstSizesVec.data(), op.interp);

@@ -15,8 +15,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/geometric_case.hpp"
-#include "framework/region_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -62,10 +62,10 @@ void run_rotate(const TestConfig& cfg, const RotateParams& op) {
     // what the a45 case does).
     const RotateParams second{rotate_second_angle(op.angle), op.interp};
     const RotateParams kind{second.angle == 135.0f ? 45.0f : second.angle, op.interp};
-    if (cfg.size.n < 2 || any_behaviour_listed(other_cases_of(cfg, op, {kind.name()}))) return;
+    if (cfg.size.n < 2) return;
     for (Vexo32u i = 1; i < cfg.size.n; i += 2) angleVec[i] = second.angle;
-    k.further_call_per_image(
-        cfg.dtype, tolerance, handle, cfg.roi,
+    k.further_call_odd_regions_moved(
+        resembled_cases(cfg, op, {kind.name()}), tolerance, handle,
         [&](T* out) {
             rotate_reference<T>(k.input.data(), out, k.inputDesc, cfg.dtype, k.roiVec.data(), XYWH, angleVec.data(),
                                 op.interp);

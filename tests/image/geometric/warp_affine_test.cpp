@@ -17,8 +17,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/geometric_case.hpp"
-#include "framework/region_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -69,26 +69,11 @@ void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
         return vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
                                  k.roi.data(), XYWH, handle.get(), cfg.backend);
     };
-    const std::string it = interp_token(op.interp);
-    // The case of tag `tag` and the case's interpolation; the half-pixel
-    // shift has a bilinear case only.
-    const auto token = [&](const std::string& tag) { return tag == "halfshift" ? tag + "_BILINEAR" : tag + "_" + it; };
-    // The images' own matrices: the odd ones a second matrix of the preset's
-    // kind, the even ones the general matrix where what it exercises is not
-    // listed, else the case's own.
-    const AffineSecondMatrix second = affine_second_matrix(op.tag);
-    std::vector<std::string> secondCases;
-    for (const std::string& tag : second.tags) secondCases.push_back(token(tag));
-    if (any_behaviour_listed(other_cases_of(cfg, op, secondCases))) return;
-    const bool general = !any_behaviour_listed(
-        other_cases_of(cfg, op, {token("rot30"), token("scale2"), token("shift"), token("halfshift")}));
-    for (std::size_t e = 0; e < affineVec.size(); ++e) {
-        const bool odd = (e / 6) % 2 == 1;
-        affineVec[e] = odd ? second.m[e % 6] : general ? kAffineGeneralMatrix[e % 6] : op.m[e % 6];
-    }
-    k.further_call_per_image(cfg.dtype, tolerance, handle, cfg.roi, reference, call,
-                             general ? "even images with the general matrix, odd ones with a matrix of their own"
-                                     : "odd images with a matrix of their own");
+    // The images' own matrices (warp_second_call): the odd ones a second
+    // matrix of the preset's kind, the even ones the general matrix.
+    const WarpSecondCall second = warp_second_call(cfg, op, affine_second_matrix(op.tag), kAffineGeneral, "general");
+    affineVec = second.matrices;
+    k.further_call_odd_regions_moved(second.resembled, tolerance, handle, reference, call, second.what);
 }
 
 constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;

@@ -15,9 +15,9 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/region_case.hpp"
+#include "framework/further_call.hpp"
+#include "framework/geometric_driver.hpp"
 #include "framework/skip_list.hpp"
-#include "framework/geometric_case.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
@@ -80,25 +80,11 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
         return vexot_warp_perspective(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, persp.data(), op.interp, roi.data(),
                                       XYWH, handle.get(), cfg.backend);
     };
-    const std::string it = interp_token(op.interp);
-    // The case of tag `tag` and the case's interpolation; the half-pixel
-    // shift has a bilinear case only.
-    const auto token = [&](const std::string& tag) { return tag == "halfshift" ? tag + "_BILINEAR" : tag + "_" + it; };
-    // The images' own matrices: the odd ones a second matrix of the preset's
-    // kind, the even ones the projective matrix where what it exercises (it
-    // translates by fractions of a pixel, as the shift and halfshift cases
-    // do, a superset of what every second matrix exercises) is not listed,
-    // else the case's own.
-    const ProjectiveSecondMatrix second = projective_second_matrix(op.tag);
-    if (any_behaviour_listed(other_cases_of(cfg, op, {token(second.tag)}))) return;
-    const bool projective = !any_behaviour_listed(other_cases_of(cfg, op, {token("shift"), token("halfshift")}));
-    for (std::size_t e = 0; e < perspVec.size(); ++e) {
-        const bool odd = (e / 9) % 2 == 1;
-        perspVec[e] = odd ? second.m[e % 9] : projective ? kProjectiveMatrix[e % 9] : op.m[e % 9];
-    }
-    k.further_call_per_image(cfg.dtype, tolerance, handle, cfg.roi, reference, call,
-                             projective ? "even images with the projective matrix, odd ones with a matrix of their own"
-                                        : "odd images with a matrix of their own");
+    // The images' own matrices (warp_second_call): the odd ones a second
+    // matrix of the preset's kind, the even ones the projective matrix.
+    const WarpSecondCall second = warp_second_call(cfg, op, projective_second_matrix(op.tag), kProjectiveGeneral, "projective");
+    perspVec = second.matrices;
+    k.further_call_odd_regions_moved(second.resembled, tolerance, handle, reference, call, second.what);
 }
 
 const std::vector<WarpPerspectiveParams>& projective_warp_params() {

@@ -11,7 +11,6 @@
 
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/geometric_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/window_filter_driver.hpp"
 #include "reference/dilate_ref.hpp"
