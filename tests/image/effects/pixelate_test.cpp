@@ -15,7 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
@@ -47,7 +47,7 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     DeviceTensor& dst = c.dst;
     PinnedArray<VexotROI>& roi = c.roi;
     VexoHandle& handle = c.handle;
-    pixelate_reference<T>(c.image, c.golden.data(), desc, cfg.dtype, c.roi.data(), XYWH, op.percentage);
+    pixelate_reference<T>(c.image, c.golden.data(), c.inputDesc, cfg.dtype, c.roiVec.data(), XYWH, op.percentage);
 
     const std::size_t scratchBytes = c.count * sizeof(float);
     DeviceTensor scratch(cfg.backend, scratchBytes);
@@ -75,8 +75,8 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     // nothing.
     if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial) return;
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
-    c.further_call(
-        cfg.dtype, kPixelateTolerance(cfg.dtype),
+    reference_further_call(
+        c, cfg.dtype, kPixelateTolerance(cfg.dtype), Resembled::no_case(),
         [&](T* out) {
             pixelate_reference<T>(c.image, out, c.inputDesc, cfg.dtype, c.roiVec.data(), XYWH, op.percentage);
         },
