@@ -79,10 +79,7 @@ void run_gaussian_noise(const TestConfig& cfg) {
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotDesc& desc = c.goldenDesc;
-        const std::vector<VexotROI>& roiVec = c.roiVec;
+        const auto [actual, golden, desc, roiVec] = own_copies(c);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roiVec.data(), XYWH, 0.0));
     }
 
