@@ -229,6 +229,19 @@ void reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resemb
         call, what, input);
 }
 
+// The further call of a partial-region case of two or more images whose
+// images share the case's values: once more with the regions of odd images
+// moved (varied_roi), the expected blocks from reference(out) as in
+// reference_further_call, so that a library that reads image 0's region for
+// every image, or a neighbour's, fails. Nothing happens in other cases.
+template <typename T, typename Reference, typename Call>
+void moved_regions_further_call(ImageCase<T>& c, const TestConfig& cfg, Bound bound, const Resembled& resembled,
+                                Reference reference, Call call) {
+    if (cfg.roi != Roi::Partial || !has_image_pairs(cfg)) return;
+    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
+    reference_further_call(c, cfg.dtype, bound, resembled, reference, call, "regions of each image's own");
+}
+
 // A further call whose images have values (and regions) of their own, its
 // expected output from the suite's reference run once per image:
 // reference(i, rois, out) writes image i's block with image i's values for

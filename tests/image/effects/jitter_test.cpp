@@ -74,17 +74,14 @@ void run_jitter_identity(const TestConfig& cfg, const JitterParams& op) {
     // A partial case of two or more images then gives them regions of their
     // own, kernel size 1 throughout. The call exercises what the case itself
     // exercises and asks the skip list nothing.
-    if (cfg.roi == Roi::Full || cfg.size.n < 2) return;
-    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
-    reference_further_call(
-        c, cfg.dtype, 0.0, Resembled::no_case(),
+    moved_regions_further_call(
+        c, cfg, 0.0, Resembled::no_case(),
         [&](T* out) { jitter_identity_reference(c.image, c.inputDesc, out, c.goldenDesc, c.roiVec.data(), XYWH); },
         [&] {
             fill_per_image(kernelSize, cfg.size.n, op.kernelSize);
             return vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 42u, roi.data(), XYWH,
                                 handle.get(), cfg.backend);
-        },
-        "per-image regions");
+        });
 }
 
 // The first pixel of image n's block that no candidate of the window of

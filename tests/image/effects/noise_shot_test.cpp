@@ -75,10 +75,8 @@ void run_noise_shot_identity(const TestConfig& cfg) {
     // own, factor 0 throughout (the only factor the host backend is called
     // with). The call exercises what the case itself exercises and asks the
     // skip list nothing.
-    if (cfg.roi == Roi::Full || cfg.size.n < 2) return;
-    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
-    reference_further_call(
-        c, cfg.dtype, 0.0, Resembled::no_case(),
+    moved_regions_further_call(
+        c, cfg, 0.0, Resembled::no_case(),
         [&](T* out) {
             noise_shot_identity_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, c.roiVec.data(), XYWH);
         },
@@ -86,8 +84,7 @@ void run_noise_shot_identity(const TestConfig& cfg) {
             fill_per_image(factor, cfg.size.n, 0.0f);
             return vexot_shot_noise(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, factor.data(), 42u, roi.data(), XYWH,
                                     handle.get(), cfg.backend);
-        },
-        "per-image regions");
+        });
 }
 
 template <typename T>

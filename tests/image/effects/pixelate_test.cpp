@@ -70,10 +70,8 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     // another origin and size, and the reference takes them as they are. The
     // call exercises what the case itself exercises and asks the skip list
     // nothing.
-    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial) return;
-    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
-    reference_further_call(
-        c, cfg.dtype, kPixelateTolerance(cfg.dtype), Resembled::no_case(),
+    moved_regions_further_call(
+        c, cfg, kPixelateTolerance(cfg.dtype), Resembled::no_case(),
         [&](T* out) {
             pixelate_reference<T>(c.image, out, c.inputDesc, cfg.dtype, c.roiVec.data(), XYWH, op.percentage);
         },
@@ -81,8 +79,7 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
             scratch.write(scratchPoison.data(), scratchBytes);
             return vexot_pixelate(src.ptr(), &desc, dst.ptr(), &desc, scratch.ptr(), op.percentage, roi.data(), XYWH,
                                   handle.get(), cfg.backend);
-        },
-        "regions of each image's own");
+        });
 }
 
 std::vector<WithParams<PixelateParams>> pixelate_configs() {

@@ -149,16 +149,13 @@ void run_spatter_identity(const TestConfig& cfg) {
     // another origin and size, and each image's block is the colour over its
     // own region's size. The call exercises what the case itself exercises
     // and asks the skip list nothing.
-    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial) return;
-    c.set_regions(varied_roi(sd, cfg.roi));
-    reference_further_call(
-        c, cfg.dtype, kSpatterTolerance(cfg.dtype), Resembled::no_case(),
+    moved_regions_further_call(
+        c, cfg, kSpatterTolerance(cfg.dtype), Resembled::no_case(),
         [&](T* out) { spatter_identity_reference<T>(out, dd, cfg.dtype, c.roiVec.data(), XYWH, kGreyColor); },
         [&] {
             return vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kGreyColor, roi.data(), XYWH, handle.get(),
                                  cfg.backend);
-        },
-        "regions of each image's own");
+        });
 }
 
 template <typename T>
