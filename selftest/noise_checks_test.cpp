@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/config_param.hpp"
-#include "framework/noise_checks.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/voxel_config_param.hpp"
 #include "framework/voxel_driver.hpp"

@@ -13,7 +13,7 @@
 
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/pixelate_ref.hpp"

@@ -12,7 +12,7 @@
 
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/intensity.hpp"
 #include "framework/tensor_setup.hpp"
 #include "reference/snow_ref.hpp"

@@ -18,7 +18,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
@@ -144,9 +144,10 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
     fill_input<T>(otherInput.data(), otherInput.size(), cfg.dtype, 2);
     for_each_roi_io(sd, sd, c.roiVec.data(), XYWH,
                     [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t) { otherInput[si] = input[si]; });
-    expect_same_block_call(c, cfg.dtype, otherInput, first, runToRun, call,
-                           "fog changed its region block when only the values outside the regions and the output "
-                           "buffer's initial content changed");
+    effect_further_call(c, Resembled::no_case(), blocks_within(c, cfg.dtype, runToRun), [&] { return first; }, call,
+                        "fog changed its region block when only the values outside the regions and the output "
+                        "buffer's initial content changed",
+                        &otherInput);
     if (testing::Test::HasFatalFailure()) return;
 
     // The same call with one factor changed to another accepted value must
@@ -163,12 +164,12 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
     if (sd.c > 1) changes.push_back({"greyFactor", intensityFactor, other_grey(greyFactor)});
     for (const Change& change : changes) {
         own.set_all(change.intensity, change.grey);
-        expect_changed_block_call(c, input, first, runToRun, call,
-                                  (testing::Message() << "fog gave the same region block at intensityFactor "
-                                                      << change.intensity << " / greyFactor " << change.grey
-                                                      << " as at " << intensityFactor << " / " << greyFactor << ": "
-                                                      << change.factor << " was not read")
-                                      .GetString());
+        effect_further_call(c, Resembled::no_case(), blocks_changed_from(c, runToRun), [&] { return first; }, call,
+                            (testing::Message() << "fog gave the same region block at intensityFactor "
+                                                << change.intensity << " / greyFactor " << change.grey << " as at "
+                                                << intensityFactor << " / " << greyFactor << ": " << change.factor
+                                                << " was not read")
+                                .GetString());
         if (testing::Test::HasFatalFailure()) return;
     }
 
@@ -183,19 +184,22 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
     const float otherI = other_intensity(intensityFactor), otherG = other_grey(greyFactor);
     auto image_intensity = [&](Vexo32u i) { return i % 2 == 0 ? intensityFactor : otherI; };
     auto image_grey = [&](Vexo32u i) { return i % 2 == 0 ? greyFactor : otherG; };
-    const std::vector<T> expected = library_per_image_expected(
-        c, input, c.dstInit, varied_roi(sd, cfg.roi), [&](Vexo32u i) { own.set_all(image_intensity(i), image_grey(i)); },
-        call, [&](Vexo32u i) { return i % 2 == 0 ? &first : nullptr; });
-    if (testing::Test::HasFatalFailure()) return;
-    for (Vexo32u i = 0; i < n; ++i) {
-        own.intensity[i] = image_intensity(i);
-        own.grey[i] = image_grey(i);
-    }
-    expect_same_block_call(c, cfg.dtype, input, expected, runToRun, call,
-                           (testing::Message() << "images with factors of their own: even images intensityFactor "
-                                               << intensityFactor << " / greyFactor " << greyFactor
-                                               << ", odd images " << otherI << " / " << otherG)
-                               .GetString());
+    const std::vector<VexotROI> rois = varied_roi(sd, cfg.roi);
+    c.set_regions(rois);
+    effect_further_call(
+        c, Resembled::no_case(), blocks_within(c, cfg.dtype, runToRun),
+        [&] {
+            const std::vector<T> expected = library_per_image_expected(
+                c, rois, [&](Vexo32u i) { own.set_all(image_intensity(i), image_grey(i)); }, call,
+                [&](Vexo32u i) { return i % 2 == 0 ? &first : nullptr; });
+            own.intensity = alternating(n, intensityFactor, otherI);
+            own.grey = alternating(n, greyFactor, otherG);
+            return expected;
+        },
+        call,
+        (testing::Message() << "images with factors of their own: even images intensityFactor " << intensityFactor
+                            << " / greyFactor " << greyFactor << ", odd images " << otherI << " / " << otherG)
+            .GetString());
 }
 
 class FogTest : public SkipListTest<TestConfig> {};
@@ -325,26 +329,17 @@ struct FogNegativeParams {
 
 template <typename T>
 void run_fog_negative(const TestConfig& cfg, const FogNegativeParams& op) {
-    VexotDesc desc = make_src_descriptor(cfg, true);
-    const std::size_t count = element_count(desc);
-    const std::size_t bytes = byte_size(desc, cfg.dtype);
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
     const Vexo32u n = cfg.size.n;
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& desc = c.srcDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
     PinnedArray<float> intensity(cfg.backend, n);
     PinnedArray<float> grey(cfg.backend, n);
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) {
-        intensity[i] = op.intensity;
-        grey[i] = op.grey;
-        roi[i] = roiVec[i];
-    }
-    std::vector<T> input(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 0);
-    DeviceTensor src(cfg.backend, bytes);
-    DeviceTensor dst(cfg.backend, bytes);
-    src.write(input.data(), bytes);
-    dst.write(input.data(), bytes);
-    VexoHandle handle(cfg.backend, n);
+    fill_per_image(intensity, n, op.intensity);
+    fill_per_image(grey, n, op.grey);
     const VexoStatus status = vexot_fog(src.ptr(), &desc, dst.ptr(), &desc, intensity.data(), grey.data(), roi.data(),
                                         XYWH, handle.get(), cfg.backend);
     handle.sync();
@@ -355,19 +350,21 @@ void run_fog_negative(const TestConfig& cfg, const FogNegativeParams& op) {
     // Then the same factors in the last image alone, every other image with
     // the property suites' factors, which the library accepts: a library that
     // checks image 0's factors only accepts the call.
-    for (Vexo32u i = 0; i + 1 < n; ++i) {
-        intensity[i] = kIntensity;
-        grey[i] = kGrey;
-    }
-    intensity[n - 1] = op.intensity;
-    grey[n - 1] = op.grey;
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
-    desc = make_src_descriptor(cfg, true);
-    const VexoStatus lastStatus = vexot_fog(src.ptr(), &desc, dst.ptr(), &desc, intensity.data(), grey.data(),
-                                            roi.data(), XYWH, handle.get(), cfg.backend);
-    handle.sync();
-    EXPECT_NE(lastStatus, VEXO_SUCCESS) << "fog accepted out-of-range parameters (intensityFactor " << op.intensity
-                                        << ", greyFactor " << op.grey << ") in the last image alone";
+    refused_further_call(
+        Resembled::no_case(), c, handle,
+        [&] {
+            for (Vexo32u i = 0; i + 1 < n; ++i) {
+                intensity[i] = kIntensity;
+                grey[i] = kGrey;
+            }
+            intensity[n - 1] = op.intensity;
+            grey[n - 1] = op.grey;
+            return vexot_fog(src.ptr(), &desc, dst.ptr(), &desc, intensity.data(), grey.data(), roi.data(), XYWH,
+                             handle.get(), cfg.backend);
+        },
+        (testing::Message() << "fog accepted out-of-range parameters (intensityFactor " << op.intensity
+                            << ", greyFactor " << op.grey << ") in the last image alone")
+            .GetString());
 }
 
 class FogNegativeTest : public SkipListTest<WithParams<FogNegativeParams>> {};

@@ -5,7 +5,6 @@
 // and a partial case per-image regions.
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,7 +14,9 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
+#include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -63,87 +64,51 @@ VexotChannelOffsets uneven_offsets(Vexo32u image) {
     return o;
 }
 
-// The case's buffers: the descriptor, the regions and the offsets of every
-// image (the case's own copies), the input (salt 0) and the destination's
-// initial content (salt 1).
+// The case's own offsets for every image, compared exactly with the
+// reference over a destination uploaded with the salt-1 pattern. Then a
+// further call: a shifting case gives the images offsets of their own whose x
+// and y differ, and a partial case gives them regions of their own (a partial
+// zero-offset case makes the call for its regions alone; a whole-image one has
+// nothing to vary). The call exercises the case's own behaviour on its own
+// configuration and asks the skip list nothing.
 template <typename T>
-struct GlitchSetup {
-    GlitchSetup(const TestConfig& cfg, std::vector<VexotChannelOffsets> offsets)
-        : desc(make_src_descriptor(cfg, true)),
-          count(element_count(desc)),
-          bytes(byte_size(desc, cfg.dtype)),
-          roiVec(make_roi(desc, cfg.roi)),
-          offsetVec(std::move(offsets)),
-          input(count),
-          dstInit(count) {
-        fill_input<T>(input.data(), count, cfg.dtype, 0);
-        fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
-    }
-    const VexotDesc desc;
-    const std::size_t count, bytes;
-    std::vector<VexotROI> roiVec;
-    std::vector<VexotChannelOffsets> offsetVec;
-    std::vector<T> input, dstInit;
-};
-
-// One library call handed fresh copies of the case's descriptor, regions
-// `rois` and offsets, over a destination uploaded with `dstStart`, in the
-// case's own names; the destination read back into `actual`.
-template <typename T>
-void glitch_call(const TestConfig& cfg, const GlitchSetup<T>& s, const std::vector<VexotROI>& rois,
-                 const std::vector<T>& dstStart, std::vector<T>& actual) {
+void run_glitch(const TestConfig& cfg, const GlitchParams& op) {
+    ImageCase<T> c(cfg, 0, DstStart::Salt1);
     const Vexo32u n = cfg.size.n;
-    VexotDesc desc = s.desc;
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = rois[i];
+    // Each image's offsets, the case's own copy: every call hands the library
+    // a fresh copy of it.
+    std::vector<VexotChannelOffsets> offsetVec(n, glitch_offsets(op.kind));
     PinnedArray<VexotChannelOffsets> offsets(cfg.backend, n);
-    for (Vexo32u i = 0; i < n; ++i) offsets[i] = s.offsetVec[i];
-    DeviceTensor src(cfg.backend, s.bytes);
-    DeviceTensor dst(cfg.backend, s.bytes);
-    src.write(s.input.data(), s.bytes);
-    dst.write(dstStart.data(), s.bytes);
-    VexoHandle handle(cfg.backend, n);
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& desc = c.srcDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+    auto call = [&] {
+        for (Vexo32u i = 0; i < n; ++i) offsets[i] = offsetVec[i];
+        return vexot_glitch(src.ptr(), &desc, dst.ptr(), &desc, offsets.data(), roi.data(), XYWH, handle.get(),
+                            cfg.backend);
+    };
+    glitch_reference<T>(c.image, c.golden.data(), c.inputDesc, c.roiVec.data(), XYWH, offsetVec.data());
+    for (Vexo32u i = 0; i < n; ++i) offsets[i] = offsetVec[i];
     ASSERT_EQ(vexot_glitch(src.ptr(), &desc, dst.ptr(), &desc, offsets.data(), roi.data(), XYWH, handle.get(),
                            cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), s.bytes);
-}
+    c.finish();
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, desc, roiVec] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roiVec.data(), XYWH, kTol));
+    }
 
-// The case's own offsets for every image, compared exactly with the
-// reference over a destination uploaded with the salt-1 pattern.
-template <typename T>
-void check_glitch(const TestConfig& cfg, const GlitchSetup<T>& s) {
-    const VexotDesc& desc = s.desc;
-    const std::vector<VexotROI>& roiVec = s.roiVec;
-    std::vector<T> golden = s.dstInit, actual(s.count);
-    glitch_reference<T>(s.input.data(), golden.data(), desc, roiVec.data(), XYWH, s.offsetVec.data());
-    glitch_call<T>(cfg, s, roiVec, s.dstInit, actual);
-    if (testing::Test::HasFatalFailure()) return;
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roiVec.data(), XYWH, kTol));
-}
-
-// Then a further call over a destination apart from the expected block in
-// every compared element: a shifting case gives the images offsets of their
-// own whose x and y differ, and a partial case gives them regions of their
-// own (a partial zero-offset case makes the call for its regions alone; a
-// whole-image one has nothing to vary). The call exercises the case's own
-// behaviour on its own configuration.
-template <typename T>
-void run_glitch(const TestConfig& cfg, const GlitchParams& op) {
-    GlitchSetup<T> s(cfg, std::vector<VexotChannelOffsets>(cfg.size.n, glitch_offsets(op.kind)));
-    check_glitch<T>(cfg, s);
-    if (testing::Test::HasFatalFailure()) return;
     if (op.kind != GlitchKind::Shift && (cfg.roi == Roi::Full || cfg.size.n < 2)) return;
-    SCOPED_TRACE("per-image offsets and regions");
     if (op.kind == GlitchKind::Shift)
-        for (Vexo32u i = 0; i < cfg.size.n; ++i) s.offsetVec[i] = uneven_offsets(i);
-    const std::vector<VexotROI> rois = varied_roi(s.desc, cfg.roi);
-    std::vector<T> golden = s.dstInit, actual(s.count);
-    glitch_reference<T>(s.input.data(), golden.data(), s.desc, rois.data(), XYWH, s.offsetVec.data());
-    glitch_call<T>(cfg, s, rois, start_apart_from(golden, s.desc, rois.data(), XYWH, cfg.dtype), actual);
-    if (testing::Test::HasFatalFailure()) return;
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), s.desc, rois.data(), XYWH, kTol));
+        for (Vexo32u i = 0; i < n; ++i) offsetVec[i] = uneven_offsets(i);
+    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
+    reference_further_call(
+        c, cfg.dtype, kTol, Resembled::no_case(),
+        [&](T* out) { glitch_reference<T>(c.image, out, c.inputDesc, c.roiVec.data(), XYWH, offsetVec.data()); },
+        call, "per-image offsets and regions");
 }
 
 class GlitchTest : public SkipListTest<WithParams<GlitchParams>> {};

@@ -18,9 +18,10 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
+#include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
-#include "framework/noise_checks.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -48,135 +49,47 @@ struct JitterParams {
     }
 };
 
-// The case's own copies: descriptors, per-image kernel sizes and regions, and
-// the input pattern. Every call is handed fresh copies of them.
 template <typename T>
-struct JitterSetup {
-    VexotDesc srcDesc, dstDesc;
-    std::size_t count, bytes;
-    std::vector<Vexo32u> kernelSizes;
-    std::vector<VexotROI> roiVec;
-    std::vector<T> input;
-
-    JitterSetup(const TestConfig& cfg, const JitterParams& op)
-        : srcDesc(make_src_descriptor(cfg, true)),
-          dstDesc(make_dst_descriptor(cfg, true)),
-          count(element_count(srcDesc)),
-          bytes(byte_size(srcDesc, cfg.dtype)),
-          kernelSizes(cfg.size.n, op.kernelSize),
-          roiVec(make_roi(srcDesc, cfg.roi)),
-          input(count) {
-        fill_input<T>(input.data(), count, cfg.dtype, 0);
-    }
-};
-
-// The pinned arrays of one call, filled from the case's own copies.
-struct JitterArrays {
-    template <typename T>
-    JitterArrays(const TestConfig& cfg, const JitterSetup<T>& s, const std::vector<VexotROI>& rois)
-        : kernelSize(cfg.backend, cfg.size.n), roi(cfg.backend, cfg.size.n) {
-        for (Vexo32u i = 0; i < cfg.size.n; ++i) {
-            kernelSize[i] = s.kernelSizes[i];
-            roi[i] = rois[i];
-        }
-    }
-    PinnedArray<Vexo32u> kernelSize;
-    PinnedArray<VexotROI> roi;
-};
-
-// The identity call in the case's own names, handed fresh copies; the
-// destination (uploaded as the input) read back into `actual`.
-template <typename T>
-void identity_call(const TestConfig& cfg, const JitterSetup<T>& s, std::vector<T>& actual) {
-    VexotDesc srcDesc = s.srcDesc, dstDesc = s.dstDesc;
-    JitterArrays a(cfg, s, s.roiVec);
-    PinnedArray<Vexo32u>& kernelSize = a.kernelSize;
-    PinnedArray<VexotROI>& roi = a.roi;
-    DeviceTensor src(cfg.backend, s.bytes);
-    DeviceTensor dst(cfg.backend, s.bytes);
-    src.write(s.input.data(), s.bytes);
-    dst.write(s.input.data(), s.bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
+void run_jitter_identity(const TestConfig& cfg, const JitterParams& op) {
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+    PinnedArray<Vexo32u> kernelSize(cfg.backend, cfg.size.n);
+    fill_per_image(kernelSize, cfg.size.n, op.kernelSize);
+    jitter_identity_reference(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH);
     ASSERT_EQ(vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 42u, roi.data(), XYWH,
                            handle.get(), cfg.backend),
               VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), s.bytes);
-}
-
-// The window call in the same way, with seed 123.
-template <typename T>
-void window_call(const TestConfig& cfg, const JitterSetup<T>& s, std::vector<T>& actual) {
-    VexotDesc srcDesc = s.srcDesc, dstDesc = s.dstDesc;
-    JitterArrays a(cfg, s, s.roiVec);
-    PinnedArray<Vexo32u>& kernelSize = a.kernelSize;
-    PinnedArray<VexotROI>& roi = a.roi;
-    DeviceTensor src(cfg.backend, s.bytes);
-    DeviceTensor dst(cfg.backend, s.bytes);
-    src.write(s.input.data(), s.bytes);
-    dst.write(s.input.data(), s.bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 123u, roi.data(), XYWH,
-                           handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), s.bytes);
-}
-
-// A further call: the source holding `input`, the destination `dstStart`,
-// the kernel sizes of s and the regions `rois`, all handed in fresh copies.
-template <typename T>
-VexoStatus jitter_call(const TestConfig& cfg, const JitterSetup<T>& s, const std::vector<VexotROI>& rois,
-                       Vexo32u seed, const std::vector<T>& input, const std::vector<T>& dstStart,
-                       std::vector<T>& out) {
-    CallArguments args(cfg.backend, s.srcDesc, s.dstDesc, rois);
-    JitterArrays a(cfg, s, rois);
-    DeviceTensor src(cfg.backend, s.bytes);
-    DeviceTensor dst(cfg.backend, s.bytes);
-    src.write(input.data(), s.bytes);
-    dst.write(dstStart.data(), s.bytes);
-    VexoHandle handle(cfg.backend, cfg.size.n);
-    const VexoStatus status = vexot_jitter(src.ptr(), &args.srcDesc, dst.ptr(), &args.dstDesc, a.kernelSize.data(),
-                                           seed, args.roi.data(), XYWH, handle.get(), cfg.backend);
-    if (status != VEXO_SUCCESS) return status;
-    handle.sync();
-    out.resize(s.count);
-    dst.read(out.data(), s.bytes);
-    return status;
-}
-
-template <typename T>
-void run_jitter_identity(const TestConfig& cfg, const JitterParams& op) {
-    JitterSetup<T> s(cfg, op);
-    const VexotDesc& dstDesc = s.dstDesc;
-    const std::vector<VexotROI>& roi = s.roiVec;
-    std::vector<T> golden = s.input, actual(s.count);
-    jitter_identity_reference(s.input.data(), s.srcDesc, golden.data(), dstDesc, roi.data(), XYWH);
-    identity_call<T>(cfg, s, actual);
-    if (testing::Test::HasFatalFailure()) return;
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+    c.finish();
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+    }
 
     // A partial case of two or more images then gives them regions of their
-    // own, kernel size 1 throughout, over a destination apart from the
-    // expected block.
-    if (cfg.roi == Roi::Full || cfg.size.n < 2) return;
-    SCOPED_TRACE("per-image regions");
-    const std::vector<VexotROI> rois = varied_roi(s.srcDesc, cfg.roi);
-    golden = s.input;
-    jitter_identity_reference(s.input.data(), s.srcDesc, golden.data(), dstDesc, rois.data(), XYWH);
-    const std::vector<T> start = start_apart_from(golden, dstDesc, rois.data(), XYWH, cfg.dtype);
-    ASSERT_EQ(jitter_call<T>(cfg, s, rois, 42u, s.input, start, actual), VEXO_SUCCESS);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, rois.data(), XYWH, 0.0));
+    // own, kernel size 1 throughout. The call exercises what the case itself
+    // exercises and asks the skip list nothing.
+    moved_regions_further_call(
+        c, cfg, 0.0, Resembled::no_case(),
+        [&](T* out) { jitter_identity_reference(c.image, c.inputDesc, out, c.goldenDesc, c.roiVec.data(), XYWH); },
+        [&] {
+            fill_per_image(kernelSize, cfg.size.n, op.kernelSize);
+            return vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 42u, roi.data(), XYWH,
+                                handle.get(), cfg.backend);
+        });
 }
 
 // The first pixel of image n's block that no candidate of the window of
 // radius r explains, all channels at one offset, candidate positions clamped
 // into the image's region rois[n]; "" when every pixel is explained.
 template <typename T>
-std::string unreachable_pixel(const std::vector<T>& actual, const std::vector<T>& input, const JitterSetup<T>& s,
-                              const std::vector<VexotROI>& rois, Vexo32u n, int r) {
-    const VexotDesc& sd = s.srcDesc;
-    const VexotDesc& dd = s.dstDesc;
+std::string unreachable_pixel(const std::vector<T>& actual, const std::vector<T>& input, const VexotDesc& sd,
+                              const VexotDesc& dd, const std::vector<VexotROI>& rois, Vexo32u n, int r) {
     const RoiBounds b = roi_bounds(rois[n], XYWH);
     if (b.w == 0 || b.h == 0) return "";
     const int xlo = static_cast<int>(b.x0), xhi = static_cast<int>(b.x0 + b.w) - 1;
@@ -201,28 +114,27 @@ std::string unreachable_pixel(const std::vector<T>& actual, const std::vector<T>
     return "";
 }
 
-// The window check's failure for image n, or true when every pixel of its
-// block comes from its window.
+// The window check of image n: success when every pixel of its block comes
+// from its window, else the first pixel that does not.
 template <typename T>
-bool within_window(const std::vector<T>& actual, const std::vector<T>& input, const JitterSetup<T>& s,
-                   const std::vector<VexotROI>& rois, Vexo32u n, Vexo32u kernelSize) {
+testing::AssertionResult within_window(const std::vector<T>& actual, const std::vector<T>& input, const VexotDesc& sd,
+                                       const VexotDesc& dd, const std::vector<VexotROI>& rois, Vexo32u n,
+                                       Vexo32u kernelSize) {
     const int r = static_cast<int>(kernelSize / 2);
-    const std::string where = unreachable_pixel(actual, input, s, rois, n, r);
-    if (where.empty()) return true;
-    ADD_FAILURE() << where << ": output pixel is not any clamped candidate within the [" << -r << "," << r
-                  << "] window (kernelSize=" << kernelSize << ")";
-    return false;
+    const std::string where = unreachable_pixel(actual, input, sd, dd, rois, n, r);
+    if (where.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << where << ": output pixel is not any clamped candidate within the [" << -r
+                                       << "," << r << "] window (kernelSize=" << kernelSize << ")";
 }
 
 // The input of the reach call: every element of the pixel at column x, row y
 // holds the byte (x mod 16) + 16 (y mod 16), stored as the pattern stores a
-// byte (the byte itself for U8, byte / 255 for F32). Within a window of
-// radius below 8 every position holds its own value, so a pixel's value
-// tells which position it came from.
+// byte (the byte itself for U8, byte / 255 for F32); the row padding keeps
+// `input`'s values. Within a window of radius below 8 every position holds
+// its own value, so a pixel's value tells which position it came from.
 template <typename T>
-std::vector<T> position_input(const JitterSetup<T>& s, DType dt) {
-    std::vector<T> in = s.input;
-    const VexotDesc& d = s.srcDesc;
+std::vector<T> position_input(const std::vector<T>& input, const VexotDesc& d, DType dt) {
+    std::vector<T> in = input;
     for (Vexo32u n = 0; n < d.n; ++n)
         for (Vexo32u c = 0; c < d.c; ++c)
             for (Vexo32u y = 0; y < d.h; ++y)
@@ -244,9 +156,8 @@ inline int code_move(unsigned code, unsigned from) { return static_cast<int>((co
 // pixel moved along x, "along y" the same for y, and "by r" when none moved
 // by r along either axis. "" when some pixel did each.
 template <typename T>
-std::string moves_missed(const std::vector<T>& actual, const JitterSetup<T>& s, const std::vector<VexotROI>& rois,
+std::string moves_missed(const std::vector<T>& actual, const VexotDesc& dd, const std::vector<VexotROI>& rois,
                          Vexo32u n, int r, DType dt) {
-    const VexotDesc& dd = s.dstDesc;
     const RoiBounds b = roi_bounds(rois[n], XYWH);
     bool alongX = false, alongY = false, byR = false;
     for (Vexo32u j = static_cast<Vexo32u>(r); j + static_cast<Vexo32u>(r) < b.h; ++j)
@@ -287,44 +198,81 @@ std::string moves_missed(const std::vector<T>& actual, const JitterSetup<T>& s, 
 // images resemble, is listed.
 template <typename T>
 void run_jitter_window(const TestConfig& cfg, const JitterParams& op) {
-    JitterSetup<T> s(cfg, op);
-    std::vector<T> actual(s.count);
-    window_call<T>(cfg, s, actual);
-    if (testing::Test::HasFatalFailure()) return;
+    ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
+    DeviceTensor& src = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+    // Each image's kernel size, the case's own copy: every further call
+    // hands the library a fresh copy of it.
+    std::vector<Vexo32u> kernelSizes(cfg.size.n, op.kernelSize);
+    PinnedArray<Vexo32u> kernelSize(cfg.backend, cfg.size.n);
+    fill_per_image(kernelSize, cfg.size.n, op.kernelSize);
+    ASSERT_EQ(vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 123u, roi.data(), XYWH,
+                           handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    c.finish();
 
     const int r = static_cast<int>(op.kernelSize / 2);
     ASSERT_GT(r, 0) << "ReachableWithinWindow requires kernelSize > 1";
-    for (Vexo32u n = 0; n < s.srcDesc.n; ++n)
-        if (!within_window(actual, s.input, s, s.roiVec, n, op.kernelSize)) return;
-
-    if (behaviour_listed(case_name_of(cfg, JitterParams{1, Check::Identity}))) return;
-    for (Vexo32u n = 0; n < cfg.size.n; ++n) s.kernelSizes[n] = n % 2 == 1 ? 1u : op.kernelSize;
-    const std::vector<VexotROI> rois = varied_roi(s.srcDesc, cfg.roi);
-    const std::vector<T> input = position_input(s, cfg.dtype);
-    std::vector<T> identity = input;
-    jitter_identity_reference(input.data(), s.srcDesc, identity.data(), s.dstDesc, rois.data(), XYWH);
-    const std::vector<T> start = start_apart_from(identity, s.dstDesc, rois.data(), XYWH, cfg.dtype);
-    SCOPED_TRACE("per-image kernel sizes over an input that tells each pixel's position");
-    ASSERT_EQ(jitter_call<T>(cfg, s, rois, 123u, input, start, actual), VEXO_SUCCESS);
-    for (Vexo32u n = 0; n < cfg.size.n; ++n) {
-        if (s.kernelSizes[n] == 1u) {
-            EXPECT_TRUE(image_block_equal(actual.data(), identity.data(), s.dstDesc, rois, n))
-                << "kernelSize=1 moved image " << n << " of a batch whose image 0 has kernelSize=" << op.kernelSize;
-        } else if (within_window(actual, input, s, rois, n, op.kernelSize)) {
-            const std::string missed = moves_missed(actual, s, rois, n, r, cfg.dtype);
-            EXPECT_TRUE(missed.empty()) << "kernelSize=" << op.kernelSize << ": no pixel of image " << n
-                                        << " moved" << missed;
+    const std::vector<T> input(c.image, c.image + c.count);
+    for (Vexo32u n = 0; n < c.inputDesc.n; ++n) {
+        const testing::AssertionResult reached =
+            within_window(c.actual, input, c.inputDesc, c.goldenDesc, c.roiVec, n, op.kernelSize);
+        if (!reached) {
+            ADD_FAILURE() << reached.message();
+            return;
         }
     }
+
+    kernelSizes = alternating(cfg.size.n, op.kernelSize, 1u);
+    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
+    const std::vector<T> positions = position_input(input, c.inputDesc, cfg.dtype);
+    effect_further_call(
+        c, Resembled::cases({case_name_of(cfg, JitterParams{1, Check::Identity})}),
+        blocks_checked_per_image<T>(
+            c, cfg.dtype, [](std::size_t) { return true; },
+            [&](const std::vector<T>& actual, const std::vector<T>& identity, std::size_t n) {
+                if (kernelSizes[n] == 1u)
+                    return image_block_equal(actual.data(), identity.data(), c.goldenDesc, c.roiVec, n)
+                           << "kernelSize=1 moved image " << n << " of a batch whose image 0 has kernelSize="
+                           << op.kernelSize;
+                const testing::AssertionResult reached = within_window(
+                    actual, positions, c.inputDesc, c.goldenDesc, c.roiVec, static_cast<Vexo32u>(n), op.kernelSize);
+                if (!reached) return reached;
+                const std::string missed =
+                    moves_missed(actual, c.goldenDesc, c.roiVec, static_cast<Vexo32u>(n), r, cfg.dtype);
+                if (missed.empty()) return testing::AssertionSuccess();
+                return testing::AssertionFailure()
+                       << "kernelSize=" << op.kernelSize << ": no pixel of image " << n << " moved" << missed;
+            }),
+        [&] {
+            std::vector<T> identity = positions;
+            jitter_identity_reference(positions.data(), c.inputDesc, identity.data(), c.goldenDesc, c.roiVec.data(),
+                                      XYWH);
+            return identity;
+        },
+        [&] {
+            for (Vexo32u n = 0; n < cfg.size.n; ++n) kernelSize[n] = kernelSizes[n];
+            return vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 123u, roi.data(), XYWH,
+                                handle.get(), cfg.backend);
+        },
+        "per-image kernel sizes over an input that tells each pixel's position", &positions);
 }
 
 template <typename T>
 void run_jitter_seed_invariant(const TestConfig& cfg, const JitterParams& op) {
-    JitterSetup<T> s(cfg, op);
-    const VexotDesc& desc = s.srcDesc;
-    const std::vector<VexotROI>& roi = s.roiVec;
+    const VexotDesc desc = make_src_descriptor(cfg, true);
+    const std::vector<VexotROI> roi = make_roi(desc, cfg.roi);
     auto run = [&](Vexo32u seed, std::vector<T>& out) {
-        return jitter_call<T>(cfg, s, s.roiVec, seed, s.input, s.input, out);
+        return call_on_buffers_of_its_own<T>(cfg, out, [&](ImageCase<T>& k) {
+            PinnedArray<Vexo32u> kernelSize(cfg.backend, cfg.size.n);
+            fill_per_image(kernelSize, cfg.size.n, op.kernelSize);
+            return vexot_jitter(k.srcDev.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, kernelSize.data(), seed,
+                                k.roi.data(), XYWH, k.handle.get(), cfg.backend);
+        });
     };
     std::vector<T> outA1, outA2, outB;
     ASSERT_EQ(run(42u, outA1), VEXO_SUCCESS);

@@ -15,7 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
@@ -47,7 +47,7 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     DeviceTensor& dst = c.dst;
     PinnedArray<VexotROI>& roi = c.roi;
     VexoHandle& handle = c.handle;
-    pixelate_reference<T>(c.image, c.golden.data(), desc, cfg.dtype, c.roi.data(), XYWH, op.percentage);
+    pixelate_reference<T>(c.image, c.golden.data(), c.inputDesc, cfg.dtype, c.roiVec.data(), XYWH, op.percentage);
 
     const std::size_t scratchBytes = c.count * sizeof(float);
     DeviceTensor scratch(cfg.backend, scratchBytes);
@@ -60,10 +60,7 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotDesc& desc = c.goldenDesc;
-        const std::vector<VexotROI>& roiVec = c.roiVec;
+        const auto [actual, golden, desc, roiVec] = own_copies(c);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roiVec.data(), XYWH,
                                    kPixelateTolerance(cfg.dtype)));
     }
@@ -73,10 +70,8 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     // another origin and size, and the reference takes them as they are. The
     // call exercises what the case itself exercises and asks the skip list
     // nothing.
-    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial) return;
-    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
-    c.further_call(
-        cfg.dtype, kPixelateTolerance(cfg.dtype),
+    moved_regions_further_call(
+        c, cfg, kPixelateTolerance(cfg.dtype), Resembled::no_case(),
         [&](T* out) {
             pixelate_reference<T>(c.image, out, c.inputDesc, cfg.dtype, c.roiVec.data(), XYWH, op.percentage);
         },
@@ -84,8 +79,7 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
             scratch.write(scratchPoison.data(), scratchBytes);
             return vexot_pixelate(src.ptr(), &desc, dst.ptr(), &desc, scratch.ptr(), op.percentage, roi.data(), XYWH,
                                   handle.get(), cfg.backend);
-        },
-        "regions of each image's own");
+        });
 }
 
 std::vector<WithParams<PixelateParams>> pixelate_configs() {

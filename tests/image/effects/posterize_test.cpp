@@ -13,7 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
@@ -46,7 +46,7 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     VexoHandle& handle = c.handle;
     PinnedArray<Vexo8u> levelBits(cfg.backend, cfg.size.n);
     fill_per_image(levelBits, cfg.size.n, static_cast<Vexo8u>(op.levelBits));
-    posterize_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
+    posterize_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                            op.levelBits);
 
     ASSERT_EQ(vexot_posterize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, levelBits.data(), roi.data(), XYWH,
@@ -55,10 +55,7 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotDesc& dstDesc = c.goldenDesc;
-        const std::vector<VexotROI>& roi = c.roiVec;
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                    kPosterizeTolerance(cfg.dtype)));
     }
@@ -78,16 +75,14 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     if (cfg.dtype == DType::F16 || cfg.dtype == DType::F32) {
         std::vector<T> stretched(c.image, c.image + c.count);
         for (T& v : stretched) v = from_double<T>(posterize_stretched(to_double(v)));
-        c.srcDev.write(stretched.data(), c.imageBytes);
-        c.further_call(
-            cfg.dtype, kPosterizeTolerance(cfg.dtype),
+        reference_further_call(
+            c, cfg.dtype, kPosterizeTolerance(cfg.dtype), Resembled::no_case(),
             [&](T* out) {
                 posterize_reference<T>(stretched.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(),
                                        XYWH, op.levelBits);
             },
-            call, "input stretched beyond [0, 1]");
+            call, "input stretched beyond [0, 1]", &stretched);
         if (testing::Test::HasFatalFailure()) return;
-        c.srcDev.write(c.src.data(), c.imageBytes);
     }
 
     // Images with counts of their own (odd images the suite's other count),
@@ -95,14 +90,13 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     // the case of this configuration with the other count too, which the
     // skip list names with this one (host F16 configurations).
     const PosterizeParams other{op.levelBits == 4 ? 2 : 4};
-    if (!has_image_pairs(cfg) || behaviour_listed(case_name_of(cfg, other))) return;
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) ownBits[i] = i % 2 == 0 ? op.levelBits : other.levelBits;
+    if (!has_image_pairs(cfg)) return;
+    ownBits = alternating(cfg.size.n, op.levelBits, other.levelBits);
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
-    c.further_call_per_image(
-        cfg.dtype, kPosterizeTolerance(cfg.dtype),
-        [&](Vexo32u i, T* out) {
-            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
-            posterize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH, ownBits[i]);
+    per_image_reference_further_call(
+        c, cfg.dtype, kPosterizeTolerance(cfg.dtype), Resembled::cases({case_name_of(cfg, other)}),
+        [&](Vexo32u i, const VexotROI* rois, T* out) {
+            posterize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, ownBits[i]);
         },
         call, "images with counts of their own: even images " + op.name() + ", odd images " + other.name());
 }

@@ -16,7 +16,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
@@ -69,7 +69,6 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
     const Vexo32u n = cfg.size.n;
     const Bound tolerance = kRainTolerance(cfg.dtype);
-    const std::vector<T> input(c.image, c.image + c.count);
     Vexo32f rainPercentage = 0.0f;
     Vexo32u rainWidth = kStreak.width;
     Vexo32u rainHeight = kStreak.height;
@@ -103,10 +102,7 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotDesc& dstDesc = c.goldenDesc;
-        const std::vector<VexotROI>& roi = c.roiVec;
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kRainTolerance(cfg.dtype)));
     }
     const std::vector<T> blend = c.golden;
@@ -117,8 +113,8 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
 
     // The same blend at a second alpha.
     std::fill(ownAlpha.begin(), ownAlpha.end(), kOtherAlpha);
-    c.further_call(
-        cfg.dtype, tolerance,
+    reference_further_call(
+        c, cfg.dtype, tolerance, Resembled::no_case(),
         [&](T* out) {
             rain_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, kOtherAlpha);
         },
@@ -131,24 +127,22 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
     std::fill(ownAlpha.begin(), ownAlpha.end(), op.alpha);
     rainPercentage = kRainOn;
     set_streak(kStreak);
-    {
-        SCOPED_TRACE("rain percentage " + num_token(kRainOn));
-        effect_call(c, input, blend, call);
-        if (testing::Test::HasFatalFailure()) return;
-        EXPECT_FALSE(compare_roi<T>(c.actual.data(), blend.data(), c.goldenDesc, c.roiVec.data(), XYWH, tolerance))
-            << "rain at rain percentage " << kRainOn << " gave the plain blend of alpha " << op.alpha;
-    }
+    effect_further_call(c, Resembled::no_case(), blocks_changed_from(c, tolerance), [&] { return blend; }, call,
+                        (testing::Message() << "rain at rain percentage " << kRainOn
+                                            << " gave the plain blend of alpha " << op.alpha)
+                            .GetString());
+    if (testing::Test::HasFatalFailure()) return;
     // Changing any one streak parameter must change the drops: some value
     // beyond the bound within which two runs of the library may differ.
     const std::vector<T> rained = c.actual;
     for (const StreakVariant& v : kStreakVariants) {
         set_streak(v.streak);
-        expect_changed_block_call(c, input, rained, run_to_run_bound(cfg), call,
-                                  (testing::Message()
-                                   << "rain gave the same drops with another " << v.what << " (width "
-                                   << v.streak.width << ", height " << v.streak.height << ", slant "
-                                   << v.streak.slant << ")")
-                                      .GetString());
+        effect_further_call(c, Resembled::no_case(), blocks_changed_from(c, run_to_run_bound(cfg)),
+                            [&] { return rained; }, call,
+                            (testing::Message() << "rain gave the same drops with another " << v.what << " (width "
+                                                << v.streak.width << ", height " << v.streak.height << ", slant "
+                                                << v.streak.slant << ")")
+                                .GetString());
         if (testing::Test::HasFatalFailure()) return;
     }
     rainPercentage = 0.0f;
@@ -158,14 +152,12 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
     // partial-region case regions of their own: each image's block is the
     // reference's blend of its own region at its own alpha.
     if (!has_image_pairs(cfg)) return;
-    auto image_alpha = [&](Vexo32u i) { return i % 2 == 0 ? op.alpha : kOtherAlpha; };
-    for (Vexo32u i = 0; i < n; ++i) ownAlpha[i] = image_alpha(i);
+    ownAlpha = alternating(n, op.alpha, kOtherAlpha);
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
-    c.further_call_per_image(
-        cfg.dtype, tolerance,
-        [&](Vexo32u i, T* out) {
-            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
-            rain_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH, image_alpha(i));
+    per_image_reference_further_call(
+        c, cfg.dtype, tolerance, Resembled::no_case(),
+        [&](Vexo32u i, const VexotROI* rois, T* out) {
+            rain_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, ownAlpha[i]);
         },
         call, "images with alphas of their own: even images " + num_token(op.alpha) + ", odd images " +
                   num_token(kOtherAlpha));

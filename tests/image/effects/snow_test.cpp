@@ -15,7 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
@@ -50,15 +50,6 @@ struct SnowParams {
 // second input holds the grey kSnowSecondGrey at the first pixel of every
 // region, whose lightness lies between the two snow points: it brightens
 // with the second set and not with the first.
-
-// The skip list names host cases of dark mode 1 (the case of a
-// configuration with the token _b2p5_t0p5_d1): a further call that gives an
-// image the other dark mode exercises what that configuration's case of the
-// other dark mode exercises, and keeps the case's own dark mode when it is
-// listed.
-bool dark_mode_listed(const TestConfig& cfg, int darkMode) {
-    return behaviour_listed(case_name_of(cfg, SnowParams{2.5f, 0.5f, darkMode}));
-}
 
 template <typename T>
 void run_snow(const TestConfig& cfg, const SnowParams& op) {
@@ -99,10 +90,7 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotDesc& dstDesc = c.goldenDesc;
-        const std::vector<VexotROI>& roi = c.roiVec;
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kSnowTolerance(cfg.dtype)));
     }
 
@@ -122,31 +110,37 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
         if (y != 0 || x != 0) return;
         for (Vexo32u ch = 0; ch < sd.c; ++ch) onPoint[channel_index(sd, pixel, ch)] = grey;
     });
-    c.srcDev.write(onPoint.data(), c.imageBytes);
     const SnowParams other{kSnowSecondBrightness, kSnowSecondThreshold, op.darkMode};
     if (!pairs) {
         std::fill(own.begin(), own.end(), other);
-        c.further_call(
-            cfg.dtype, kSnowTolerance(cfg.dtype),
+        reference_further_call(
+            c, cfg.dtype, kSnowTolerance(cfg.dtype), Resembled::no_case(),
             [&](T* out) {
                 snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                   other.brightness, other.threshold, other.darkMode);
             },
-            call, "second parameter set " + other.name());
+            call, "second parameter set " + other.name(), &onPoint);
         return;
     }
-    const int otherDark = dark_mode_listed(cfg, 1 - op.darkMode) ? op.darkMode : 1 - op.darkMode;
-    const SnowParams odd{other.brightness, other.threshold, otherDark};
-    for (Vexo32u i = 0; i < n; ++i) own[i] = i % 2 == 0 ? op : odd;
-    c.further_call_per_image(
-        cfg.dtype, kSnowTolerance(cfg.dtype),
-        [&](Vexo32u i, T* out) {
-            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
+    // The skip list names host cases of dark mode 1 (the case of a
+    // configuration with the token _b2p5_t0p5_d1): odd images with the other
+    // dark mode exercise what this configuration's case of the other dark
+    // mode exercises, and keep the case's own dark mode while that case is
+    // listed (the call then resembles no other case).
+    const std::string otherDarkCase = case_name_of(cfg, SnowParams{op.brightness, op.threshold, 1 - op.darkMode});
+    const bool otherDarkListed = behaviour_listed(otherDarkCase);
+    const SnowParams odd{other.brightness, other.threshold, otherDarkListed ? op.darkMode : 1 - op.darkMode};
+    own = alternating(n, op, odd);
+    per_image_reference_further_call(
+        c, cfg.dtype, kSnowTolerance(cfg.dtype),
+        otherDarkListed ? Resembled::no_case() : Resembled::cases({otherDarkCase}),
+        [&](Vexo32u i, const VexotROI* rois, T* out) {
             const SnowParams& p = own[i];
-            snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH, p.brightness,
+            snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, rois, XYWH, p.brightness,
                               p.threshold, p.darkMode);
         },
-        call, "images with parameters of their own: even images " + op.name() + ", odd images " + odd.name());
+        call, "images with parameters of their own: even images " + op.name() + ", odd images " + odd.name(),
+        &onPoint);
 }
 
 class SnowTest : public SkipListTest<WithParams<SnowParams>> {};

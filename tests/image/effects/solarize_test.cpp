@@ -15,7 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
@@ -75,7 +75,7 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     VexoHandle& handle = c.handle;
     PinnedArray<float> threshold(cfg.backend, cfg.size.n);
     fill_per_image(threshold, cfg.size.n, op.threshold);
-    solarize_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
+    solarize_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                           op.threshold);
 
     ASSERT_EQ(vexot_solarize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, threshold.data(), roi.data(), XYWH,
@@ -84,10 +84,7 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotDesc& dstDesc = c.goldenDesc;
-        const std::vector<VexotROI>& roi = c.roiVec;
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
                                    kSolarizeTolerance(cfg.dtype)));
     }
@@ -106,8 +103,8 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     // asks the skip list nothing.
     const float second = threshold_from_input(c, cfg.dtype);
     std::fill(ownThreshold.begin(), ownThreshold.end(), second);
-    c.further_call(
-        cfg.dtype, kSolarizeTolerance(cfg.dtype),
+    reference_further_call(
+        c, cfg.dtype, kSolarizeTolerance(cfg.dtype), Resembled::no_case(),
         [&](T* out) {
             solarize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, second);
         },
@@ -117,14 +114,12 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     // Images with thresholds of their own (odd images the second one), and
     // in a partial-region case regions of their own.
     if (!has_image_pairs(cfg)) return;
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) ownThreshold[i] = i % 2 == 0 ? op.threshold : second;
+    ownThreshold = alternating(cfg.size.n, op.threshold, second);
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
-    c.further_call_per_image(
-        cfg.dtype, kSolarizeTolerance(cfg.dtype),
-        [&](Vexo32u i, T* out) {
-            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
-            solarize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois.data(), XYWH,
-                                  ownThreshold[i]);
+    per_image_reference_further_call(
+        c, cfg.dtype, kSolarizeTolerance(cfg.dtype), Resembled::no_case(),
+        [&](Vexo32u i, const VexotROI* rois, T* out) {
+            solarize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, ownThreshold[i]);
         },
         call, "images with thresholds of their own: even images " + op.name() + ", odd images " +
                   std::to_string(second));

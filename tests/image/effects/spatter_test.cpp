@@ -16,7 +16,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
@@ -97,6 +97,7 @@ testing::AssertionResult check_channel_band(const T* actual, const T* src, const
 // type's black where it lies below the band, else its top (the colour's
 // values lie strictly inside the type's range, so one of the two always
 // lies outside). A library that leaves any element unwritten fails the band.
+// The band of a further call is that of its source: its "expected output".
 template <typename T>
 std::vector<T> start_outside_band(const std::vector<T>& input, const VexotDesc& sd, const VexotDesc& dd,
                                   const std::vector<T>& start, DType dt, const std::vector<VexotROI>& rois,
@@ -148,16 +149,13 @@ void run_spatter_identity(const TestConfig& cfg) {
     // another origin and size, and each image's block is the colour over its
     // own region's size. The call exercises what the case itself exercises
     // and asks the skip list nothing.
-    if (!has_image_pairs(cfg) || cfg.roi != Roi::Partial) return;
-    c.set_regions(varied_roi(sd, cfg.roi));
-    c.further_call(
-        cfg.dtype, kSpatterTolerance(cfg.dtype),
+    moved_regions_further_call(
+        c, cfg, kSpatterTolerance(cfg.dtype), Resembled::no_case(),
         [&](T* out) { spatter_identity_reference<T>(out, dd, cfg.dtype, c.roiVec.data(), XYWH, kGreyColor); },
         [&] {
             return vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kGreyColor, roi.data(), XYWH, handle.get(),
                                  cfg.backend);
-        },
-        "regions of each image's own");
+        });
 }
 
 template <typename T>
@@ -194,17 +192,26 @@ void run_spatter_channel_band(const TestConfig& cfg) {
     // size), the band taken over each image's own region. The call exercises
     // what the case itself exercises and asks the skip list nothing.
     const bool varied = has_image_pairs(cfg) && cfg.roi == Roi::Partial;
-    SCOPED_TRACE(varied ? "destination started outside the band, regions of each image's own"
-                        : "destination started outside the band");
     if (varied) c.set_regions(varied_roi(sd, cfg.roi));
     const double eps = spatter_band_eps(cfg.dtype);
-    effect_call(c, input, start_outside_band(input, sd, dd, input, cfg.dtype, c.roiVec, kAsymmetricColor, eps), [&] {
-        return vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kAsymmetricColor, roi.data(), XYWH,
-                             handle.get(), cfg.backend);
-    });
-    if (testing::Test::HasFatalFailure()) return;
-    EXPECT_TRUE(check_channel_band<T>(actual.data(), input.data(), sd, dd, cfg.dtype, c.roiVec.data(),
-                                      kAsymmetricColor, eps));
+    effect_further_call(
+        c, Resembled::no_case(),
+        blocks_checked<T>(
+            c,
+            [&](const std::vector<T>& source) {
+                return start_outside_band(source, sd, dd, source, cfg.dtype, c.roiVec, kAsymmetricColor, eps);
+            },
+            [&](const std::vector<T>& output, const std::vector<T>& source) {
+                return check_channel_band<T>(output.data(), source.data(), sd, dd, cfg.dtype, c.roiVec.data(),
+                                             kAsymmetricColor, eps);
+            }),
+        [&] { return input; },
+        [&] {
+            return vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kAsymmetricColor, roi.data(), XYWH,
+                                 handle.get(), cfg.backend);
+        },
+        varied ? "destination started outside the band, regions of each image's own"
+               : "destination started outside the band");
 }
 
 std::vector<WithParams<SpatterParams>> spatter_configs() {

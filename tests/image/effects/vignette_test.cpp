@@ -13,7 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
@@ -43,10 +43,13 @@ void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
     VexotDesc& dstDesc = c.dstDesc;
     PinnedArray<VexotROI>& roi = c.roi;
     VexoHandle& handle = c.handle;
+    // Each image's intensity, the case's own copy: every call hands the
+    // library a fresh copy of it.
+    std::vector<float> own(cfg.size.n, op.intensity);
     PinnedArray<float> intensity(cfg.backend, cfg.size.n);
     fill_per_image(intensity, cfg.size.n, op.intensity);
-    vignette_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH,
-                          intensity.data());
+    vignette_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                          own.data());
 
     ASSERT_EQ(vexot_vignette(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), roi.data(), XYWH,
                              handle.get(), cfg.backend),
@@ -54,10 +57,7 @@ void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotDesc& dstDesc = c.goldenDesc;
-        const std::vector<VexotROI>& roiVec = c.roiVec;
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(c);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH,
                                    kVignetteTolerance(cfg.dtype)));
     }
@@ -69,12 +69,11 @@ void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
     // this configuration with the other intensity too, and asks the skip
     // list about it.
     const VignetteParams other{op.intensity == 6.0f ? 1.0f : 6.0f};
-    if (!has_image_pairs(cfg) || behaviour_listed(case_name_of(cfg, other))) return;
-    std::vector<float> own(cfg.size.n);
-    for (Vexo32u i = 0; i < cfg.size.n; ++i) own[i] = i % 2 == 0 ? op.intensity : other.intensity;
+    if (!has_image_pairs(cfg)) return;
+    own = alternating(cfg.size.n, op.intensity, other.intensity);
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
-    c.further_call(
-        cfg.dtype, kVignetteTolerance(cfg.dtype),
+    reference_further_call(
+        c, cfg.dtype, kVignetteTolerance(cfg.dtype), Resembled::cases({case_name_of(cfg, other)}),
         [&](T* out) {
             vignette_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                   own.data());

@@ -14,7 +14,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
-#include "framework/effects_case.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/image_case.hpp"
 #include "framework/skip_list.hpp"
@@ -42,6 +42,22 @@ constexpr float kPhaseX = 10.0f;
 constexpr float kPhaseY = 15.0f;
 constexpr double kTol = 0.0;
 
+// The case's own copies of the six per-image arrays, one surface per image,
+// read by the reference: every call hands the library fresh copies of them.
+struct SurfaceArrays {
+    explicit SurfaceArrays(const std::vector<WaterSurface>& surfaces) {
+        for (const WaterSurface& w : surfaces) {
+            ax.push_back(w.amplX);
+            ay.push_back(w.amplY);
+            fx.push_back(w.freqX);
+            fy.push_back(w.freqY);
+            px.push_back(w.phaseX);
+            py.push_back(w.phaseY);
+        }
+    }
+    std::vector<float> ax, ay, fx, fy, px, py;
+};
+
 template <typename T>
 void run_water(const TestConfig& cfg, const WaterParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
@@ -60,8 +76,10 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
     fill_per_image(freqY, n, kFreqY);
     fill_per_image(phaseX, n, kPhaseX);
     fill_per_image(phaseY, n, kPhaseY);
-    water_reference<T>(c.image, c.srcDesc, c.golden.data(), c.dstDesc, cfg.dtype, c.roi.data(), XYWH, amplX.data(),
-                       amplY.data(), freqX.data(), freqY.data(), phaseX.data(), phaseY.data());
+    const WaterSurface caseSurface{op.amplitudeX(), op.amplitudeY(), kFreqX, kFreqY, kPhaseX, kPhaseY};
+    SurfaceArrays own(std::vector<WaterSurface>(n, caseSurface));
+    water_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                       own.ax.data(), own.ay.data(), own.fx.data(), own.fy.data(), own.px.data(), own.py.data());
 
     ASSERT_EQ(vexot_water(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, amplX.data(), amplY.data(), freqX.data(),
                           freqY.data(), phaseX.data(), phaseY.data(), roi.data(), XYWH, handle.get(), cfg.backend),
@@ -69,10 +87,7 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotDesc& dstDesc = c.goldenDesc;
-        const std::vector<VexotROI>& roiVec = c.roiVec;
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(c);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH, kTol));
     }
 
@@ -84,37 +99,26 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
     // this configuration exercises, so the call asks the skip list about it
     // (the list names both kinds of every partial-region configuration); in
     // a wave case it resembles no other case.
-    if (!has_image_pairs(cfg) ||
-        (op.kind == WaterKind::Flat && behaviour_listed(case_name_of(cfg, WaterParams{WaterKind::Wave}))))
-        return;
-    const WaterSurface caseSurface{op.amplitudeX(), op.amplitudeY(), kFreqX, kFreqY, kPhaseX, kPhaseY};
-    std::vector<WaterSurface> own(n);
-    for (Vexo32u i = 0; i < n; ++i) own[i] = i % 2 == 0 ? caseSurface : kWaterOddSurface;
-    // The case's own copies of the six arrays, read by the reference.
-    std::vector<float> ax(n), ay(n), fx(n), fy(n), px(n), py(n);
-    for (Vexo32u i = 0; i < n; ++i) {
-        ax[i] = own[i].amplX;
-        ay[i] = own[i].amplY;
-        fx[i] = own[i].freqX;
-        fy[i] = own[i].freqY;
-        px[i] = own[i].phaseX;
-        py[i] = own[i].phaseY;
-    }
+    if (!has_image_pairs(cfg)) return;
+    own = SurfaceArrays(alternating(n, caseSurface, kWaterOddSurface));
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
-    c.further_call(
-        cfg.dtype, kTol,
+    reference_further_call(
+        c, cfg.dtype, kTol,
+        op.kind == WaterKind::Flat ? Resembled::cases({case_name_of(cfg, WaterParams{WaterKind::Wave})})
+                                   : Resembled::no_case(),
         [&](T* out) {
-            water_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, ax.data(),
-                               ay.data(), fx.data(), fy.data(), px.data(), py.data());
+            water_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                               own.ax.data(), own.ay.data(), own.fx.data(), own.fy.data(), own.px.data(),
+                               own.py.data());
         },
         [&] {
             for (Vexo32u i = 0; i < n; ++i) {
-                amplX[i] = ax[i];
-                amplY[i] = ay[i];
-                freqX[i] = fx[i];
-                freqY[i] = fy[i];
-                phaseX[i] = px[i];
-                phaseY[i] = py[i];
+                amplX[i] = own.ax[i];
+                amplY[i] = own.ay[i];
+                freqX[i] = own.fx[i];
+                freqY[i] = own.fy[i];
+                phaseX[i] = own.px[i];
+                phaseY[i] = own.py[i];
             }
             return vexot_water(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, amplX.data(), amplY.data(), freqX.data(),
                                freqY.data(), phaseX.data(), phaseY.data(), roi.data(), XYWH, handle.get(),

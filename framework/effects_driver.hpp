@@ -1,0 +1,416 @@
+// The driver of the effect suites (weather, tone, noise, jitter, glitch): their
+// further calls on the buffers of an ImageCase, through the one further-call
+// step (further_call.hpp), and what these suites have of their own:
+// - a further call may read another source than the case's images (the
+//   driver uploads it and gives the case its own back afterwards);
+// - its expected output comes from the suite's CPU reference, image by image
+//   where the images have values of their own, or, for the effects with no
+//   CPU reference, from the library itself: its earlier block, or the block it
+//   gives each image when every image has that image's values and region;
+// - its output may be checked otherwise than against one block: another
+//   block than an earlier one, or, for the random effects, image by image (a
+//   block exactly as expected, changed from it, or raised from it without a
+//   value lowered), whatever noise the library draws and whatever unit it
+//   reads its settings in;
+// - a further call may have to be refused;
+// - the second values of the further calls whose margins the self-tests pin.
+// The block checks of the random effects hold for the voxel samples too.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vexo.h>
+
+#include "framework/compare.hpp"
+#include "framework/config_param.hpp"
+#include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
+#include "framework/image_case.hpp"
+#include "framework/tensor_setup.hpp"
+#include "framework/tolerance.hpp"
+#include "framework/voxel_config_param.hpp"
+
+namespace vexotest {
+
+// A case whose batch holds two or more images makes the call in which the
+// images get values and regions of their own.
+inline bool has_image_pairs(const TestConfig& cfg) { return cfg.size.n >= 2; }
+
+// The bound within which two runs of the library on the same arguments must
+// agree, where a suite compares the library with itself. The host backend
+// gives the same output every run; on the Tavu backend a run may differ from
+// another in the last place of a value: one unit for the 8- and 16-bit
+// integers, one step of the last place at 1 for the floats (2^-10 for F16,
+// 2^-23 for F32), above every step of a value in [0, 1].
+inline Bound run_to_run_bound(const TestConfig& cfg) {
+    if (cfg.backend == VEXO_HOST_BACKEND) return 0.0;
+    switch (cfg.dtype) {
+        case DType::F16: return std::ldexp(1.0, -10);
+        case DType::F32: return std::ldexp(1.0, -23);
+        default: return 1.0;
+    }
+}
+
+// ---- the names of the case's own comparison -----------------------------------
+
+// What the case's own comparison reads, under the names it is written with:
+// the output read back, the expected output, and the case's own copies of
+// the destination descriptor and the regions:
+// const auto [actual, golden, dstDesc, roi] = own_copies(c).
+template <typename T>
+struct OwnCopies {
+    const std::vector<T>& actual;
+    const std::vector<T>& golden;
+    const VexotDesc& dstDesc;
+    const std::vector<VexotROI>& roi;
+};
+template <typename T>
+OwnCopies<T> own_copies(const ImageCase<T>& c) {
+    return OwnCopies<T>{c.actual, c.golden, c.goldenDesc, c.roiVec};
+}
+
+// ---- the checks of one image's block ---------------------------------------------
+
+// Image i's block of `actual` against `expected`, exactly (XYWH regions).
+template <class T>
+testing::AssertionResult image_block_equal(const T* actual, const T* expected, const VexotDesc& d,
+                                           const std::vector<VexotROI>& rois, std::size_t i) {
+    const std::vector<VexotROI> one = region_of_image_alone(rois, i);
+    return compare_roi<T>(actual, expected, d, one.data(), VexotRoiType::XYWH, 0.0);
+}
+
+// Success when no element of image i's block lies below `before` and at least
+// one lies above it.
+template <class T>
+testing::AssertionResult image_block_raised(const T* actual, const T* before, const VexotDesc& d,
+                                            const std::vector<VexotROI>& rois, std::size_t i) {
+    const std::vector<VexotROI> one = region_of_image_alone(rois, i);
+    std::size_t lowered = 0, raised = 0, values = 0;
+    std::string first;
+    for_each_roi_io(d, one.data(), VexotRoiType::XYWH,
+                    [&](Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t, std::size_t di) {
+                        ++values;
+                        const double a = to_double(actual[di]), b = to_double(before[di]);
+                        if (a > b) ++raised;
+                        if (a < b && lowered++ == 0)
+                            first = "n=" + std::to_string(n) + " c=" + std::to_string(c) + " row=" +
+                                    std::to_string(y) + " col=" + std::to_string(x);
+                    });
+    if (lowered == 0 && raised > 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << raised << " of " << values << " values raised, " << lowered
+                                       << " lowered" << (first.empty() ? "" : " (first at " + first + ")");
+}
+
+// The destination start of a call checked image by image: `expected` (the
+// unchanged blocks) where apart(i) is false, moved apart from it in every
+// compared element where apart(i) is true.
+template <class T, class Apart>
+std::vector<T> start_per_image(const std::vector<T>& expected, const VexotDesc& d, const std::vector<VexotROI>& rois,
+                               DType dt, Apart apart) {
+    std::vector<VexotROI> moved = rois;
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        if (!apart(i)) moved[i].xywhROI = VexotRoiXywh{{0, 0}, 0, 0};
+    return start_apart_from(expected, d, moved.data(), VexotRoiType::XYWH, dt);
+}
+
+// ---- what a further call of an effect case compares ------------------------------
+
+// Image i's verdict on the output of a further call, from the output and the
+// expected output.
+template <typename T>
+using ImageVerdict =
+    std::function<testing::AssertionResult(const std::vector<T>& actual, const std::vector<T>& expected, std::size_t i)>;
+
+// The case's compared blocks (its own descriptor copy and regions) within
+// bound of the expected output, from a destination apart from it in every
+// compared element.
+template <typename T>
+CallTarget<T> blocks_within(ImageCase<T>& c, DType dt, Bound bound) {
+    return image_blocks<T>(c, c.dst, c.handle, dt, bound);
+}
+
+// The case's compared blocks beyond bound of the expected output somewhere:
+// the output of a call that must differ from it (an earlier block of the
+// library). The destination starts as that block, so a library that writes
+// nothing fails.
+template <typename T>
+CallTarget<T> blocks_changed_from(ImageCase<T>& c, Bound bound) {
+    return CallTarget<T>{&c, c.dst, c.handle, [](const std::vector<T>& unchanged) { return unchanged; },
+                         [&c, bound](const std::vector<T>& actual, const std::vector<T>& unchanged) {
+                             if (!compare_roi<T>(actual.data(), unchanged.data(), c.goldenDesc, c.roiVec.data(),
+                                                 VexotRoiType::XYWH, bound))
+                                 return testing::AssertionSuccess();
+                             return testing::AssertionFailure() << "the region blocks came back unchanged";
+                         }};
+}
+
+// The blocks of a call whose images are checked one by one (the random
+// effects): verdict(actual, expected, i) for every image i, each failing image
+// named. The destination starts apart from the expected block in the images
+// where apart(i) holds (those that must come back as expected) and as the
+// expected block in the others (those that must change from it).
+template <typename T>
+CallTarget<T> blocks_checked_per_image(ImageCase<T>& c, DType dt, std::function<bool(std::size_t)> apart,
+                                       ImageVerdict<T> verdict) {
+    return CallTarget<T>{
+        &c, c.dst, c.handle,
+        [&c, dt, apart](const std::vector<T>& expected) {
+            return start_per_image(expected, c.goldenDesc, c.roiVec, dt, apart);
+        },
+        [&c, verdict](const std::vector<T>& actual, const std::vector<T>& expected) {
+            bool failed = false;
+            testing::Message failures;
+            for (std::size_t i = 0; i < c.roiVec.size(); ++i) {
+                const testing::AssertionResult r = verdict(actual, expected, i);
+                if (r) continue;
+                failures << (failed ? "; " : "") << r.message();
+                failed = true;
+            }
+            if (!failed) return testing::AssertionSuccess();
+            return testing::AssertionFailure() << failures;
+        }};
+}
+
+// The blocks of a call with a check of its own: the destination start
+// start(expected) and the verdict check(actual, expected).
+template <typename T>
+CallTarget<T> blocks_checked(ImageCase<T>& c, std::function<std::vector<T>(const std::vector<T>&)> start,
+                             std::function<testing::AssertionResult(const std::vector<T>&, const std::vector<T>&)> check) {
+    return CallTarget<T>{&c, c.dst, c.handle, std::move(start), std::move(check)};
+}
+
+// ---- the further call of an effect case -------------------------------------------
+
+// The further-call step on the buffers of an ImageCase: call() (the library
+// call, handed the case's descriptors and regions, which the step restores
+// before it) reads the case's own source images, or `input` (another content
+// of the same element count, uploaded for the call) when given; the case's
+// own source is uploaded again afterwards. The output is checked as `target`
+// says against expected(), and kept in c.actual (which a call left out
+// leaves as it was).
+template <typename T, typename Expected, typename Call>
+void effect_further_call(ImageCase<T>& c, const Resembled& resembled, const CallTarget<T>& target,
+                         Expected expected, Call call, const std::string& what,
+                         const std::vector<T>* input = nullptr) {
+    if (input != nullptr) {
+        std::vector<T> whole = c.src;
+        std::copy(input->begin(), input->end(), whole.begin() + static_cast<std::ptrdiff_t>(c.offsetElems));
+        c.srcDev.write(whole.data(), whole.size() * sizeof(T));
+    }
+    const CallTarget<T> kept{target.arguments, target.dst, target.handle, target.apart,
+                             [&c, &target](const std::vector<T>& actual, const std::vector<T>& expectedOutput) {
+                                 c.actual = actual;
+                                 return target.compare(actual, expectedOutput);
+                             }};
+    further_call<T>(resembled, kept, expected, call, what);
+    if (input != nullptr) c.srcDev.write(c.src.data(), c.src.size() * sizeof(T));
+}
+
+// A further call whose expected output is the suite's reference:
+// reference(out) writes the expected blocks into out, started as the case's
+// destination start; compared within bound.
+template <typename T, typename Reference, typename Call>
+void reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled, Reference reference,
+                            Call call, const std::string& what, const std::vector<T>* input = nullptr) {
+    effect_further_call(
+        c, resembled, blocks_within(c, dt, bound),
+        [&] {
+            std::vector<T> out = c.dstInit;
+            reference(out.data());
+            return out;
+        },
+        call, what, input);
+}
+
+// The further call of a partial-region case of two or more images whose
+// images share the case's values: once more with the regions of odd images
+// moved (varied_roi), the expected blocks from reference(out) as in
+// reference_further_call, so that a library that reads image 0's region for
+// every image, or a neighbour's, fails. Nothing happens in other cases.
+template <typename T, typename Reference, typename Call>
+void moved_regions_further_call(ImageCase<T>& c, const TestConfig& cfg, Bound bound, const Resembled& resembled,
+                                Reference reference, Call call) {
+    if (cfg.roi != Roi::Partial || !has_image_pairs(cfg)) return;
+    c.set_regions(varied_roi(c.inputDesc, cfg.roi));
+    reference_further_call(c, cfg.dtype, bound, resembled, reference, call, "regions of each image's own");
+}
+
+// A further call whose images have values (and regions) of their own, its
+// expected output from the suite's reference run once per image:
+// reference(i, rois, out) writes image i's block with image i's values for
+// the regions rois (image i's own region, region_of_image_alone: empty for
+// every other image); compared within bound.
+template <typename T, typename Reference, typename Call>
+void per_image_reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled,
+                                      Reference reference, Call call, const std::string& what,
+                                      const std::vector<T>* input = nullptr) {
+    effect_further_call(
+        c, resembled, blocks_within(c, dt, bound),
+        [&] {
+            return per_image_expected(c.dstInit, c.goldenDesc, [&](Vexo32u i, T* out) {
+                const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
+                reference(i, rois.data(), out);
+            });
+        },
+        call, what, input);
+}
+
+// The expected output of a call in which image i gets its own values and
+// the region rois[i], for an effect with no CPU reference: for each image
+// i, the library is run with image i's values (uniform(i) puts them in every
+// entry of the case's own copies, which call() hands) and image i's region
+// given to every image, over the case's destination start, and image i's
+// block of that run is kept. It relies only on what a per-image parameter
+// means: an image's result depends on its own values, region and content,
+// not on another image's. The regions are left at rois afterwards; the caller
+// then sets the images' own values. known(i) may hand the output of a call
+// already made with image i's values and region given to every image (nullptr
+// otherwise), which is used instead of running it again.
+template <typename T, typename Uniform, typename Call, typename Known>
+std::vector<T> library_per_image_expected(ImageCase<T>& c, const std::vector<VexotROI>& rois, Uniform uniform,
+                                          Call call, Known known) {
+    const std::vector<T> expected = per_image_expected(c.dstInit, c.goldenDesc, [&](Vexo32u i, T* out) {
+        if (const std::vector<T>* made = known(i)) {
+            std::copy(made->begin(), made->end(), out);
+            return;
+        }
+        uniform(i);
+        c.set_regions(regions_of_image(rois, i));
+        c.dst.write(c.dstInit.data(), c.imageBytes);
+        c.restore();
+        const VexoStatus status = call();
+        ASSERT_EQ(status, VEXO_SUCCESS) << "the library's run with image " << i << "'s values given to every image";
+        c.finish();
+        std::copy(c.actual.begin(), c.actual.end(), out);
+    });
+    c.set_regions(rois);
+    return expected;
+}
+
+// One call of a case on buffers and a handle of its own (a fresh ImageCase
+// whose destination starts as a copy of the source): call(k) makes it, handed
+// k's descriptors and regions; on success the destination is read back
+// whole into out, else out is left as it was. Returns the call's status.
+template <typename T, typename Call>
+VexoStatus call_on_buffers_of_its_own(const TestConfig& cfg, std::vector<T>& out, Call call) {
+    ImageCase<T> k(cfg, 0, DstStart::CopyOfSource);
+    const VexoStatus status = call(k);
+    if (status != VEXO_SUCCESS) return status;
+    k.finish();
+    out = k.actual;
+    return status;
+}
+
+// A further call that must be refused (a status other than VEXO_SUCCESS): left
+// out while a resembled case is listed; the case's arguments handed afresh;
+// the handle's stream waited for whatever the status. `what` names the call
+// in a failure.
+template <typename Call>
+void refused_further_call(const Resembled& resembled, CallArguments& arguments, VexoHandle& handle, Call call,
+                          const std::string& what) {
+    if (any_behaviour_listed(resembled.case_names())) return;
+    arguments.restore();
+    const VexoStatus status = call();
+    handle.sync();
+    EXPECT_NE(status, VEXO_SUCCESS) << what;
+}
+
+// ---- second values of further calls ------------------------------------------
+
+// The snow suite's second parameter set and the grey its second input holds
+// at the first pixel of every region. The second snow point lies clear of the
+// lightness of every input value of the suite, and the grey's lightness lies
+// between the two snow points (0.583 and 0.773).
+inline constexpr float kSnowSecondBrightness = 1.75f;
+inline constexpr float kSnowSecondThreshold = 0.88f;
+inline constexpr double kSnowSecondGrey = 0.6;
+
+// The six per-image values of a water call.
+struct WaterSurface {
+    float amplX, amplY, freqX, freqY, phaseX, phaseY;
+};
+
+// The wave odd images get in the water call whose images have surfaces of
+// their own: each of the six values differs from the suite's wave, and every
+// displacement it gives over the rows and columns of the suite's images
+// lies at least a twentieth of a pixel from a half, where nearest-neighbour
+// sampling would hang on the last bit of a sine.
+inline constexpr WaterSurface kWaterOddSurface{3.0f, 1.5f, 2.9f, 2.1f, 4.0f, 3.5f};
+
+// The settings of the Gaussian noise suites' further calls (image and voxel):
+// kZero must give the identity, kSpread (mean 0, deviation 1) must change
+// some value of its block however the library draws and whichever unit it
+// reads (unit range or 8-bit levels), kRaise (mean 1, deviation 0) must raise
+// every value below the top and lower none. Each suite says why its smallest
+// block meets that with the certainty it needs.
+struct NoiseSetting {
+    float mean;
+    float stdDev;
+};
+inline constexpr NoiseSetting kZero{0.0f, 0.0f};
+inline constexpr NoiseSetting kSpread{0.0f, 1.0f};
+inline constexpr NoiseSetting kRaise{1.0f, 0.0f};
+
+// ---- voxel samples -----------------------------------------------------------
+
+// Sample n of a voxel batch as a batch of one: the descriptor with one
+// sample, and the element offset of sample n.
+inline VexotGenericDesc one_sample(const VexotGenericDesc& d) {
+    VexotGenericDesc one = d;
+    one.dims[0] = 1;
+    return one;
+}
+inline std::size_t sample_offset(const VexotGenericDesc& d, std::size_t n) { return n * d.strides[0]; }
+
+// Sample n's block of `actual` against `expected`, exactly.
+template <class T>
+testing::AssertionResult sample_block_equal(const T* actual, const T* expected, const VexotGenericDesc& d,
+                                            const std::vector<VexotROI3D>& rois, Roi3D type, std::size_t n) {
+    const std::size_t o = sample_offset(d, n);
+    return compare_voxel_roi<T>(actual + o, expected + o, one_sample(d), &rois[n], type, 0.0);
+}
+
+// Success when no element of sample n's block lies below `before` and at least
+// one lies above it.
+template <class T>
+testing::AssertionResult sample_block_raised(const T* actual, const T* before, const VexotGenericDesc& d,
+                                             const std::vector<VexotROI3D>& rois, Roi3D type, std::size_t n) {
+    const std::size_t o = sample_offset(d, n);
+    std::size_t lowered = 0, raised = 0, values = 0;
+    for_each_voxel_roi_io(one_sample(d), &rois[n], type,
+                          [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
+                              ++values;
+                              const double a = to_double(actual[o + di]), b = to_double(before[o + di]);
+                              if (a > b) ++raised;
+                              if (a < b) ++lowered;
+                          });
+    if (lowered == 0 && raised > 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "sample " << n << ": " << raised << " of " << values << " values raised, "
+                                       << lowered << " lowered";
+}
+
+// The voxel destination start: `expected` where apart(n) is false, every
+// element of sample n's block moved apart from it where apart(n) is true.
+template <class T, class Apart>
+std::vector<T> sample_start_per_sample(const std::vector<T>& expected, const VexotGenericDesc& d,
+                                       const std::vector<VexotROI3D>& rois, Roi3D type, DType dt, Apart apart) {
+    std::vector<T> start = expected;
+    for (std::size_t n = 0; n < rois.size(); ++n) {
+        if (!apart(n)) continue;
+        const std::size_t o = sample_offset(d, n);
+        for_each_voxel_roi_io(one_sample(d), &rois[n], type,
+                              [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
+                                  start[o + di] = value_apart_from(expected[o + di], dt);
+                              });
+    }
+    return start;
+}
+
+}  // namespace vexotest
