@@ -24,7 +24,6 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/further_call.hpp"
-#include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"

@@ -1,14 +1,20 @@
-// What every further call of a case shares (a call beyond the one the case's
-// name describes, made to tell a wrong library from a right one):
-// - the skip list keeps its effect: a further call that exercises what a
-//   listed case exercises is left out while the list is on;
-// - the call is handed fresh copies of the case's own descriptors and regions
-//   (CallArguments), and the comparison and the reference read the case's own;
-// - the destination starts apart from the expected block, so a library that
-//   writes nothing fails;
-// - images of one batch may get values and regions of their own, with the
-//   expected block of each image from the suite's own reference run with that
-//   image's values (per_image_expected).
+// The one further-call step and what it is made of. A further call is a call
+// beyond the one the case's name describes, made to tell a wrong library
+// from a right one; every family driver makes its further calls through
+// further_call() below, which
+// - asks the skip list about the registered cases the call resembles and
+//   leaves it out while one is listed (the question fails the case when it
+//   names no registered case, or the running case itself);
+// - hands the library fresh copies of the case's own descriptors and
+//   regions (CallArguments); the reference and the comparison read the
+//   case's own;
+// - starts the destination apart from the expected output, so a library
+//   that writes nothing fails;
+// - waits for the handle's stream and compares.
+// Images of one batch may get values and regions of their own, each image's
+// expected block from the suite's reference run with that image's values
+// (per_image_expected). The image case owner the effect, dropout and
+// window-filter drivers build on (ImageCase) is here too.
 #pragma once
 
 #include <algorithm>
@@ -351,6 +357,117 @@ void further_call(const Resembled& resembled, const CallTarget<T>& target, Expec
     std::vector<T> actual(golden.size());
     target.dst.read(actual.data(), actual.size() * sizeof(T));
     EXPECT_TRUE(target.compare(actual, golden)) << what;
+}
+
+// ---- the image case owner ------------------------------------------------------
+
+// The buffers of one image case of the effect, dropout and window-filter
+// suites: the source batch filled flat (row padding included) behind an
+// optional byte offset, the expected output and the uploaded destination
+// started either as a copy of the source images or from a separate salt-1
+// fill, the region array in a pinned copy for the library and a host copy
+// for the comparison, the device operands and the handle.
+// How the expected output and the destination operand start.
+enum class DstStart {
+    CopyOfSource,  // the source images themselves
+    Salt1,         // a separate flat fill with salt 1
+};
+
+// desc with its byte offset set.
+inline VexotDesc with_offset(VexotDesc desc, std::size_t offsetBytes) {
+    desc.offsetInBytes = static_cast<Vexo32u>(offsetBytes);
+    return desc;
+}
+
+// Steps of one case: the constructor builds the descriptors (the source one
+// with offsetInBytes = offsetBytes), the regions, the host buffers with their
+// fills, the golden start, the device operands (the whole source buffer,
+// leading and trailing elements included, and the destination start) and the
+// handle. The suite then runs its reference into golden, calls the library
+// and calls finish(), which waits for the handle's stream and reads the
+// destination back into actual. Every buffer is sized by the source
+// descriptor: the case lists pair only layouts of equal element counts.
+template <typename T>
+struct ImageCase : CallArguments {
+    ImageCase(const TestConfig& cfg, std::size_t offsetBytes, DstStart start)
+        : CallArguments(cfg.backend, with_offset(make_src_descriptor(cfg, true), offsetBytes),
+                        make_dst_descriptor(cfg, true), make_roi(make_src_descriptor(cfg, true), cfg.roi)),
+          offsetElems(offsetBytes / dtype_size(cfg.dtype)),
+          count(element_count(srcDesc)),
+          imageBytes(count * dtype_size(cfg.dtype)),
+          src(count + 2 * offsetElems),
+          dstInit(count),
+          actual(count),
+          srcDev(cfg.backend, src.size() * sizeof(T)),
+          dst(cfg.backend, imageBytes),
+          handle(cfg.backend, cfg.size.n) {
+        fill_input<T>(src.data(), src.size(), cfg.dtype, 0);
+        image = src.data() + offsetElems;
+        if (start == DstStart::Salt1) {
+            fill_input<T>(dstInit.data(), count, cfg.dtype, 1);
+        } else {
+            dstInit.assign(image, image + count);
+        }
+        golden = dstInit;
+        srcDev.write(src.data(), src.size() * sizeof(T));
+        dst.write(dstInit.data(), imageBytes);
+    }
+
+    // Waits for the library's work and reads the destination back.
+    void finish() {
+        handle.sync();
+        dst.read(actual.data(), imageBytes);
+    }
+
+    std::size_t offsetElems;
+    std::size_t count;
+    std::size_t imageBytes;
+    std::vector<T> src;                  // leading elements, the batch, trailing elements
+    const T* image = nullptr;            // first element of the batch inside src
+    std::vector<T> dstInit;
+    std::vector<T> golden;
+    std::vector<T> actual;
+    DeviceTensor srcDev;
+    DeviceTensor dst;
+    VexoHandle handle;
+    // srcDesc, dstDesc and roi (handed to the library) and inputDesc,
+    // goldenDesc and roiVec (the case's own, the source descriptor with its
+    // byte offset) come from CallArguments.
+};
+
+// The buffers of a negative case: a U8 batch filled flat with salt 0,
+// uploaded as the source and as the destination start, whole-image or
+// partial regions in a pinned array, and the handle. Nothing is read back.
+struct NegativeImageCase {
+    explicit NegativeImageCase(const TestConfig& cfg)
+        : srcDesc(make_src_descriptor(cfg, true)),
+          dstDesc(srcDesc),
+          bytes(byte_size(srcDesc, cfg.dtype)),
+          roi(cfg.backend, cfg.size.n),
+          src(cfg.backend, bytes),
+          dst(cfg.backend, bytes),
+          handle(cfg.backend, cfg.size.n) {
+        const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
+        std::vector<unsigned char> input(element_count(srcDesc));
+        fill_input(input.data(), input.size(), cfg.dtype, 0);
+        src.write(input.data(), bytes);
+        dst.write(input.data(), bytes);
+    }
+
+    VexotDesc srcDesc;
+    VexotDesc dstDesc;  // the source descriptor unless the case replaces it
+    std::size_t bytes;
+    PinnedArray<VexotROI> roi;
+    DeviceTensor src;
+    DeviceTensor dst;
+    VexoHandle handle;
+};
+
+// The per-image parameter array of a case: value in every entry.
+template <typename V>
+void fill_per_image(PinnedArray<V>& a, Vexo32u n, V value) {
+    for (Vexo32u i = 0; i < n; ++i) a[i] = value;
 }
 
 }  // namespace vexotest

@@ -22,7 +22,6 @@
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/further_call.hpp"
-#include "framework/image_case.hpp"
 
 namespace vexotest {
 

@@ -20,7 +20,6 @@
 #include "framework/dtype.hpp"
 #include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
-#include "framework/image_case.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"

@@ -13,7 +13,7 @@
 #include "framework/config_param.hpp"
 #include "framework/dropout_driver.hpp"
 #include "framework/dtype.hpp"
-#include "framework/image_case.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"

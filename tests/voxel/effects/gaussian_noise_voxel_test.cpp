@@ -38,7 +38,7 @@ struct GaussianNoiseVoxelNegativeParams {
     std::string name() const { return "m" + num_token(mean) + "_s" + num_token(stdDev); }
 };
 
-// The settings of the further calls (noise_checks.hpp). Whether the library reads them on the
+// The settings of the further calls (effects_driver.hpp). Whether the library reads them on the
 // unit scale or in 8-bit levels, and however it draws:
 // - kSpread (mean 0, deviation 1) changes a voxel unless its draw stays
 //   within half a storage step, or a clamp at either end of the range takes
