@@ -285,22 +285,44 @@ private:
     std::vector<std::string> caseNames_;
 };
 
-// What the step needs of a case owner:
+// Where a further call's result lands: a device operand, or a pinned host
+// array the library writes its results into (the statistics results).
+template <typename T>
+class CallDestination {
+public:
+    CallDestination(DeviceTensor& d)  // NOLINT: a device operand is a destination
+        : write_([&d](const std::vector<T>& v) { d.write(v.data(), v.size() * sizeof(T)); }),
+          read_([&d](std::vector<T>& v) { d.read(v.data(), v.size() * sizeof(T)); }) {}
+    CallDestination(PinnedArray<T>& a)  // NOLINT: so is a pinned result array
+        : write_([&a](const std::vector<T>& v) { std::copy(v.begin(), v.end(), a.data()); }),
+          read_([&a](std::vector<T>& v) { std::copy(a.data(), a.data() + v.size(), v.begin()); }) {}
+
+    void write(const std::vector<T>& v) const { write_(v); }
+    void read(std::vector<T>& v) const { read_(v); }
+
+private:
+    std::function<void(const std::vector<T>&)> write_;
+    std::function<void(std::vector<T>&)> read_;
+};
+
+// What the step needs of a case owner (T the destination's element type, E
+// the expected output: the destination's own values, or the doubles of the
+// statistics):
 // - arguments: the descriptors and regions the library is handed, given the
 //   case's own values before the expected output is computed and again right
 //   before the call (nullptr where the suite's call builds what it hands);
-// - dst and handle: the destination operand, written with the start and read
-//   back, and the handle whose stream the step waits for;
+// - dst and handle: the destination, written with the start and read back,
+//   and the handle whose stream the step waits for;
 // - apart(expected): the destination start, apart from the expected output in
 //   every compared element, so that a library that writes nothing fails;
 // - compare(actual, expected): the comparison, from the case's own copies.
-template <typename T>
+template <typename T, typename E = std::vector<T>>
 struct CallTarget {
     CallArguments* arguments;
-    DeviceTensor& dst;
+    CallDestination<T> dst;
     VexoHandle& handle;
-    std::function<std::vector<T>(const std::vector<T>&)> apart;
-    std::function<testing::AssertionResult(const std::vector<T>&, const std::vector<T>&)> compare;
+    std::function<std::vector<T>(const E&)> apart;
+    std::function<testing::AssertionResult(const std::vector<T>&, const E&)> compare;
 };
 
 // The target of the image suites: the region-sized block at the top-left
@@ -342,20 +364,20 @@ CallTarget<T> image_blocks(CallArguments& arguments, DeviceTensor& dst, VexoHand
 // VEXO_SUCCESS: a fatal failure otherwise), the wait for the handle's
 // stream, the read-back and the comparison. `what` names the call in a
 // failure.
-template <typename T, typename Expected, typename Call>
-void further_call(const Resembled& resembled, const CallTarget<T>& target, Expected expected, Call call,
+template <typename T, typename E, typename Expected, typename Call>
+void further_call(const Resembled& resembled, const CallTarget<T, E>& target, Expected expected, Call call,
                   const std::string& what) {
     if (any_behaviour_listed(resembled.case_names())) return;
     SCOPED_TRACE(what);
     if (target.arguments != nullptr) target.arguments->restore();
-    const std::vector<T> golden = expected();
+    const E golden = expected();
     const std::vector<T> start = target.apart(golden);
-    target.dst.write(start.data(), start.size() * sizeof(T));
+    target.dst.write(start);
     if (target.arguments != nullptr) target.arguments->restore();
     ASSERT_EQ(call(), VEXO_SUCCESS) << what;
     target.handle.sync();
-    std::vector<T> actual(golden.size());
-    target.dst.read(actual.data(), actual.size() * sizeof(T));
+    std::vector<T> actual(start.size());
+    target.dst.read(actual);
     EXPECT_TRUE(target.compare(actual, golden)) << what;
 }
 

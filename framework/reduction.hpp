@@ -152,11 +152,10 @@ Tout result_apart_from(double v) {
 // that reads image 0's region for every image fails; both are compared the
 // same way.
 //
-// A further call hands the library the case's descriptor and its regions
-// afresh and starts the result array apart from every expected value
-// (result_apart_from). The results land in a pinned host array, which the
-// destination of the further-call step's CallTarget (a DeviceTensor) cannot
-// be, so the step is made here for them.
+// The further calls are made through the further-call step, with the pinned
+// result array as their destination: the case's descriptor and regions
+// handed afresh, the result array started apart from every expected value
+// (result_apart_from).
 template <typename Tin, typename Tout, typename Reference, typename Call>
 void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, Bound bound) {
     StatisticsCase<Tin> sc(cfg);
@@ -174,20 +173,30 @@ void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, 
     EXPECT_TRUE(compare_reduction<Tout>(out.data(), golden, bound));
 
     // A further call on the contrast input of the regions `rois`.
+    const CallTarget<Tout, std::vector<double>> results{
+        nullptr, out, handle,
+        [](const std::vector<double>& expected) {
+            std::vector<Tout> start(expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) start[i] = result_apart_from<Tout>(expected[i]);
+            return start;
+        },
+        [bound](const std::vector<Tout>& actual, const std::vector<double>& expected) {
+            return compare_reduction<Tout>(actual.data(), expected, bound);
+        }};
     const auto further_call_on_contrast = [&](const std::vector<VexotROI>& rois, const std::string& what) {
-        SCOPED_TRACE(what);
         const std::vector<Tin> input =
             statistics_contrast_input<Tin>(sc.desc, rois.data(), VexotRoiType::XYWH, cfg.dtype);
-        const std::vector<double> expected = reference(input.data(), sc.desc, rois.data(), StatisticsInput::Contrast);
         src.write(input.data(), sc.bytes);
-        for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = result_apart_from<Tout>(expected[i]);
-        desc = sc.desc;
-        for (std::size_t i = 0; i < rois.size(); ++i) sc.roi[i] = rois[i];
-        ASSERT_EQ(call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(), handle.get()),
-                  VEXO_SUCCESS)
-            << what;
-        handle.sync();
-        EXPECT_TRUE(compare_reduction<Tout>(out.data(), expected, bound)) << what;
+        further_call<Tout>(
+            Resembled::no_case(), results,
+            [&] { return reference(input.data(), sc.desc, rois.data(), StatisticsInput::Contrast); },
+            [&] {
+                desc = sc.desc;
+                for (std::size_t i = 0; i < rois.size(); ++i) sc.roi[i] = rois[i];
+                return call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(),
+                            handle.get());
+            },
+            what);
     };
     further_call_on_contrast(sc.roiVec, "on the contrast input");
     if (cfg.roi != Roi::Partial || cfg.size.n < 2 || testing::Test::HasFatalFailure()) return;
