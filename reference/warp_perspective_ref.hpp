@@ -18,8 +18,7 @@ namespace vexotest {
 
 // The source point (sx, sy), absolute in the plane, of output pixel (ox, oy)
 // of the block of region b under the row-major 3x3 matrix m.
-inline void warp_perspective_point(const float* m, const RoiBounds& b, double ox, double oy, double& sx,
-                                   double& sy) {
+inline void projective_point(const float* m, const RoiBounds& b, double ox, double oy, double& sx, double& sy) {
     const double cx = static_cast<double>(b.w / 2);
     const double cy = static_cast<double>(b.h / 2);
     const double dx = ox - cx;
@@ -38,8 +37,8 @@ void warp_perspective_reference(const T* src, const VexotDesc& sd, T* dst, const
                                 const VexotROI* roi, VexotRoiType roiType, const float* perspectiveTensor,
                                 VexotInterpolationType interp) {
     auto invMap = [&perspectiveTensor, &roi, &roiType](Vexo32u n, double ox, double oy, double& sx, double& sy) {
-        warp_perspective_point(perspectiveTensor + 9 * static_cast<std::size_t>(n), roi_bounds(roi[n], roiType), ox,
-                               oy, sx, sy);
+        projective_point(perspectiveTensor + 9 * static_cast<std::size_t>(n), roi_bounds(roi[n], roiType), ox, oy,
+                         sx, sy);
     };
     geometric_reference(src, sd, dst, dd, dt, roi, roiType, roi_out_sizes(sd, roi, roiType), interp, invMap,
                         BorderMode::Constant);

@@ -273,7 +273,7 @@ TEST(GeometricReferences, WarpFurtherCallsKeepNearestNeighbourOffTies) {
                 }
             EXPECT_GT(least_half_texel_distance(b,
                                                 [&](double ox, double oy, double& sx, double& sy) {
-                                                    warp_perspective_point(p, b, ox, oy, sx, sy);
+                                                    projective_point(p, b, ox, oy, sx, sy);
                                                 }),
                       1.0 / 1024)
                 << "projective matrix, region " << b.x0 << "," << b.y0 << " " << b.w << "x" << b.h;
@@ -281,7 +281,7 @@ TEST(GeometricReferences, WarpFurtherCallsKeepNearestNeighbourOffTies) {
                 const WarpMatrix<9> second = projective_second_matrix(tag);
                 EXPECT_EQ(least_half_texel_distance(b,
                                                     [&](double ox, double oy, double& sx, double& sy) {
-                                                        warp_perspective_point(second.m.data(), b, ox, oy, sx, sy);
+                                                        projective_point(second.m.data(), b, ox, oy, sx, sy);
                                                     }),
                           0.5)
                     << tag << "'s second matrix";
