@@ -57,24 +57,6 @@ inline Bound run_to_run_bound(const TestConfig& cfg) {
     }
 }
 
-// ---- the names of the case's own comparison -----------------------------------
-
-// What the case's own comparison reads, under the names it is written with:
-// the output read back, the expected output, and the case's own copies of
-// the destination descriptor and the regions:
-// const auto [actual, golden, dstDesc, roi] = own_copies(c).
-template <typename T>
-struct OwnCopies {
-    const std::vector<T>& actual;
-    const std::vector<T>& golden;
-    const VexotDesc& dstDesc;
-    const std::vector<VexotROI>& roi;
-};
-template <typename T>
-OwnCopies<T> own_copies(const ImageCase<T>& c) {
-    return OwnCopies<T>{c.actual, c.golden, c.goldenDesc, c.roiVec};
-}
-
 // ---- the checks of one image's block ---------------------------------------------
 
 // Image i's block of `actual` against `expected`, exactly (XYWH regions).

@@ -158,6 +158,26 @@ struct CallArguments {
     std::vector<VexotROI> roiVec;        // the case's own regions
 };
 
+// ---- the names of the case's own comparison -----------------------------------
+
+// What the case's own comparison reads, under the names it is written with:
+// the output read back, the expected output, and the case's own copies of
+// the destination descriptor and the regions:
+// const auto [actual, golden, dstDesc, roi] = own_copies(c), for any case
+// owner with those buffers beside its CallArguments.
+template <typename T>
+struct OwnCopies {
+    const std::vector<T>& actual;
+    const std::vector<T>& golden;
+    const VexotDesc& dstDesc;
+    const std::vector<VexotROI>& roi;
+};
+template <typename Case>
+auto own_copies(const Case& c) {
+    using T = typename decltype(c.actual)::value_type;
+    return OwnCopies<T>{c.actual, c.golden, c.goldenDesc, c.roiVec};
+}
+
 // ---- a destination that cannot pass by itself -------------------------------
 
 // A value 0.5 of the type's full scale away from v: the top bit flipped for
