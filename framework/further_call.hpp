@@ -1,7 +1,8 @@
 // The one further-call step and what it is made of. A further call is a call
 // beyond the one the case's name describes, made to tell a wrong library
-// from a right one; every family driver makes its further calls through
-// further_call() below, which
+// from a right one; every further call whose result is compared goes
+// through further_call() below (a call the library must refuse is checked
+// by its status alone, where the suite makes it), which
 // - asks the skip list about the registered cases the call resembles and
 //   leaves it out while one is listed (the question fails the case when it
 //   names no registered case, or the running case itself);
@@ -9,7 +10,8 @@
 //   regions (CallArguments); the reference and the comparison read the
 //   case's own;
 // - starts the destination apart from the expected output, so a library
-//   that writes nothing fails;
+//   that writes nothing fails, and fails the case when that start would
+//   pass the comparison;
 // - waits for the handle's stream and compares.
 // Images of one batch may get values and regions of their own, each image's
 // expected block from the suite's reference run with that image's values
@@ -18,6 +20,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -180,9 +183,13 @@ auto own_copies(const Case& c) {
 
 // ---- a destination that cannot pass by itself -------------------------------
 
-// A value 0.5 of the type's full scale away from v: the top bit flipped for
-// the 8- and 16-bit integers, v + 0.5 (or v - 0.5 above 0.5) for the floats.
-// Far beyond every tolerance of the suite.
+// A value far from v in the type: the top bit flipped for the 8- and 16-bit
+// integers (half the type's range away); for the floats v + 0.5 (v - 0.5
+// above 0.5) while |v| is at most 1, -v beyond that (so a large value moves
+// by twice itself, which no rounding of the type absorbs), and 0.5 for an
+// infinity or a value that is not a number. The step checks that the start
+// fails the call's own comparison, so a tolerance wide enough to take it
+// fails the case rather than letting a library that writes nothing pass.
 template <typename T>
 T value_apart_from(T v, DType dt) {
     switch (dt) {
@@ -195,6 +202,8 @@ T value_apart_from(T v, DType dt) {
                 static_cast<unsigned short>(static_cast<short>(to_double(v))) ^ 0x8000u)));
         default: {
             const double d = to_double(v);
+            if (!std::isfinite(d)) return from_double<T>(0.5);
+            if (std::fabs(d) > 1.0) return from_double<T>(-d);
             return from_double<T>(d > 0.5 ? d - 0.5 : d + 0.5);
         }
     }
@@ -311,18 +320,41 @@ template <typename T>
 class CallDestination {
 public:
     CallDestination(DeviceTensor& d)  // NOLINT: a device operand is a destination
-        : write_([&d](const std::vector<T>& v) { d.write(v.data(), v.size() * sizeof(T)); }),
-          read_([&d](std::vector<T>& v) { d.read(v.data(), v.size() * sizeof(T)); }) {}
+        : write_([&d](const std::vector<T>& v) {
+              d.write(v.data(), v.size() * sizeof(T));
+              return true;
+          }),
+          read_([&d](std::vector<T>& v) {
+              d.read(v.data(), v.size() * sizeof(T));
+              return true;
+          }) {}
+    // A pinned result array takes and gives back exactly its own number of
+    // results: another count fails the case and copies nothing.
     CallDestination(PinnedArray<T>& a)  // NOLINT: so is a pinned result array
-        : write_([&a](const std::vector<T>& v) { std::copy(v.begin(), v.end(), a.data()); }),
-          read_([&a](std::vector<T>& v) { std::copy(a.data(), a.data() + v.size(), v.begin()); }) {}
+        : write_([&a](const std::vector<T>& v) {
+              if (!same_count(a, v)) return false;
+              std::copy(v.begin(), v.end(), a.data());
+              return true;
+          }),
+          read_([&a](std::vector<T>& v) {
+              if (!same_count(a, v)) return false;
+              std::copy(a.data(), a.data() + v.size(), v.begin());
+              return true;
+          }) {}
 
-    void write(const std::vector<T>& v) const { write_(v); }
-    void read(std::vector<T>& v) const { read_(v); }
+    // False, with the case failed, where nothing could be copied.
+    bool write(const std::vector<T>& v) const { return write_(v); }
+    bool read(std::vector<T>& v) const { return read_(v); }
 
 private:
-    std::function<void(const std::vector<T>&)> write_;
-    std::function<void(std::vector<T>&)> read_;
+    static bool same_count(const PinnedArray<T>& a, const std::vector<T>& v) {
+        if (v.size() == a.size()) return true;
+        ADD_FAILURE() << "a result array of " << a.size() << " values is handed " << v.size();
+        return false;
+    }
+
+    std::function<bool(const std::vector<T>&)> write_;
+    std::function<bool(std::vector<T>&)> read_;
 };
 
 // What the step needs of a case owner (T the destination's element type, E
@@ -349,17 +381,19 @@ struct CallTarget {
 // corner of every destination image, through the case's own descriptor and
 // the regions `compared`, within `bound` (one bound, or one per image); the
 // destination starts apart in the blocks of `apart` (the compared ones unless
-// a suite compares more than the library writes).
+// a suite compares more than the library writes). The target keeps its own
+// copies of the descriptor and the regions: build it for the call it serves,
+// after the case's regions are set.
 template <typename T>
 CallTarget<T> image_blocks(CallArguments* arguments, DeviceTensor& dst, VexoHandle& handle, DType dt,
-                           const VexotDesc& desc, const std::vector<VexotROI>& compared,
-                           const std::vector<VexotROI>& apart, VexotRoiType type, std::vector<Bound> bounds) {
+                           VexotDesc desc, std::vector<VexotROI> compared, std::vector<VexotROI> apart,
+                           VexotRoiType type, std::vector<Bound> bounds) {
     return CallTarget<T>{
         arguments, dst, handle,
-        [&desc, &apart, type, dt](const std::vector<T>& expected) {
+        [desc, apart, type, dt](const std::vector<T>& expected) {
             return start_apart_from(expected, desc, apart.data(), type, dt);
         },
-        [&desc, &compared, type, bounds](const std::vector<T>& actual, const std::vector<T>& expected) {
+        [desc, compared, type, bounds](const std::vector<T>& actual, const std::vector<T>& expected) {
             if (bounds.size() == 1)
                 return compare_roi<T>(actual.data(), expected.data(), desc, compared.data(), type, bounds[0]);
             for (std::size_t i = 0; i < bounds.size(); ++i) {
@@ -391,24 +425,25 @@ void further_call(const Resembled& resembled, const CallTarget<T, E>& target, Ex
     SCOPED_TRACE(what);
     if (target.arguments != nullptr) target.arguments->restore();
     const E golden = expected();
+    // expected() may itself call the library (an expected output made of the
+    // library's own runs); its failure ends the call with its own report.
+    if (testing::Test::HasFatalFailure()) return;
     const std::vector<T> start = target.apart(golden);
-    target.dst.write(start);
+    if (target.compare(start, golden)) {
+        ADD_FAILURE() << "the destination start of the further call already passes its comparison: " << what;
+        return;
+    }
+    if (!target.dst.write(start)) return;
     if (target.arguments != nullptr) target.arguments->restore();
     ASSERT_EQ(call(), VEXO_SUCCESS) << what;
     target.handle.sync();
     std::vector<T> actual(start.size());
-    target.dst.read(actual);
+    if (!target.dst.read(actual)) return;
     EXPECT_TRUE(target.compare(actual, golden)) << what;
 }
 
 // ---- the image case owner ------------------------------------------------------
 
-// The buffers of one image case of the effect, dropout and window-filter
-// suites: the source batch filled flat (row padding included) behind an
-// optional byte offset, the expected output and the uploaded destination
-// started either as a copy of the source images or from a separate salt-1
-// fill, the region array in a pinned copy for the library and a host copy
-// for the comparison, the device operands and the handle.
 // How the expected output and the destination operand start.
 enum class DstStart {
     CopyOfSource,  // the source images themselves
@@ -421,6 +456,12 @@ inline VexotDesc with_offset(VexotDesc desc, std::size_t offsetBytes) {
     return desc;
 }
 
+// The buffers of one image case of the effect, dropout and window-filter
+// suites: the source batch filled flat (row padding included) behind an
+// optional byte offset, the expected output and the uploaded destination
+// started either as a copy of the source images or from a separate salt-1
+// fill, the region array in a pinned copy for the library and a host copy
+// for the comparison, the device operands and the handle.
 // Steps of one case: the constructor builds the descriptors (the source one
 // with offsetInBytes = offsetBytes), the regions, the host buffers with their
 // fills, the golden start, the device operands (the whole source buffer,

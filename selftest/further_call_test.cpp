@@ -16,6 +16,7 @@
 #include "framework/further_call.hpp"
 #include "framework/intensity.hpp"
 #include "framework/tensor_setup.hpp"
+#include "framework/backend_memory.hpp"
 #include "framework/voxel_driver.hpp"
 
 namespace {
@@ -126,6 +127,60 @@ TEST(FurtherCallDestination, StartsApartFromEveryExpectedValue) {
     expect_apart<signed char>(DType::I8, {-128, -1, 0, 1, 127});
     expect_apart<float>(DType::F32, {0.0, 0.25, 0.5, 0.5001, 1.0, -0.5, 1.5});
     expect_apart<half_float::half>(DType::F16, {0.0, 0.25, 0.5, 0.75, 1.0});
+}
+
+// Large floats, which a move by 0.5 would leave where they are within the
+// type's rounding or a relative bound, move by twice themselves; an infinity
+// or a value that is not a number starts finite.
+TEST(FurtherCallDestination, LargeAndNonFiniteFloatsMoveToo) {
+    for (const double v : {3.0e4, -3.0e4, 1.0e7, 1.5, -2.0}) {
+        const double moved = to_double(value_apart_from(static_cast<float>(v), DType::F32));
+        EXPECT_GE(std::fabs(moved - v), 2.0 * std::fabs(v)) << v;
+        EXPECT_GE(std::fabs(to_double(value_apart_from(half_float::half(static_cast<float>(v)), DType::F16)) -
+                            to_double(half_float::half(static_cast<float>(v)))),
+                  std::fabs(v))
+            << v;
+    }
+    for (const float v : {INFINITY, -INFINITY, NAN}) EXPECT_EQ(value_apart_from(v, DType::F32), 0.5f) << v;
+}
+
+// The step's own guards, on a host pinned result array of four values: what
+// the call is handed, and whether it is made at all.
+int gCalls = 0;
+
+VexoStatus counted_call() {
+    ++gCalls;
+    return VEXO_SUCCESS;
+}
+
+// A target on a pinned array of `size` whose comparison passes once the call
+// is made, or always where `startPasses`.
+void step_on_target(std::size_t size, std::size_t expectedSize, bool startPasses) {
+    PinnedArray<float> results(VEXO_HOST_BACKEND, size);
+    VexoHandle handle(VEXO_HOST_BACKEND, 1);
+    const CallTarget<float> target{
+        nullptr, results, handle, [](const std::vector<float>& e) { return e; },
+        [startPasses](const std::vector<float>&, const std::vector<float>&) {
+            return startPasses || gCalls > 0 ? testing::AssertionSuccess() : testing::AssertionFailure();
+        }};
+    further_call<float>(
+        Resembled::no_case(), target, [expectedSize] { return std::vector<float>(expectedSize, 1.0f); },
+        counted_call, "guarded call");
+}
+
+TEST(FurtherCallStep, StartThatPassesTheComparisonFailsTheCase) {
+    gCalls = 0;
+    EXPECT_NONFATAL_FAILURE(step_on_target(4, 4, true), "already passes its comparison: guarded call");
+    EXPECT_EQ(gCalls, 0);
+}
+
+TEST(FurtherCallStep, PinnedArrayOfAnotherCountCopiesNothing) {
+    gCalls = 0;
+    EXPECT_NONFATAL_FAILURE(step_on_target(3, 4, false), "a result array of 3 values is handed 4");
+    EXPECT_EQ(gCalls, 0);
+    // The same count copies and calls.
+    step_on_target(4, 4, false);
+    EXPECT_EQ(gCalls, 1);
 }
 
 TEST(FurtherCallRegions, OddImagesMoveInsideTheImage) {

@@ -105,10 +105,9 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     // One further call with the bounds in minVec and maxVec and the regions
     // in args.roiVec, compared exactly; `resembled` names the cases whose
     // behaviour it exercises.
-    const CallTarget<T> blocks = image_blocks<T>(args, dst, handle, cfg.dtype, kExact(cfg.dtype));
     const auto further = [&](const Resembled& resembled, const std::string& what) {
         further_call<T>(
-            resembled, blocks,
+            resembled, image_blocks<T>(args, dst, handle, cfg.dtype, kExact(cfg.dtype)),
             [&] {
                 std::vector<T> expected = input;
                 threshold_reference<T>(input.data(), inputDesc, expected.data(), goldenDesc, cfg.dtype,
