@@ -3,9 +3,11 @@
 // pinned copy the library receives, the golden and output buffers started
 // with the slack-poison value, the device buffers and the handle. A suite
 // builds its own per-sample arrays, runs its reference into `golden`, calls
-// upload, makes its library call and checks read_and_compare; its further
-// calls go through the further-call step (framework/further_call.hpp) with
-// the case's descriptor, regions and input handed afresh by the driver.
+// upload, writes its own library call (with the names operands() gives),
+// calls read_back and writes its own comparison (with the names own_copies()
+// gives); its further calls go through the further-call step
+// (framework/further_call.hpp) with the case's descriptor, regions and input
+// handed afresh by the driver.
 #ifndef VEXOTEST_FRAMEWORK_VOXEL_DRIVER_HPP
 #define VEXOTEST_FRAMEWORK_VOXEL_DRIVER_HPP
 
@@ -125,13 +127,36 @@ struct VoxelCase {
         dst.write(out.data(), bytes);
     }
 
-    // Waits for the handle's stream, reads the whole destination back and
-    // compares the region-sized block of every sample and channel.
-    testing::AssertionResult read_and_compare(Bound bound) {
+    // What the case's own call is handed, under the names the call is
+    // written with: auto [src, desc, dst, roi, handle] = c.operands();
+    struct Operands {
+        DeviceTensor& src;
+        GenericDescriptor& desc;
+        DeviceTensor& dst;
+        PinnedArray<VexotROI3D>& roi;
+        VexoHandle& handle;
+    };
+    Operands operands() { return Operands{src, desc, dst, roi, handle}; }
+
+    // Waits for the handle's stream and reads the whole destination back
+    // into `actual`.
+    void read_back() {
         handle.sync();
         dst.read(actual.data(), bytes);
-        return compare_voxel_roi<T>(actual.data(), golden.data(), goldenDesc, roiHost.data(), cfg.roiType, bound);
     }
+
+    // What the case's own comparison reads, under the names it is written
+    // with: the output read back, the expected output, the descriptor copy
+    // taken before the call (never the record the library got) and the
+    // regions the library's pinned array was filled from:
+    // const auto [actual, golden, desc, roiHost] = c.own_copies();
+    struct Compared {
+        const std::vector<T>& actual;
+        const std::vector<T>& golden;
+        const VexotGenericDesc* desc;
+        const std::vector<VexotROI3D>& roiHost;
+    };
+    Compared own_copies() const { return Compared{actual, golden, &goldenDesc, roiHost}; }
 
     // Hands the library the case's descriptor and `regions` (one per
     // sample) afresh, and the case's input in the source.

@@ -41,16 +41,29 @@ void run_fused_multiply_add_scalar(const VoxelConfig& cfg, const FmaddScalarPara
         arithmetic_scalar_reference<T>(c.input.data(), out, desc, rois, cfg.roiType,
                                        ScalarArithmeticOp::FusedMultiplyAdd, mulValues.data(), addValues.data());
     };
+    reference(mul.values, add.values, *c.desc, c.roiHost.data(), c.golden.data());
+
+    c.upload(c.actual);
+    {
+        auto [src, desc, dst, roi, handle] = c.operands();
+        ASSERT_EQ(vexot_fused_multiply_add_scalar( src.ptr(), desc.get(), dst.ptr(), desc.get(), mul.data(),
+                                                  add.data(), roi.data(), to_vexo_roi3d_type(cfg.roiType),
+                                                  handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.read_back();
+    {
+        const auto [actual, golden, desc, roiHost] = c.own_copies();
+        EXPECT_TRUE(compare_voxel_roi<T>(actual.data(), golden.data(), *desc, roiHost.data(), cfg.roiType,
+                                         scalar_tolerance(cfg.dtype)));
+    }
+
+    // The library call of the further call.
     const auto call = [&] {
         return vexot_fused_multiply_add_scalar(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mul.data(),
                                                add.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
                                                c.handle.get(), cfg.backend);
     };
-    reference(mul.values, add.values, *c.desc, c.roiHost.data(), c.golden.data());
-
-    c.upload(c.actual);
-    ASSERT_EQ(call(), VEXO_SUCCESS);
-    EXPECT_TRUE(c.read_and_compare(scalar_tolerance(cfg.dtype)));
     const std::vector<float> mulReversed = reversed(mul.values);
     const std::vector<float> addReversed = reversed(add.values);
     c.further_call_varied_regions(

@@ -65,6 +65,7 @@ void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
     const auto reference = [&](const FlipFlags& f, const VexotGenericDesc& desc, const VexotROI3D* rois, T* out) {
         flip_voxel_reference<T>(c.input.data(), out, desc, rois, cfg.roiType, f.h.data(), f.v.data(), f.d.data());
     };
+    // The library call of the further calls.
     const auto call = [&] {
         return vexot_flip_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), horizontal.data(),
                                 vertical.data(), depth.data(), c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
@@ -91,8 +92,18 @@ void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
     reference(own, *c.desc, c.roiHost.data(), c.golden.data());
 
     c.upload(c.actual);
-    ASSERT_EQ(call(), VEXO_SUCCESS);
-    EXPECT_TRUE(c.read_and_compare(0.0));
+    {
+        auto [src, desc, dst, roi, handle] = c.operands();
+        ASSERT_EQ(vexot_flip_voxel(src.ptr(), desc.get(), dst.ptr(), desc.get(), horizontal.data(), vertical.data(),
+                                   depth.data(), roi.data(), to_vexo_roi3d_type(cfg.roiType), handle.get(),
+                                   cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.read_back();
+    {
+        const auto [actual, golden, desc, roiHost] = c.own_copies();
+        EXPECT_TRUE(compare_voxel_roi<T>(actual.data(), golden.data(), *desc, roiHost.data(), cfg.roiType, 0.0));
+    }
     with_varied_regions(own, Resembled::no_case());
     if ((p.horizontal == 0 && p.vertical == 0 && p.depth == 0) || testing::Test::HasFatalFailure()) return;
 
