@@ -69,25 +69,26 @@ inline std::vector<TestConfig> statistics_configs() {
 }
 
 // What every statistics case builds before its reference runs: the padded
-// source descriptor, the region array (pinned, and the case's own copy) and
-// the input pattern (salt 0) over the whole buffer, row padding included.
+// source descriptor (the case's own copy), the region array (the case's own
+// copy and the pinned one the library is handed) and the input pattern
+// (salt 0) over the whole buffer, row padding included.
 template <typename Tin>
-struct StatisticsCase {
-    VexotDesc desc;
+struct StatisticsInputs {
+    VexotDesc inputDesc;             // the case's own descriptor
     std::size_t count;
     std::size_t bytes;
     std::size_t outLen;
-    PinnedArray<VexotROI> roi;
-    std::vector<VexotROI> roiVec;
+    PinnedArray<VexotROI> roi;       // handed to the library
+    std::vector<VexotROI> roiVec;    // the case's own regions
     std::vector<Tin> input;
 
-    explicit StatisticsCase(const TestConfig& cfg)
-        : desc(make_src_descriptor(cfg, true)),
-          count(element_count(desc)),
-          bytes(byte_size(desc, cfg.dtype)),
-          outLen(reduction_length(desc)),
+    explicit StatisticsInputs(const TestConfig& cfg)
+        : inputDesc(make_src_descriptor(cfg, true)),
+          count(element_count(inputDesc)),
+          bytes(byte_size(inputDesc, cfg.dtype)),
+          outLen(reduction_length(inputDesc)),
           roi(cfg.backend, cfg.size.n),
-          roiVec(make_roi(desc, cfg.roi)),
+          roiVec(make_roi(inputDesc, cfg.roi)),
           input(count) {
         for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = roiVec[i];
         fill_input<Tin>(input.data(), count, cfg.dtype, 0);
@@ -98,19 +99,59 @@ struct StatisticsCase {
 // or the contrast input below.
 enum class StatisticsInput { Pattern, Contrast };
 
+// The objects of one statistics case, in the order the case builds them: the
+// inputs above, the expected values from reference(input, inputDesc, roiVec,
+// Pattern) computed before anything reaches the library, the source operand
+// (the whole padded input uploaded), the result array zeroed, the handle and
+// the descriptor the library is handed (a copy of the case's own). The suite
+// makes its own call and comparison with them, then its further calls
+// (statistics_further_calls).
+template <typename Tin, typename Tout>
+struct StatisticsCase : StatisticsInputs<Tin> {
+    template <typename Reference>
+    StatisticsCase(const TestConfig& cfg, Reference reference)
+        : StatisticsInputs<Tin>(cfg),
+          golden(reference(this->input.data(), this->inputDesc, this->roiVec.data(), StatisticsInput::Pattern)),
+          src(cfg.backend, this->bytes),
+          out(cfg.backend, this->outLen),
+          handle(cfg.backend, cfg.size.n),
+          desc(this->inputDesc) {
+        src.write(this->input.data(), this->bytes);
+        for (std::size_t i = 0; i < this->outLen; ++i) out[i] = Tout(0);
+    }
+
+    std::vector<double> golden;
+    DeviceTensor src;
+    PinnedArray<Tout> out;           // the library writes its results here
+    VexoHandle handle;
+    VexotDesc desc;                  // handed to the library
+};
+
+// The channel turns of the contrast input (below) of the further calls: the
+// call on the case's own regions, then the one with the regions of odd images
+// moved. Between them every channel of a three-channel batch holds the
+// largest and the smallest value over all three channels in some image.
+inline constexpr Vexo32u kContrastTurnOwnRegions = 0;
+inline constexpr Vexo32u kContrastTurnMovedRegions = 2;
+
 // The contrast input: inside every region, mid-range values that differ per
-// image and per channel (channel offsets 0, 20 and 40 rotated by the image
-// index, the image adding 10, plus a ripple of 0..10 over the region's rows
+// image and per channel (channel c of image n offset by 20 * ((c + n + turn)
+// mod 3), the image adding 10, plus a ripple of 0..10 over the region's rows
 // and columns), so that their maxima, minima, means and deviations lie away
 // from the element type's extremes and change from image to image and channel
-// to channel. Everywhere else, row padding included, the type's extremes
-// (255/0, 127/-128, 1/0) alternate along rows and down columns, so that every
-// channel's padding holds both, even one column of it. A result taken over
-// the whole buffer or image, at the wrong place, from another image or
-// channel, or from the type's range instead of the data, differs from the
-// region's.
+// to channel. The channel whose offset is 40 holds the image's largest value
+// over all three channels, 10 levels above the others, and the one whose
+// offset is 0 its smallest; image 0 and image 1 give these to different
+// channels, and the two turns to the third. Everywhere else, row padding
+// included, the type's extremes (255/0, 127/-128, 1/0) alternate along rows
+// and down columns, so that every channel's padding holds both, even one
+// column of it. A result taken over the whole buffer or image, at the wrong
+// place, from another image or channel, or from the type's range instead of
+// the data, differs from the region's; so does an all-channel result that
+// leaves a channel out.
 template <typename Tin>
-std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* roi, VexotRoiType type, DType dt) {
+std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* roi, VexotRoiType type, DType dt,
+                                           Vexo32u turn) {
     const std::size_t count = element_count(d);
     std::vector<Tin> input(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -118,10 +159,31 @@ std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* r
         input[i] = from_double<Tin>(from_unit(high ? 1.0 : 0.0, dt));
     }
     for_each_roi_io(d, roi, type, [&](Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t idx, std::size_t) {
-        const unsigned b = 60u + 20u * ((c + n + 1u) % 3u) + 10u * n + (7u * x + 13u * y) % 11u;
+        const unsigned b = 60u + 20u * ((c + n + turn) % 3u) + 10u * n + (7u * x + 13u * y) % 11u;
         input[idx] = from_double<Tin>(from_unit(b / 255.0, dt));
     });
     return input;
+}
+
+// One further call of a statistics case: the contrast input of `turn` over
+// the regions `regions`, named `what` in a failure.
+struct StatisticsFurtherInput {
+    std::vector<VexotROI> regions;
+    Vexo32u turn;
+    std::string what;
+};
+
+// The further calls of a statistics case, in order: the contrast input on the
+// case's regions; then, in partial cases of two or more images, the contrast
+// input of regions that differ per image (odd images' regions moved to
+// another origin and size, varied_roi), so that a library that reads image
+// 0's region for every image fails.
+inline std::vector<StatisticsFurtherInput> statistics_further_inputs(const TestConfig& cfg, const VexotDesc& d) {
+    std::vector<StatisticsFurtherInput> inputs{{make_roi(d, cfg.roi), kContrastTurnOwnRegions, "on the contrast input"}};
+    if (cfg.roi == Roi::Partial && cfg.size.n >= 2)
+        inputs.push_back({varied_roi(d, cfg.roi), kContrastTurnMovedRegions,
+                          "on the contrast input, with the regions of odd images moved"});
+    return inputs;
 }
 
 // A result of type Tout far from v, beyond every statistics bound: v + 1000
@@ -141,40 +203,20 @@ Tout result_apart_from(double v) {
     }
 }
 
-// The per-type flow of a statistics case: the expected values from
-// reference(input, desc, roi, which) computed before anything reaches the
-// library, the whole padded input uploaded, the result array zeroed, one call
-// call(src, &desc, out, outLen, roi, handle) and the comparison of every slot
-// within `bound`. The call gets a copy of the case's descriptor. The same
-// call then runs once more on the contrast input, and, in partial cases of
-// two or more images, on the contrast input of regions that differ per image
-// (odd images' regions moved to another origin and size), so that a library
-// that reads image 0's region for every image fails; both are compared the
-// same way.
-//
-// The further calls are made through the further-call step, with the pinned
-// result array as their destination: the case's descriptor and regions
-// handed afresh, the result array started apart from every expected value
-// (result_apart_from).
+// The further calls of a statistics case (statistics_further_inputs), made
+// after the suite's own call and comparison with call() (the suite's library
+// call on the case's src, desc, out, outLen, roi and handle) through the
+// further-call step, the case's pinned result array their destination: for
+// each, the contrast input uploaded, the expected values from reference(...,
+// Contrast) on the case's own descriptor and the call's regions, the result
+// array started apart from every expected value (result_apart_from), the
+// case's descriptor and the call's regions handed afresh, and every slot
+// compared within `bound`. A fatal failure ends them.
 template <typename Tin, typename Tout, typename Reference, typename Call>
-void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, Bound bound) {
-    StatisticsCase<Tin> sc(cfg);
-    const std::vector<double> golden =
-        reference(sc.input.data(), sc.desc, sc.roiVec.data(), StatisticsInput::Pattern);
-    DeviceTensor src(cfg.backend, sc.bytes);
-    src.write(sc.input.data(), sc.bytes);
-    PinnedArray<Tout> out(cfg.backend, sc.outLen);
-    for (std::size_t i = 0; i < sc.outLen; ++i) out[i] = Tout(0);
-    VexoHandle handle(cfg.backend, cfg.size.n);
-    VexotDesc desc = sc.desc;
-    ASSERT_EQ(call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(), handle.get()),
-              VEXO_SUCCESS);
-    handle.sync();
-    EXPECT_TRUE(compare_reduction<Tout>(out.data(), golden, bound));
-
-    // A further call on the contrast input of the regions `rois`.
+void statistics_further_calls(const TestConfig& cfg, StatisticsCase<Tin, Tout>& c, Reference reference, Call call,
+                              Bound bound) {
     const CallTarget<Tout, std::vector<double>> results{
-        nullptr, out, handle,
+        nullptr, c.out, c.handle,
         [](const std::vector<double>& expected) {
             std::vector<Tout> start(expected.size());
             for (std::size_t i = 0; i < expected.size(); ++i) start[i] = result_apart_from<Tout>(expected[i]);
@@ -183,25 +225,22 @@ void run_statistics_case(const TestConfig& cfg, Reference reference, Call call, 
         [bound](const std::vector<Tout>& actual, const std::vector<double>& expected) {
             return compare_reduction<Tout>(actual.data(), expected, bound);
         }};
-    const auto further_call_on_contrast = [&](const std::vector<VexotROI>& rois, const std::string& what) {
+    const std::vector<StatisticsFurtherInput> inputs = statistics_further_inputs(cfg, c.inputDesc);
+    for (const StatisticsFurtherInput& f : inputs) {
+        if (testing::Test::HasFatalFailure()) return;
         const std::vector<Tin> input =
-            statistics_contrast_input<Tin>(sc.desc, rois.data(), VexotRoiType::XYWH, cfg.dtype);
-        src.write(input.data(), sc.bytes);
+            statistics_contrast_input<Tin>(c.inputDesc, f.regions.data(), VexotRoiType::XYWH, cfg.dtype, f.turn);
+        c.src.write(input.data(), c.bytes);
         further_call<Tout>(
             Resembled::no_case(), results,
-            [&] { return reference(input.data(), sc.desc, rois.data(), StatisticsInput::Contrast); },
+            [&] { return reference(input.data(), c.inputDesc, f.regions.data(), StatisticsInput::Contrast); },
             [&] {
-                desc = sc.desc;
-                for (std::size_t i = 0; i < rois.size(); ++i) sc.roi[i] = rois[i];
-                return call(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(sc.outLen), sc.roi.data(),
-                            handle.get());
+                c.desc = c.inputDesc;
+                for (std::size_t i = 0; i < f.regions.size(); ++i) c.roi[i] = f.regions[i];
+                return call();
             },
-            what);
-    };
-    further_call_on_contrast(sc.roiVec, "on the contrast input");
-    if (cfg.roi != Roi::Partial || cfg.size.n < 2 || testing::Test::HasFatalFailure()) return;
-    further_call_on_contrast(varied_roi(sc.desc, cfg.roi),
-                             "on the contrast input, with the regions of odd images moved");
+            f.what);
+    }
 }
 
 }  // namespace vexotest

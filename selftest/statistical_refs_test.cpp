@@ -171,7 +171,7 @@ TEST(StatisticalRefs, ThresholdBoundsAreClosedAndOnlyTheBlockIsWritten) {
         }
 }
 
-// The second input of every statistics case: inside the regions each image
+// The further inputs of every statistics case: inside the regions each image
 // and channel has its own range, clear of the element type's extremes; the
 // rest of the buffer, and the row padding of every channel alone, holds both
 // extremes. So a maximum or minimum taken from the type's range, over the
@@ -181,34 +181,81 @@ TEST(StatisticalRefs, ContrastInputSetsTheRegionsApart) {
     for (const TestConfig& cfg : statistics_configs()) {
         if (cfg.backend != VEXO_HOST_BACKEND || cfg.dtype != DType::U8) continue;
         const VexotDesc d = make_src_descriptor(cfg, true);
-        const std::vector<VexotROI> roi = make_roi(d, cfg.roi);
-        const std::vector<unsigned char> in = statistics_contrast_input<unsigned char>(d, roi.data(), XYWH, cfg.dtype);
-        const std::vector<double> hi = tensor_max_reference(in.data(), d, roi.data(), XYWH);
-        const std::vector<double> lo = tensor_min_reference(in.data(), d, roi.data(), XYWH);
-        // Each image's padding columns, the image's own columns left out.
-        const Vexo32u pw = d.strides.hStride / d.strides.wStride;
-        const std::vector<VexotROI> pad(d.n, xywh(static_cast<int>(d.w), 0, static_cast<int>(pw - d.w),
-                                                  static_cast<int>(d.h)));
-        const std::vector<double> padHi = tensor_max_reference(in.data(), d, pad.data(), XYWH);
-        const std::vector<double> padLo = tensor_min_reference(in.data(), d, pad.data(), XYWH);
-        const std::size_t stride = reduction_stride(d);
-        for (Vexo32u n = 0; n < d.n; ++n)
-            for (Vexo32u c = 0; c < d.c; ++c) {
-                const std::size_t k = n * stride + c;
-                SCOPED_TRACE(config_name(cfg) + " slot " + std::to_string(k));
-                EXPECT_GT(lo[k], 0.0);
-                EXPECT_LT(hi[k], 255.0);
-                EXPECT_EQ(padHi[k], 255.0);
-                EXPECT_EQ(padLo[k], 0.0);
-                if (c > 0) {
-                    EXPECT_NE(hi[k], hi[k - 1]);
-                    EXPECT_NE(lo[k], lo[k - 1]);
+        for (const StatisticsFurtherInput& f : statistics_further_inputs(cfg, d)) {
+            const std::vector<VexotROI>& roi = f.regions;
+            const std::vector<unsigned char> in =
+                statistics_contrast_input<unsigned char>(d, roi.data(), XYWH, cfg.dtype, f.turn);
+            const std::vector<double> hi = tensor_max_reference(in.data(), d, roi.data(), XYWH);
+            const std::vector<double> lo = tensor_min_reference(in.data(), d, roi.data(), XYWH);
+            // Each image's padding columns, the image's own columns left out.
+            const Vexo32u pw = d.strides.hStride / d.strides.wStride;
+            const std::vector<VexotROI> pad(d.n, xywh(static_cast<int>(d.w), 0, static_cast<int>(pw - d.w),
+                                                      static_cast<int>(d.h)));
+            const std::vector<double> padHi = tensor_max_reference(in.data(), d, pad.data(), XYWH);
+            const std::vector<double> padLo = tensor_min_reference(in.data(), d, pad.data(), XYWH);
+            const std::size_t stride = reduction_stride(d);
+            for (Vexo32u n = 0; n < d.n; ++n)
+                for (Vexo32u c = 0; c < d.c; ++c) {
+                    const std::size_t k = n * stride + c;
+                    SCOPED_TRACE(config_name(cfg) + " " + f.what + " slot " + std::to_string(k));
+                    EXPECT_GT(lo[k], 0.0);
+                    EXPECT_LT(hi[k], 255.0);
+                    EXPECT_EQ(padHi[k], 255.0);
+                    EXPECT_EQ(padLo[k], 0.0);
+                    if (c > 0) {
+                        EXPECT_NE(hi[k], hi[k - 1]);
+                        EXPECT_NE(lo[k], lo[k - 1]);
+                    }
+                    if (n > 0) {
+                        EXPECT_NE(hi[k], hi[k - stride]);
+                        EXPECT_NE(lo[k], lo[k - stride]);
+                    }
                 }
-                if (n > 0) {
-                    EXPECT_NE(hi[k], hi[k - stride]);
-                    EXPECT_NE(lo[k], lo[k - stride]);
+        }
+    }
+}
+
+// An all-channel maximum or minimum that leaves one channel out: across the
+// further calls of a partial three-channel case, every channel holds, in some
+// image, the largest value over all three channels and, in some image, the
+// smallest, at least 5 levels clear of the other two channels' (so neither a
+// tie nor a rounding of the float types decides it). Leaving out the last
+// channel of the maximum or the first of the minimum fails the call on the
+// case's own regions, which every case makes.
+TEST(StatisticalRefs, ContrastInputGivesEveryChannelTheAllChannelExtremes) {
+    for (const TestConfig& cfg : statistics_configs()) {
+        if (cfg.backend != VEXO_HOST_BACKEND || cfg.dtype != DType::U8 || cfg.layoutIn == Layout::PLN1) continue;
+        SCOPED_TRACE(config_name(cfg));
+        const VexotDesc d = make_src_descriptor(cfg, true);
+        std::vector<bool> topIn(3, false), bottomIn(3, false);
+        const std::vector<StatisticsFurtherInput> inputs = statistics_further_inputs(cfg, d);
+        for (std::size_t k = 0; k < inputs.size(); ++k) {
+            const StatisticsFurtherInput& f = inputs[k];
+            const std::vector<unsigned char> in =
+                statistics_contrast_input<unsigned char>(d, f.regions.data(), XYWH, cfg.dtype, f.turn);
+            const std::vector<double> hi = tensor_max_reference(in.data(), d, f.regions.data(), XYWH);
+            const std::vector<double> lo = tensor_min_reference(in.data(), d, f.regions.data(), XYWH);
+            for (Vexo32u n = 0; n < d.n; ++n)
+                for (Vexo32u c = 0; c < 3; ++c) {
+                    bool top = true, bottom = true;
+                    for (Vexo32u o = 0; o < 3; ++o) {
+                        if (o == c) continue;
+                        top = top && hi[n * 4 + c] >= hi[n * 4 + o] + 5.0;
+                        bottom = bottom && lo[n * 4 + c] + 5.0 <= lo[n * 4 + o];
+                    }
+                    topIn[c] = topIn[c] || top;
+                    bottomIn[c] = bottomIn[c] || bottom;
                 }
+            if (k == 0) {
+                EXPECT_TRUE(topIn[2]) << "the call on the case's regions: no image's maximum in the last channel";
+                EXPECT_TRUE(bottomIn[0]) << "the call on the case's regions: no image's minimum in the first channel";
             }
+        }
+        if (cfg.roi != Roi::Partial) continue;
+        for (Vexo32u c = 0; c < 3; ++c) {
+            EXPECT_TRUE(topIn[c]) << "no image's all-channel maximum in channel " << c;
+            EXPECT_TRUE(bottomIn[c]) << "no image's all-channel minimum in channel " << c;
+        }
     }
 }
 

@@ -27,13 +27,29 @@ constexpr Tolerance kTensorMeanTolerance{0.01, 0.01, 0.01, 0.001, 0.0001};
 
 template <typename T>
 void run_tensor_mean(const TestConfig& cfg) {
-    run_statistics_case<T, Vexo32f>(
-        cfg,
-        [](const T* input, const VexotDesc& desc, const VexotROI* roi, StatisticsInput) {
-            return tensor_mean_reference<T>(input, desc, roi, XYWH);
-        },
-        [&](void* src, VexotDesc* desc, Vexo32f* out, Vexo32u outLen, VexotROI* roi, vexoHandle_t handle) {
-            return vexot_tensor_mean(src, desc, out, outLen, roi, XYWH, handle, cfg.backend);
+    const auto reference = [](const T* input, const VexotDesc& d, const VexotROI* rois, StatisticsInput) {
+        return tensor_mean_reference<T>(input, d, rois, XYWH);
+    };
+    StatisticsCase<T, Vexo32f> c(cfg, reference);
+    DeviceTensor& src = c.src;
+    VexotDesc& desc = c.desc;
+    PinnedArray<Vexo32f>& out = c.out;
+    const std::size_t outLen = c.outLen;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+    const std::vector<double>& golden = c.golden;
+
+    ASSERT_EQ(vexot_tensor_mean(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
+                                handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    EXPECT_TRUE(compare_reduction<Vexo32f>(out.data(), golden, kTensorMeanTolerance(cfg.dtype)));
+
+    statistics_further_calls(
+        cfg, c, reference,
+        [&] {
+            return vexot_tensor_mean(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
+                                     handle.get(), cfg.backend);
         },
         kTensorMeanTolerance(cfg.dtype));
 }

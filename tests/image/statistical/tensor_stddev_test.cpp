@@ -38,31 +38,49 @@ void run_tensor_stddev(const TestConfig& cfg) {
     const Vexo32u n = cfg.size.n;
     const double unit = (cfg.dtype == DType::F16 || cfg.dtype == DType::F32) ? 1.0 / 255.0 : 1.0;
     PinnedArray<float> mean(cfg.backend, static_cast<std::size_t>(n) * 4);
-    run_statistics_case<T, Vexo32f>(
-        cfg,
-        [&](const T* input, const VexotDesc& desc, const VexotROI* roi, StatisticsInput which) {
-            const std::size_t stride = reduction_stride(desc);
-            const std::vector<double> meanDbl = tensor_mean_reference<T>(input, desc, roi, XYWH);
-            const auto offset = [&](Vexo32u i, std::size_t k) {
-                return which == StatisticsInput::Contrast ? (8.0 + 4.0 * k + 2.0 * i) * unit : 0.0;
-            };
-            std::vector<double> meanRef(reduction_length(desc), 0.0);
-            for (Vexo32u i = 0; i < n; ++i) {
-                if (desc.c == 3) {
-                    for (std::size_t k = 0; k < 4; ++k) {
-                        mean[i * 4 + k] = static_cast<float>(meanDbl[i * stride + k] + offset(i, k));
-                        meanRef[i * stride + k] = static_cast<double>(mean[i * 4 + k]);
-                    }
-                } else {
-                    const float m = static_cast<float>(meanDbl[i] + offset(i, 0));
-                    for (std::size_t k = 0; k < 4; ++k) mean[i * 4 + k] = m;
-                    meanRef[i] = static_cast<double>(m);
+    // The means handed to the library (written into `mean`, afresh for every
+    // call) and the deviations expected about them.
+    const auto reference = [&](const T* input, const VexotDesc& d, const VexotROI* rois, StatisticsInput which) {
+        const std::size_t stride = reduction_stride(d);
+        const std::vector<double> meanDbl = tensor_mean_reference<T>(input, d, rois, XYWH);
+        const auto offset = [&](Vexo32u i, std::size_t k) {
+            return which == StatisticsInput::Contrast ? (8.0 + 4.0 * k + 2.0 * i) * unit : 0.0;
+        };
+        std::vector<double> meanRef(reduction_length(d), 0.0);
+        for (Vexo32u i = 0; i < n; ++i) {
+            if (d.c == 3) {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    mean[i * 4 + k] = static_cast<float>(meanDbl[i * stride + k] + offset(i, k));
+                    meanRef[i * stride + k] = static_cast<double>(mean[i * 4 + k]);
                 }
+            } else {
+                const float m = static_cast<float>(meanDbl[i] + offset(i, 0));
+                for (std::size_t k = 0; k < 4; ++k) mean[i * 4 + k] = m;
+                meanRef[i] = static_cast<double>(m);
             }
-            return tensor_stddev_reference<T>(input, desc, roi, XYWH, meanRef);
-        },
-        [&](void* src, VexotDesc* desc, Vexo32f* out, Vexo32u outLen, VexotROI* roi, vexoHandle_t handle) {
-            return vexot_tensor_stddev(src, desc, out, outLen, mean.data(), roi, XYWH, handle, cfg.backend);
+        }
+        return tensor_stddev_reference<T>(input, d, rois, XYWH, meanRef);
+    };
+    StatisticsCase<T, Vexo32f> c(cfg, reference);
+    DeviceTensor& src = c.src;
+    VexotDesc& desc = c.desc;
+    PinnedArray<Vexo32f>& out = c.out;
+    const std::size_t outLen = c.outLen;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+    const std::vector<double>& golden = c.golden;
+
+    ASSERT_EQ(vexot_tensor_stddev(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), mean.data(),
+                                  roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    EXPECT_TRUE(compare_reduction<Vexo32f>(out.data(), golden, kTensorStddevTolerance(cfg.dtype)));
+
+    statistics_further_calls(
+        cfg, c, reference,
+        [&] {
+            return vexot_tensor_stddev(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), mean.data(),
+                                       roi.data(), XYWH, handle.get(), cfg.backend);
         },
         kTensorStddevTolerance(cfg.dtype));
 }

@@ -28,13 +28,29 @@ constexpr Tolerance kTensorSumTolerance{0, 0, 0, 0.1, 0.1};
 
 template <typename Tin, typename Tout>
 void run_tensor_sum(const TestConfig& cfg) {
-    run_statistics_case<Tin, Tout>(
-        cfg,
-        [](const Tin* input, const VexotDesc& desc, const VexotROI* roi, StatisticsInput) {
-            return tensor_sum_reference<Tin>(input, desc, roi, XYWH);
-        },
-        [&](void* src, VexotDesc* desc, Tout* out, Vexo32u outLen, VexotROI* roi, vexoHandle_t handle) {
-            return vexot_tensor_sum(src, desc, out, outLen, roi, XYWH, handle, cfg.backend);
+    const auto reference = [](const Tin* input, const VexotDesc& d, const VexotROI* rois, StatisticsInput) {
+        return tensor_sum_reference<Tin>(input, d, rois, XYWH);
+    };
+    StatisticsCase<Tin, Tout> c(cfg, reference);
+    DeviceTensor& src = c.src;
+    VexotDesc& desc = c.desc;
+    PinnedArray<Tout>& out = c.out;
+    const std::size_t outLen = c.outLen;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+    const std::vector<double>& golden = c.golden;
+
+    ASSERT_EQ(vexot_tensor_sum(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
+                               handle.get(), cfg.backend),
+              VEXO_SUCCESS);
+    handle.sync();
+    EXPECT_TRUE(compare_reduction<Tout>(out.data(), golden, kTensorSumTolerance(cfg.dtype)));
+
+    statistics_further_calls(
+        cfg, c, reference,
+        [&] {
+            return vexot_tensor_sum(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
+                                    handle.get(), cfg.backend);
         },
         kTensorSumTolerance(cfg.dtype));
 }

@@ -89,22 +89,35 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     src.write(input.data(), bytes);
     dst.write(input.data(), bytes);
     VexoHandle handle(cfg.backend, n);
-    const auto call = [&] {
+    // The case's bounds into the arrays the library is handed.
+    const auto hand_bounds = [&] {
         for (std::size_t i = 0; i < minVec.size(); ++i) {
             minTensor[i] = minVec[i];
             maxTensor[i] = maxVec[i];
         }
-        return vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
-                               roi.data(), XYWH, handle.get(), cfg.backend);
     };
-    ASSERT_EQ(call(), VEXO_SUCCESS);
+    hand_bounds();
+    ASSERT_EQ(vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
+                              roi.data(), XYWH, handle.get(), cfg.backend),
+              VEXO_SUCCESS);
     handle.sync();
     dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, args.roiVec.data(), XYWH, kExact(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const VexotDesc& dstDesc = goldenDesc;
+        const std::vector<VexotROI>& roi = args.roiVec;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kExact(cfg.dtype)));
+    }
 
     // One further call with the bounds in minVec and maxVec and the regions
     // in args.roiVec, compared exactly; `resembled` names the cases whose
-    // behaviour it exercises.
+    // behaviour it exercises. Its target is built for the call from the
+    // case's arguments as they then stand, and ends with it.
+    const auto call = [&] {
+        hand_bounds();
+        return vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
+                               roi.data(), XYWH, handle.get(), cfg.backend);
+    };
     const auto further = [&](const Resembled& resembled, const std::string& what) {
         further_call<T>(
             resembled, image_blocks<T>(args, dst, handle, cfg.dtype, kExact(cfg.dtype)),
