@@ -7,7 +7,7 @@
 //   value per image, and in partial-region cases its own region), the
 //   expected block of every image from the suite's own reference run on that
 //   image alone, with that image's values and region;
-// - the case flow of dilate and erode.
+// - the further call of dilate and erode.
 #pragma once
 
 #include <cstddef>
@@ -168,41 +168,18 @@ void window_further_call_images_apart(ImageCase<T>& c, const TestConfig& cfg, Im
 
 // ---- dilate and erode -----------------------------------------------------------
 
-// The case flow shared by the dilate and erode suites: the source image lies
-// behind window_offset_bytes(kernelSize) in a buffer with a margin of that
-// size on either side, all of it filled with the flat pattern; the
-// destination and the expected output start as a copy of the source image;
-// the Tavu backend is called through the entry point with a backend argument,
-// every other backend through the host entry point; the result is compared
-// exactly.
-// reference(src, srcDesc, dst, dstDesc, dtype, roi, XYWH, kernelSize);
-// tavuCall(src, srcDesc, dst, dstDesc, kernelSize, roi, XYWH, handle, backend);
-// hostCall: the same without the backend.
-template <typename T, typename Reference, typename TavuCall, typename HostCall>
-void run_morphology(const TestConfig& cfg, Vexo32u kernelSize, Reference reference, TavuCall tavuCall,
-                    HostCall hostCall) {
+// The further call of a dilate or erode case, after its own call. The case
+// (an ImageCase with the source behind window_offset_bytes(kernelSize) and
+// the destination a copy of the source) calls the Tavu backend through the
+// entry point with a backend argument and every other backend through the
+// host entry point, and compares exactly; call() is that call, and
+// reference(src, srcDesc, dst, dstDesc, dtype, roi, XYWH, kernelSize) the
+// suite's reference. One kernel size serves the batch: only partial regions
+// can differ.
+template <typename T, typename Reference, typename Call>
+void morphology_further_call(ImageCase<T>& c, const TestConfig& cfg, Vexo32u kernelSize, Reference reference,
+                             Call call) {
     constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
-    // The source behind 12 * (kernelSize / 2) bytes, the destination and the
-    // expected output a copy of the source images. Layout pairs keep the
-    // channel count: one count serves both images.
-    ImageCase<T> c(cfg, window_offset_bytes(kernelSize), DstStart::CopyOfSource);
-    reference(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, kernelSize);
-    auto call = [&] {
-        if (cfg.backend == VEXO_TAVU_BACKEND) {
-            return tavuCall(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, kernelSize, c.roi.data(), XYWH,
-                            c.handle.get(), VEXO_TAVU_BACKEND);
-        }
-        return hostCall(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, kernelSize, c.roi.data(), XYWH,
-                        c.handle.get());
-    };
-    const VexoStatus status = call();
-    ASSERT_EQ(status, VEXO_SUCCESS);
-    c.finish();
-    // The call gets the descriptors and regions through pointers: the
-    // comparison reads the case's own copies.
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH, 0.0));
-
-    // One kernel size serves the batch: only partial regions can differ.
     window_further_call_images_apart(
         c, cfg, ImagesApart::Regions, Resembled::no_case(), 0.0, kNoPerImageArrays,
         [&](const SingleImage<T>& im) {

@@ -80,13 +80,25 @@ void run_bilateral_filter(const TestConfig& cfg, const BilateralFilterParams& op
     bilateral_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                   op.kernelSize, spaceSigmas.data(), rangeSigmas.data());
 
-    ASSERT_EQ(vexot_bilateral_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDevSpaceTensor.data(),
+    // What the library is handed.
+    DeviceTensor& srcDev = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+
+    ASSERT_EQ(vexot_bilateral_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDevSpaceTensor.data(),
                                      stdDevRangeTensor.data(), op.kernelSize, VexotImageBorderType::REPLICATE,
-                                     c.roi.data(), XYWH, c.handle.get(), cfg.backend),
+                                     roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kBilateralFilterTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH,
+                                   kBilateralFilterTolerance(cfg.dtype)));
+    }
 
     // The sigmas already differ by image: partial regions differ as well.
     window_further_call_images_apart(
@@ -97,10 +109,9 @@ void run_bilateral_filter(const TestConfig& cfg, const BilateralFilterParams& op
                                           &spaceSigmas[im.index], &rangeSigmas[im.index]);
         },
         [&] {
-            return vexot_bilateral_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
-                                          stdDevSpaceTensor.data(), stdDevRangeTensor.data(), op.kernelSize,
-                                          VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(),
-                                          cfg.backend);
+            return vexot_bilateral_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDevSpaceTensor.data(),
+                                          stdDevRangeTensor.data(), op.kernelSize, VexotImageBorderType::REPLICATE,
+                                          roi.data(), XYWH, handle.get(), cfg.backend);
         });
 }
 
@@ -155,29 +166,36 @@ void run_bilateral_filter_negative(const TestConfig& cfg, const BilateralFilterN
     EXPECT_NE(status, VEXO_SUCCESS) << "bilateral_filter accepted out-of-contract arguments (" << op.name() << ")";
 
     // A record whose bad argument is a sigma: once more with that sigma in the
-    // last image alone, every other image with the valid base record's
-    // sigmas, so that a library that checks only image 0's sigmas accepts it.
+    // last image alone and once more in the first image alone, every other
+    // image with the valid base record's sigmas, so that a library that checks
+    // only image 0's sigmas, or only the last image's, accepts one of them.
     const BilateralFilterNegativeParams base{5, 1.0f, 25.0f, VexotImageBorderType::REPLICATE};
     const bool badSigma = op.kernelSize == base.kernelSize && op.borderType == base.borderType &&
                           (op.stdDevSpace != base.stdDevSpace || op.rawStdDevRange != base.rawStdDevRange);
     if (!badSigma || n < 2) return;
-    for (Vexo32u i = 0; i < n; ++i) {
-        const bool last = i + 1 == n;
-        stdDevSpaceTensor[i] = last ? op.stdDevSpace : base.stdDevSpace;
-        stdDevRangeTensor[i] = range_in_dtype(last ? op.rawStdDevRange : base.rawStdDevRange, cfg.dtype);
-    }
     const VexotDesc desc = make_src_descriptor(cfg, true);
     const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
-    c.srcDesc = desc;
-    c.dstDesc = desc;
-    for (Vexo32u i = 0; i < n; ++i) c.roi[i] = roiVec[i];
-    const VexoStatus lastOnly = vexot_bilateral_filter(c.src.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
-                                                       stdDevSpaceTensor.data(), stdDevRangeTensor.data(),
-                                                       op.kernelSize, op.borderType, c.roi.data(), XYWH,
-                                                       c.handle.get(), cfg.backend);
-    c.handle.sync();
-    EXPECT_NE(lastOnly, VEXO_SUCCESS) << "bilateral_filter accepted out-of-contract arguments (" << op.name()
-                                      << ") in the last image alone";
+    struct ImageAlone {
+        Vexo32u index;
+        const char* where;
+    };
+    for (const ImageAlone& alone : {ImageAlone{n - 1, "last"}, ImageAlone{0, "first"}}) {
+        for (Vexo32u i = 0; i < n; ++i) {
+            const bool bad = i == alone.index;
+            stdDevSpaceTensor[i] = bad ? op.stdDevSpace : base.stdDevSpace;
+            stdDevRangeTensor[i] = range_in_dtype(bad ? op.rawStdDevRange : base.rawStdDevRange, cfg.dtype);
+        }
+        c.srcDesc = desc;
+        c.dstDesc = desc;
+        for (Vexo32u i = 0; i < n; ++i) c.roi[i] = roiVec[i];
+        const VexoStatus oneImage = vexot_bilateral_filter(c.src.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
+                                                           stdDevSpaceTensor.data(), stdDevRangeTensor.data(),
+                                                           op.kernelSize, op.borderType, c.roi.data(), XYWH,
+                                                           c.handle.get(), cfg.backend);
+        c.handle.sync();
+        EXPECT_NE(oneImage, VEXO_SUCCESS) << "bilateral_filter accepted out-of-contract arguments (" << op.name()
+                                          << ") in the " << alone.where << " image alone";
+    }
 }
 
 class BilateralFilterNegativeTest : public SkipListTest<WithParams<BilateralFilterNegativeParams>> {};

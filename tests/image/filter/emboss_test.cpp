@@ -41,12 +41,30 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
     fill_per_image(strength, cfg.size.n, op.strength);
     emboss_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                         op.strength, op.kernelSize);
-    ASSERT_EQ(vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
-                           VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend),
+    // What the library is handed.
+    DeviceTensor& srcDev = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+
+    ASSERT_EQ(vexot_emboss(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, strength.data(), op.kernelSize,
+                           VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kEmbossTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH,
+                                   kEmbossTolerance(cfg.dtype)));
+    }
+
+    // Every further call makes the case's own call with the values it hands.
+    auto call = [&] {
+        return vexot_emboss(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, strength.data(), op.kernelSize,
+                            VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend);
+    };
 
     // A strength above 2 acts as 2: the strongest cases call again with 3 and
     // expect their own output. The call exercises what the running case does,
@@ -60,12 +78,7 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
                 emboss_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                     kAboveCap, op.kernelSize);
             },
-            [&] {
-                return vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(),
-                                    op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(), XYWH,
-                                    c.handle.get(), cfg.backend);
-            },
-            "strength " + num_token(kAboveCap));
+            call, "strength " + num_token(kAboveCap));
     }
 
     // Odd images get the other strength of the case list.
@@ -79,10 +92,7 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
             emboss_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, strengths[im.index],
                                 op.kernelSize);
         },
-        [&] {
-            return vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
-                                VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
-        });
+        call);
 }
 
 std::vector<WithParams<EmbossParams>> emboss_configs() {

@@ -47,14 +47,24 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
     fill_per_image(stdDev, cfg.size.n, op.stdDev);
     gaussian_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                  op.kernelSize, op.stdDev);
-    ASSERT_EQ(vexot_gaussian_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDev.data(),
-                                    op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(), XYWH,
-                                    c.handle.get(), cfg.backend),
+    // What the library is handed.
+    DeviceTensor& srcDev = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+
+    ASSERT_EQ(vexot_gaussian_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(), op.kernelSize,
+                                    VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    // The case's own regions, not the array the library was handed.
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kGaussianFilterTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kGaussianFilterTolerance(cfg.dtype)));
+    }
 
     // Odd images get another deviation (0.25, a window close to the pixel
     // itself, or 1 for the 0.25 cases). Where the sweep holds a case of this
@@ -73,9 +83,8 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
                                          stdDevs[im.index]);
         },
         [&] {
-            return vexot_gaussian_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDev.data(),
-                                         op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(), XYWH,
-                                         c.handle.get(), cfg.backend);
+            return vexot_gaussian_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(), op.kernelSize,
+                                         VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend);
         });
 }
 

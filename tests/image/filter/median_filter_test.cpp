@@ -37,13 +37,24 @@ void run_median_filter(const TestConfig& cfg, const MedianFilterParams& op) {
     // source one without its offset.
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
     median_filter_reference<T>(c.image, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, op.kernelSize);
-    const VexoStatus status = vexot_median_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
-                                                  op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(),
-                                                  XYWH, c.handle.get(), cfg.backend);
+    // What the library is handed.
+    DeviceTensor& srcDev = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+
+    const VexoStatus status = vexot_median_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize,
+                                                  VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(),
+                                                  cfg.backend);
     ASSERT_EQ(status, VEXO_SUCCESS);
     c.finish();
-    // The case's own regions, not the array the library was handed.
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH, 0.0));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+    }
 
     // One kernel size serves the batch: only partial regions can differ.
     window_further_call_images_apart(
@@ -52,9 +63,8 @@ void run_median_filter(const TestConfig& cfg, const MedianFilterParams& op) {
             median_filter_reference<T>(im.src, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize);
         },
         [&] {
-            return vexot_median_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.kernelSize,
-                                       VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(),
-                                       cfg.backend);
+            return vexot_median_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize,
+                                       VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend);
         });
 }
 

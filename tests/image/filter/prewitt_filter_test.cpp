@@ -42,12 +42,24 @@ void run_prewitt_filter(const TestConfig& cfg, const PrewittFilterParams& op) {
     ImageCase<T> c(cfg, window_offset_bytes(3), DstStart::Salt1);
     prewitt_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                 op.prewittType);
-    ASSERT_EQ(vexot_prewitt_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.prewittType,
-                                   VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend),
+    // What the library is handed.
+    DeviceTensor& srcDev = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+
+    ASSERT_EQ(vexot_prewitt_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.prewittType,
+                                   VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kPrewittFilterTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH,
+                                   kPrewittFilterTolerance(cfg.dtype)));
+    }
 
     // The type serves the batch: only partial regions can differ.
     window_further_call_images_apart(
@@ -56,9 +68,8 @@ void run_prewitt_filter(const TestConfig& cfg, const PrewittFilterParams& op) {
             prewitt_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.prewittType);
         },
         [&] {
-            return vexot_prewitt_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.prewittType,
-                                        VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(),
-                                        cfg.backend);
+            return vexot_prewitt_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.prewittType,
+                                        VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend);
         });
 }
 

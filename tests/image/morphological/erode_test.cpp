@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 #include <vexo.h>
 
+#include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/window_filter_driver.hpp"
 #include "reference/erode_ref.hpp"
@@ -19,6 +22,8 @@ namespace {
 
 using namespace vexotest;
 
+constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+
 struct ErodeParams {
     Vexo32u kernelSize;
     std::string name() const { return "k" + std::to_string(kernelSize); }
@@ -26,7 +31,34 @@ struct ErodeParams {
 
 template <typename T>
 void run_erode(const TestConfig& cfg, const ErodeParams& op) {
-    run_morphology<T>(cfg, op.kernelSize, erode_reference<T>, vexot_erode, vexot_erode_host);
+    ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
+    erode_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                       op.kernelSize);
+    // What the library is handed.
+    DeviceTensor& srcDev = c.srcDev;
+    DeviceTensor& dst = c.dst;
+    VexotDesc& srcDesc = c.srcDesc;
+    VexotDesc& dstDesc = c.dstDesc;
+    PinnedArray<VexotROI>& roi = c.roi;
+    VexoHandle& handle = c.handle;
+
+    auto call = [&] {
+        if (cfg.backend == VEXO_TAVU_BACKEND)
+            return vexot_erode(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize, roi.data(), XYWH,
+                               handle.get(), VEXO_TAVU_BACKEND);
+        return vexot_erode_host(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize, roi.data(), XYWH,
+                                handle.get());
+    };
+    const VexoStatus status = call();
+    ASSERT_EQ(status, VEXO_SUCCESS);
+    c.finish();
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+    }
+
+    morphology_further_call(c, cfg, op.kernelSize, erode_reference<T>, call);
 }
 
 class ErodeTest : public SkipListTest<WithParams<ErodeParams>> {};
