@@ -2,10 +2,12 @@
 // built in the order the case flow needs them: first the host side (shapes,
 // dense descriptors, host buffers), which the suite fills and hands to its
 // reference, then the device side (region tensors, operand buffers with the
-// inputs uploaded, an unwritten output buffer). The suite itself creates the
-// handle, calls the library, reads back and compares with the descriptor
-// copy `goldenDesc`, taken before any call could change the record passed to
-// the library.
+// inputs uploaded, an unwritten output buffer, the handle). The suite binds
+// the names its own call and comparison are written with (nd_call_names),
+// calls the library, reads back and compares.
+//
+// Every descriptor of an N-d case is an NdDescriptor: the library is handed
+// its record, the references and comparisons read the case's own copy.
 //
 // Also the case list shared by the two-operand broadcasting suites, the
 // input fill that keeps zeros out of an operand, and what the further calls
@@ -34,6 +36,28 @@
 
 namespace vexotest {
 
+// The descriptor of one operand of an N-d case: the record the library is
+// handed (get(), pinned host memory on the Tavu backend) and the case's own
+// copy of it (*desc), taken when the descriptor is built, before any call
+// could change what the library is handed. The references and comparisons
+// read the case's copy; restore() hands the library the case's values again.
+class NdDescriptor {
+public:
+    NdDescriptor(VexoBackend backend, const NdDims& dims, DType dt, VexotLayout layout, int padAxis)
+        : handed_(backend, dims, dt, layout, padAxis), own_(*handed_) {}
+
+    NdDescriptor(const NdDescriptor&) = delete;
+    NdDescriptor& operator=(const NdDescriptor&) = delete;
+
+    VexotGenericDescPtr get() const { return handed_.get(); }
+    const VexotGenericDesc& operator*() const { return own_; }
+    void restore() { *handed_.get() = own_; }
+
+private:
+    GenericDescriptor handed_;
+    const VexotGenericDesc own_;
+};
+
 // Every two-operand broadcasting case over `dtypes` (each to itself): both
 // backends > type > ranks 2, 3, 4 > both shapes > None, Src1, Src2.
 inline std::vector<NdWithParams<BroadcastParams>> nd_broadcast_cases(const std::vector<DType>& dtypes) {
@@ -53,7 +77,6 @@ struct NdBinaryHost {
           desc1(cfg.backend, dims1, cfg.dtypeIn, VexotLayout::NCHW, -1),
           desc2(cfg.backend, dims2, cfg.dtypeIn, VexotLayout::NCHW, -1),
           descOut(cfg.backend, outDims, cfg.dtypeIn, VexotLayout::NCHW, -1),
-          goldenDesc(*descOut),
           count1(generic_element_count(*desc1)),
           count2(generic_element_count(*desc2)),
           countOut(generic_element_count(*descOut)),
@@ -63,15 +86,15 @@ struct NdBinaryHost {
           actual(countOut) {}
 
     const NdDims dims1, dims2, outDims;
-    GenericDescriptor desc1, desc2, descOut;
-    const VexotGenericDesc goldenDesc;
+    NdDescriptor desc1, desc2, descOut;
     const std::size_t count1, count2, countOut;
     std::vector<T> input1, input2, golden, actual;
 };
 
 // Device side of a two-operand case: both operands' region tensors (each
 // operand whole, with its own innermost extent), their pinned copies, the
-// operand buffers holding the inputs and the output buffer, not written.
+// operand buffers holding the inputs, the output buffer, not written, and
+// the handle for the batch.
 struct NdBinaryDevice {
     template <class T>
     NdBinaryDevice(const NdConfig& cfg, const NdBinaryHost<T>& host)
@@ -84,7 +107,8 @@ struct NdBinaryDevice {
           bytesOut(generic_byte_size(*host.descOut, cfg.dtypeIn)),
           src1(cfg.backend, bytes1),
           src2(cfg.backend, bytes2),
-          dst(cfg.backend, bytesOut) {
+          dst(cfg.backend, bytesOut),
+          handle(cfg.backend, host.outDims[0]) {
         for (std::size_t i = 0; i < roiVec1.size(); ++i) roi1[i] = roiVec1[i];
         for (std::size_t i = 0; i < roiVec2.size(); ++i) roi2[i] = roiVec2[i];
         src1.write(host.input1.data(), bytes1);
@@ -95,7 +119,32 @@ struct NdBinaryDevice {
     PinnedArray<uint32_t> roi1, roi2;
     const std::size_t bytes1, bytes2, bytesOut;
     DeviceTensor src1, src2, dst;
+    VexoHandle handle;
 };
+
+// The names a two-operand case's own call and comparison are written with:
+// const auto [src1, src2, desc1, desc2, dst, descOut, roi1, roi2, handle, actual, golden] =
+//     nd_call_names(host, dev);
+template <class T>
+struct NdBinaryNames {
+    DeviceTensor& src1;
+    DeviceTensor& src2;
+    NdDescriptor& desc1;
+    NdDescriptor& desc2;
+    DeviceTensor& dst;
+    NdDescriptor& descOut;
+    PinnedArray<uint32_t>& roi1;
+    PinnedArray<uint32_t>& roi2;
+    VexoHandle& handle;
+    std::vector<T>& actual;
+    const std::vector<T>& golden;
+};
+
+template <class T>
+NdBinaryNames<T> nd_call_names(NdBinaryHost<T>& host, NdBinaryDevice& dev) {
+    return NdBinaryNames<T>{dev.src1, dev.src2, host.desc1, host.desc2,  dev.dst,    host.descOut,
+                            dev.roi1, dev.roi2, dev.handle, host.actual, host.golden};
+}
 
 // Host side of a one-operand case: source and destination share the full
 // shape, each dense and of its own element type.
@@ -105,7 +154,6 @@ struct NdUnaryHost {
         : dims(nd_extents(cfg)),
           srcDesc(cfg.backend, dims, cfg.dtypeIn, VexotLayout::NCHW, -1),
           dstDesc(cfg.backend, dims, cfg.dtypeOut, VexotLayout::NCHW, -1),
-          goldenDesc(*dstDesc),
           count(generic_element_count(*srcDesc)),
           srcBytes(count * sizeof(Tin)),
           dstBytes(generic_byte_size(*dstDesc, cfg.dtypeOut)),
@@ -114,22 +162,23 @@ struct NdUnaryHost {
           actual(count) {}
 
     const NdDims dims;
-    GenericDescriptor srcDesc, dstDesc;
-    const VexotGenericDesc goldenDesc;
+    NdDescriptor srcDesc, dstDesc;
     const std::size_t count, srcBytes, dstBytes;
     std::vector<Tin> input;
     std::vector<Tout> golden, actual;
 };
 
 // Device side of a one-operand case: the region tensor (the tensor whole),
-// its pinned copy, the source holding the input and the unwritten output.
+// its pinned copy, the source holding the input, the unwritten output and
+// the handle for the batch.
 struct NdUnaryDevice {
     template <class Tin, class Tout>
     NdUnaryDevice(const NdConfig& cfg, const NdUnaryHost<Tin, Tout>& host)
         : roiVec(make_nd_roi_tensor(host.dims)),
           roi(cfg.backend, roiVec.size()),
           src(cfg.backend, host.srcBytes),
-          dst(cfg.backend, host.dstBytes) {
+          dst(cfg.backend, host.dstBytes),
+          handle(cfg.backend, host.dims[0]) {
         for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
         src.write(host.input.data(), host.srcBytes);
     }
@@ -137,7 +186,28 @@ struct NdUnaryDevice {
     const std::vector<uint32_t> roiVec;
     PinnedArray<uint32_t> roi;
     DeviceTensor src, dst;
+    VexoHandle handle;
 };
+
+// The names a one-operand case's own call and comparison are written with:
+// const auto [src, srcDesc, dst, dstDesc, roi, handle, actual, golden] = nd_call_names(host, dev);
+template <class Tout>
+struct NdUnaryNames {
+    DeviceTensor& src;
+    NdDescriptor& srcDesc;
+    DeviceTensor& dst;
+    NdDescriptor& dstDesc;
+    PinnedArray<uint32_t>& roi;
+    VexoHandle& handle;
+    std::vector<Tout>& actual;
+    const std::vector<Tout>& golden;
+};
+
+template <class Tin, class Tout>
+NdUnaryNames<Tout> nd_call_names(NdUnaryHost<Tin, Tout>& host, NdUnaryDevice& dev) {
+    return NdUnaryNames<Tout>{dev.src, host.srcDesc, dev.dst,     host.dstDesc,
+                              dev.roi, dev.handle,   host.actual, host.golden};
+}
 
 // Overwrites every logical element of `buf` that equals 0 (either sign) with
 // `replacement` in the storage type; nothing else changes.
@@ -161,21 +231,21 @@ void fill_input_nd_nonzero(T* buf, const VexotGenericDesc& d, DType dt, unsigned
 // ---- further calls -------------------------------------------------------------
 
 // The descriptors and the region tensor an N-d call with one source and one
-// destination is handed through pointers, beside the case's own copies of
-// them (taken at construction, before any call). The library may write to
-// what it is handed; the references and comparisons read the case's copies,
-// and restore() hands the library the case's values again.
+// destination is handed through pointers, and the case's own region tensor
+// (the descriptors keep their own copies). The library may write to what it
+// is handed; the references and comparisons read the case's copies, and
+// restore() hands the library the case's values again.
 struct NdCallArguments {
-    NdCallArguments(GenericDescriptor& src, GenericDescriptor& dst, PinnedArray<Vexo32u>& regions,
+    NdCallArguments(NdDescriptor& src, NdDescriptor& dst, PinnedArray<Vexo32u>& regions,
                     std::vector<Vexo32u> ownRegions)
-        : srcDesc(src), dstDesc(dst), roi(regions), inputDesc(*src), goldenDesc(*dst), roiVec(std::move(ownRegions)) {
+        : srcDesc(src), dstDesc(dst), roi(regions), roiVec(std::move(ownRegions)) {
         restore();
     }
 
     // The case's descriptors and region tensor into what the library is handed.
     void restore() {
-        *srcDesc.get() = inputDesc;
-        *dstDesc.get() = goldenDesc;
+        srcDesc.restore();
+        dstDesc.restore();
         for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
     }
 
@@ -185,18 +255,17 @@ struct NdCallArguments {
         restore();
     }
 
-    GenericDescriptor& srcDesc;        // handed to the library
-    GenericDescriptor& dstDesc;        // handed to the library
-    PinnedArray<Vexo32u>& roi;         // handed to the library
-    const VexotGenericDesc inputDesc;  // the case's own source descriptor
-    const VexotGenericDesc goldenDesc; // the case's own destination descriptor
-    std::vector<Vexo32u> roiVec;       // the case's own region tensor
+    NdDescriptor& srcDesc;        // handed to the library, with the case's own copy
+    NdDescriptor& dstDesc;        // handed to the library, with the case's own copy
+    PinnedArray<Vexo32u>& roi;    // handed to the library
+    std::vector<Vexo32u> roiVec;  // the case's own region tensor
 };
 
 // The target of an N-d further call: every logical element of the
-// destination tensor, compared within bound through the case's own
-// descriptor `desc` (compare_nd); every element of the destination, slack
-// included, starts apart from its expected value (value_apart_from).
+// destination tensor, compared within bound through `desc` (compare_nd),
+// which the target keeps a copy of; every element of the destination, slack
+// included, starts apart from its expected value (value_apart_from). The
+// destination and the handle are the case's own owners.
 template <class T>
 CallTarget<T> nd_tensor(DeviceTensor& dst, VexoHandle& handle, const VexotGenericDesc& desc, DType dt, Bound bound) {
     return CallTarget<T>{
@@ -206,7 +275,7 @@ CallTarget<T> nd_tensor(DeviceTensor& dst, VexoHandle& handle, const VexotGeneri
             for (std::size_t i = 0; i < expected.size(); ++i) start[i] = value_apart_from(expected[i], dt);
             return start;
         },
-        [&desc, bound](const std::vector<T>& actual, const std::vector<T>& expected) {
+        [desc, bound](const std::vector<T>& actual, const std::vector<T>& expected) {
             return compare_nd<T>(actual.data(), expected.data(), desc, bound);
         }};
 }
@@ -222,7 +291,7 @@ CallTarget<T> nd_tensor(DeviceTensor& dst, VexoHandle& handle, const VexotGeneri
 template <class T, class Expected, class Call>
 void further_call_nd(const Resembled& resembled, NdCallArguments& arguments, DeviceTensor& dst, VexoHandle& handle,
                      DType dt, Bound bound, Expected expected, Call call, const std::string& what) {
-    further_call<T>(resembled, nd_tensor<T>(dst, handle, arguments.goldenDesc, dt, bound), expected,
+    further_call<T>(resembled, nd_tensor<T>(dst, handle, *arguments.dstDesc, dt, bound), expected,
                     [&] {
                         arguments.restore();
                         return call();

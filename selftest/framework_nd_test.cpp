@@ -1,4 +1,6 @@
-// Generic descriptors, N-d region tensors, N-d walks and fill, voxel helpers.
+// Generic descriptors, N-d region tensors, what an N-d case hands the library,
+// N-d walks and fill, voxel helpers.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -9,6 +11,8 @@
 #include <half.hpp>
 #include <vexo.h>
 
+#include "framework/backend_memory.hpp"
+#include "framework/nd_driver.hpp"
 #include "framework/tensor_setup.hpp"
 
 namespace {
@@ -108,6 +112,70 @@ TEST(FrameworkGenericDescriptor, RegionTensors) {
     EXPECT_TRUE(make_nd_roi_tensor({0, 5, 12}).empty());
     EXPECT_TRUE(make_nd_roi_tensor({7}).empty());
     EXPECT_TRUE(make_nd_roi_tensor({}).empty());
+}
+
+// ---- what an N-d case hands the library ----------------------------------------
+
+// The library may write to the descriptors and the region tensor it is
+// handed: the case's own copies stay as they were built, and restore() hands
+// the library all of them again.
+TEST(FrameworkNdDriver, OwnCopiesOutliveWhatTheLibraryIsHanded) {
+    const NdDims srcDims{2, 5, 12, 19}, dstDims{2, 5, 12, 24};
+    const VexotGenericDesc srcRecord = make_generic_descriptor(srcDims, DType::U8, VexotLayout::NHWC, 3);
+    const VexotGenericDesc dstRecord = make_generic_descriptor(dstDims, DType::F32, VexotLayout::NCHW, -1);
+    for (VexoBackend b : {VEXO_HOST_BACKEND, VEXO_TAVU_BACKEND}) {
+        SCOPED_TRACE(backend_name(b));
+        NdDescriptor srcDesc(b, srcDims, DType::U8, VexotLayout::NHWC, 3);
+        NdDescriptor dstDesc(b, dstDims, DType::F32, VexotLayout::NCHW, -1);
+        ASSERT_NE(srcDesc.get(), nullptr);
+        EXPECT_NE(&*srcDesc, srcDesc.get());
+        EXPECT_TRUE(same_record(*srcDesc.get(), srcRecord));
+        const std::vector<Vexo32u> roiVec = make_nd_roi_tensor(srcDims);
+        PinnedArray<Vexo32u> roi(b, roiVec.size());
+        NdCallArguments args(srcDesc, dstDesc, roi, roiVec);
+        for (std::size_t i = 0; i < roiVec.size(); ++i) EXPECT_EQ(roi[i], roiVec[i]) << i;
+
+        // What a library that writes to what it is handed leaves behind.
+        srcDesc.get()->dims[4] = 7;
+        dstDesc.get()->strides[1] = 1;
+        dstDesc.get()->dataType = VexotDataType::U8;
+        roi[roiVec.size() - 1] = 1;
+        EXPECT_TRUE(same_record(*srcDesc, srcRecord));
+        EXPECT_TRUE(same_record(*dstDesc, dstRecord));
+
+        args.restore();
+        EXPECT_TRUE(same_record(*srcDesc.get(), srcRecord));
+        EXPECT_TRUE(same_record(*dstDesc.get(), dstRecord));
+        for (std::size_t i = 0; i < roiVec.size(); ++i) EXPECT_EQ(roi[i], roiVec[i]) << i;
+
+        std::vector<Vexo32u> moved = roiVec;
+        moved[0] = 1;
+        args.set_regions(moved);
+        EXPECT_EQ(args.roiVec, moved);
+        EXPECT_EQ(roi[0], 1u);
+    }
+}
+
+// The target of a further call compares through the descriptor it was built
+// with, whatever becomes of the caller's record afterwards.
+TEST(FrameworkNdDriver, FurtherCallTargetKeepsItsDescriptor) {
+    DeviceTensor dst(VEXO_HOST_BACKEND, 8 * sizeof(float));
+    VexoHandle handle(VEXO_HOST_BACKEND, 2);
+    VexotGenericDesc desc = make_generic_descriptor({2, 4}, DType::F32, VexotLayout::NCHW, -1);
+    const CallTarget<float> target = nd_tensor<float>(dst, handle, desc, DType::F32, 0.0);
+    const std::vector<float> expected{0, 1, 2, 3, 4, 5, 6, 7};
+    std::vector<float> actual = expected;
+    actual[7] = 9;
+    // Fewer elements, then nothing at all, in the caller's record.
+    desc.dims[1] = 3;
+    EXPECT_FALSE(target.compare(actual, expected));
+    desc.dims[0] = 0;
+    EXPECT_FALSE(target.compare(actual, expected));
+    EXPECT_TRUE(target.compare(expected, expected));
+    // The start is apart from the expected output in every element.
+    const std::vector<float> start = target.apart(expected);
+    ASSERT_EQ(start.size(), expected.size());
+    for (std::size_t i = 0; i < start.size(); ++i) EXPECT_EQ(std::fabs(start[i] - expected[i]), 0.5f) << i;
 }
 
 // ---- N-d walks and fill -----------------------------------------------------

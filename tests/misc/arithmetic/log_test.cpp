@@ -45,14 +45,13 @@ void run_log(const NdConfig& cfg) {
     log_reference<Tin, Tout>(host.input.data(), host.golden.data(), *host.srcDesc, *host.dstDesc);
 
     NdUnaryDevice dev(cfg, host);
-    VexoHandle handle(cfg.backend, host.dims[0]);
-    ASSERT_EQ(vexot_log(dev.src.ptr(), host.srcDesc.get(), dev.dst.ptr(), host.dstDesc.get(), dev.roi.data(),
-                        handle.get(), cfg.backend),
+    const auto [src, srcDesc, dst, dstDesc, roi, handle, actual, golden] = nd_call_names(host, dev);
+    ASSERT_EQ(vexot_log(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), roi.data(), handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
-    dev.dst.read(host.actual.data(), host.dstBytes);
+    dst.read(actual.data(), host.dstBytes);
 
-    EXPECT_TRUE(compare_nd<Tout>(host.actual.data(), host.golden.data(), host.goldenDesc, log_tolerance(cfg.dtypeOut)));
+    EXPECT_TRUE(compare_nd<Tout>(actual.data(), golden.data(), *dstDesc, log_tolerance(cfg.dtypeOut)));
 }
 
 }  // namespace

@@ -35,15 +35,15 @@ void run_tensor_add_tensor(const NdConfig& cfg, Broadcast broadcast) {
                                    *host.desc1, *host.desc2, ArithmeticTensorOp::Add);
 
     NdBinaryDevice dev(cfg, host);
-    VexoHandle handle(cfg.backend, host.outDims[0]);
-    ASSERT_EQ(vexot_tensor_add_tensor(dev.src1.ptr(), dev.src2.ptr(), host.desc1.get(), host.desc2.get(), dev.dst.ptr(),
-                                      host.descOut.get(), to_vexo_broadcast(broadcast), dev.roi1.data(),
-                                      dev.roi2.data(), handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    const auto [src1, src2, desc1, desc2, dst, descOut, roi1, roi2, handle, actual, golden] = nd_call_names(host, dev);
+    ASSERT_EQ(
+        vexot_tensor_add_tensor(src1.ptr(), src2.ptr(), desc1.get(), desc2.get(), dst.ptr(), descOut.get(),
+                                to_vexo_broadcast(broadcast), roi1.data(), roi2.data(), handle.get(), cfg.backend),
+        VEXO_SUCCESS);
     handle.sync();
-    dev.dst.read(host.actual.data(), dev.bytesOut);
+    dst.read(actual.data(), dev.bytesOut);
 
-    EXPECT_TRUE(compare_nd<T>(host.actual.data(), host.golden.data(), host.goldenDesc,
+    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), *descOut,
                               Bound{kAbsTolerance(cfg.dtypeIn), kRelTolerance(cfg.dtypeIn)}));
 }
 

@@ -15,6 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/dtype.hpp"
 #include "framework/nd_config_param.hpp"
+#include "framework/nd_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -69,9 +70,9 @@ void run_concat(const NdConfig& cfg, AxisKind kind) {
     const NdDims dims1 = nd_extents(cfg);
     const NdDims dims2 = concat_src2_dims(dims1, axis);
     const NdDims outDims = concat_dst_dims(dims1, dims2, axis);
-    GenericDescriptor desc1(cfg.backend, dims1, cfg.dtypeIn, VexotLayout::NCHW, -1);
-    GenericDescriptor desc2(cfg.backend, dims2, cfg.dtypeIn, VexotLayout::NCHW, -1);
-    GenericDescriptor descOut(cfg.backend, outDims, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    NdDescriptor desc1(cfg.backend, dims1, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    NdDescriptor desc2(cfg.backend, dims2, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    NdDescriptor descOut(cfg.backend, outDims, cfg.dtypeIn, VexotLayout::NCHW, -1);
     const std::size_t count1 = generic_element_count(*desc1);
     const std::size_t count2 = generic_element_count(*desc2);
     const std::size_t countOut = generic_element_count(*descOut);
@@ -80,9 +81,6 @@ void run_concat(const NdConfig& cfg, AxisKind kind) {
     fill_input_nd<T>(input1.data(), *desc1, cfg.dtypeIn, 0);
     fill_input_nd<T>(input2.data(), *desc2, cfg.dtypeIn, 1);
     concat_reference<T>(input1.data(), input2.data(), golden.data(), *descOut, *desc1, *desc2, axis);
-    // The call gets the output descriptor through a pointer: the comparison
-    // reads the case's own copy.
-    const VexotGenericDesc goldenDesc = *descOut;
 
     const std::vector<Vexo32u> roiVec1 = make_nd_roi_tensor(dims1);
     const std::vector<Vexo32u> roiVec2 = make_nd_roi_tensor(dims2);
@@ -107,7 +105,7 @@ void run_concat(const NdConfig& cfg, AxisKind kind) {
     handle.sync();
     dst.read(actual.data(), bytesOut);
 
-    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), goldenDesc, 0.0));
+    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), *descOut, 0.0));
 }
 
 class ConcatTest : public SkipListTest<NdWithParams<ConcatParams>> {};

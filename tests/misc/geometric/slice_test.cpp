@@ -115,9 +115,8 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
         dstDims[a + 1] = static_cast<Vexo32u>(shape_for(a, srcDims[a + 1], channelAxis, widthAxis, p.kind));
 
     const int padAxis = widthAxis + 1;
-    GenericDescriptor srcDesc(cfg.backend, srcDims, cfg.dtypeIn, layout, padAxis);
-    GenericDescriptor dstDesc(cfg.backend, dstDims, cfg.dtypeIn, layout,
-                              p.kind == SliceKind::DensePadded ? -1 : padAxis);
+    NdDescriptor srcDesc(cfg.backend, srcDims, cfg.dtypeIn, layout, padAxis);
+    NdDescriptor dstDesc(cfg.backend, dstDims, cfg.dtypeIn, layout, p.kind == SliceKind::DensePadded ? -1 : padAxis);
     const std::size_t srcCount = generic_element_count(*srcDesc);
     const std::size_t dstCount = generic_element_count(*dstDesc);
     const std::size_t srcBytes = srcCount * sizeof(T);
@@ -158,16 +157,13 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
     dst.write(actual.data(), dstBytes);
 
     VexoHandle handle(cfg.backend, batch);
-    const bool padding = p.kind != SliceKind::Inside;
-    const auto call = [&] {
-        return vexot_slice(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), anchor.data(), shape.data(),
-                           fillValue.data(), padding, roi.data(), handle.get(), cfg.backend);
-    };
-    ASSERT_EQ(call(), VEXO_SUCCESS);
+    ASSERT_EQ(vexot_slice(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), anchor.data(), shape.data(),
+                          fillValue.data(), p.kind != SliceKind::Inside, roi.data(), handle.get(), cfg.backend),
+              VEXO_SUCCESS);
     handle.sync();
     dst.read(actual.data(), dstBytes);
 
-    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), args.goldenDesc, 0.0));
+    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), *dstDesc, 0.0));
 
     // The fill value 0 and one anchor and region for both samples cannot show
     // a fill value ignored or sample 0's entries used for the whole batch.
@@ -175,6 +171,7 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
     // step off; a box that may leave the source also gets regions that start
     // past the source's first positions and end before its last, narrower in
     // sample 1 (one position more cut on each axis, one channel fewer).
+    const bool padding = p.kind != SliceKind::Inside;
     const double fill = kSecondFillValue<T>;
     std::vector<Vexo32u> roiVec2 = roiVec;
     for (Vexo32u n = 0; n < batch; ++n)
@@ -193,14 +190,15 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
         Resembled::no_case(), args, dst, handle, cfg.dtypeIn, 0.0,
         [&] {
             std::vector<T> expected(dstCount, T(0));
-            slice_reference<T>(input.data(), expected.data(), args.inputDesc, args.goldenDesc, anchorVec.data(),
-                               shapeVec.data(), args.roiVec.data(), fill);
+            slice_reference<T>(input.data(), expected.data(), *srcDesc, *dstDesc, anchorVec.data(), shapeVec.data(),
+                               args.roiVec.data(), fill);
             return expected;
         },
         [&] {
             hand_over();
             fillValue[0] = from_double<T>(fill);
-            return call();
+            return vexot_slice(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), anchor.data(), shape.data(),
+                               fillValue.data(), padding, roi.data(), handle.get(), cfg.backend);
         },
         (testing::Message() << "with fill value " << fill
                             << ", sample 1's anchors off by one and regions inside the source")

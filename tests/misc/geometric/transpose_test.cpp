@@ -13,6 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/dtype.hpp"
 #include "framework/nd_config_param.hpp"
+#include "framework/nd_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -55,8 +56,8 @@ void run_transpose(const NdConfig& cfg, const TransposeParams& p) {
     const NdDims srcDims = nd_extents(cfg);
     const std::vector<Vexo32u> perm = make_perm(p.kind, cfg.nDim);
     const NdDims dstDims = transpose_dst_dims(srcDims, perm);
-    GenericDescriptor srcDesc(cfg.backend, srcDims, cfg.dtypeIn, VexotLayout::NCHW, -1);
-    GenericDescriptor dstDesc(cfg.backend, dstDims, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    NdDescriptor srcDesc(cfg.backend, srcDims, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    NdDescriptor dstDesc(cfg.backend, dstDims, cfg.dtypeIn, VexotLayout::NCHW, -1);
     const std::size_t count = generic_element_count(*srcDesc);
     const std::size_t srcBytes = generic_byte_size(*srcDesc, cfg.dtypeIn);
     const std::size_t dstBytes = generic_byte_size(*dstDesc, cfg.dtypeIn);
@@ -64,7 +65,6 @@ void run_transpose(const NdConfig& cfg, const TransposeParams& p) {
     std::vector<T> input(count), golden(count), actual(count);
     fill_input_nd<T>(input.data(), *srcDesc, cfg.dtypeIn, 0);
     transpose_reference<T>(input.data(), golden.data(), *srcDesc, *dstDesc, perm.data());
-    const VexotGenericDesc goldenDesc = *dstDesc;
 
     PinnedArray<Vexo32u> permTensor(cfg.backend, perm.size());
     for (std::size_t i = 0; i < perm.size(); ++i) permTensor[i] = perm[i];
@@ -83,7 +83,7 @@ void run_transpose(const NdConfig& cfg, const TransposeParams& p) {
     handle.sync();
     dst.read(actual.data(), dstBytes);
 
-    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), goldenDesc, 0.0));
+    EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), *dstDesc, 0.0));
 }
 
 class TransposeTest : public SkipListTest<NdWithParams<TransposeParams>> {};

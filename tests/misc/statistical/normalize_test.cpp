@@ -82,8 +82,8 @@ std::vector<NdWithParams<NormalizeParams>> normalize_grid() {
 template <class Tin, class Tout>
 void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
     const NdDims dims = nd_extents(cfg);
-    GenericDescriptor srcDesc(cfg.backend, dims, cfg.dtypeIn, VexotLayout::NCHW, -1);
-    GenericDescriptor dstDesc(cfg.backend, dims, cfg.dtypeOut, VexotLayout::NCHW, -1);
+    NdDescriptor srcDesc(cfg.backend, dims, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    NdDescriptor dstDesc(cfg.backend, dims, cfg.dtypeOut, VexotLayout::NCHW, -1);
     const std::size_t count = generic_element_count(*srcDesc);
     const std::size_t srcBytes = count * sizeof(Tin);
     const std::size_t dstBytes = generic_byte_size(*dstDesc, cfg.dtypeOut);
@@ -112,15 +112,13 @@ void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
     src.write(input.data(), srcBytes);
 
     VexoHandle handle(cfg.backend, dims[0]);
-    const auto call = [&] {
-        return vexot_normalize(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), p.axisMask, mean.data(),
-                               stdDev.data(), p.computeMode, kScale, kShift, roi.data(), handle.get(), cfg.backend);
-    };
-    ASSERT_EQ(call(), VEXO_SUCCESS);
+    ASSERT_EQ(vexot_normalize(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), p.axisMask, mean.data(),
+                              stdDev.data(), p.computeMode, kScale, kShift, roi.data(), handle.get(), cfg.backend),
+              VEXO_SUCCESS);
     handle.sync();
     dst.read(actual.data(), dstBytes);
 
-    EXPECT_TRUE(compare_nd<Tout>(actual.data(), golden.data(), args.goldenDesc, normalize_tolerance(cfg.dtypeOut)));
+    EXPECT_TRUE(compare_nd<Tout>(actual.data(), golden.data(), *dstDesc, normalize_tolerance(cfg.dtypeOut)));
 
     // A statistic computed from the data: once more on the same descriptors
     // with another input, the pattern of salt 1 at half its unit-scale value,
@@ -129,7 +127,7 @@ void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
     // are filled again from the case's values, which the reference reads.
     if (p.computeMode == 0 || testing::Test::HasFatalFailure()) return;
     std::vector<Tin> other(count);
-    fill_input_nd<Tin>(other.data(), args.inputDesc, cfg.dtypeIn, 1);
+    fill_input_nd<Tin>(other.data(), *srcDesc, cfg.dtypeIn, 1);
     for (Tin& v : other) v = from_double<Tin>(from_unit(to_unit(to_double(v), cfg.dtypeIn) / 2.0, cfg.dtypeIn));
     std::vector<float> meanVec(paramCount), stdDevVec(paramCount);
     for (std::size_t i = 0; i < paramCount; ++i) {
@@ -140,9 +138,8 @@ void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
         Resembled::no_case(), args, dst, handle, cfg.dtypeOut, further_input_tolerance(cfg.dtypeOut),
         [&] {
             std::vector<Tout> expected(count);
-            normalize_reference<Tin, Tout>(other.data(), expected.data(), args.inputDesc, args.goldenDesc,
-                                           cfg.dtypeOut, p.axisMask, meanVec.data(), stdDevVec.data(), p.computeMode,
-                                           kScale, kShift);
+            normalize_reference<Tin, Tout>(other.data(), expected.data(), *srcDesc, *dstDesc, cfg.dtypeOut, p.axisMask,
+                                           meanVec.data(), stdDevVec.data(), p.computeMode, kScale, kShift);
             return expected;
         },
         [&] {
@@ -151,7 +148,8 @@ void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
                 mean[i] = meanVec[i];
                 stdDev[i] = stdDevVec[i];
             }
-            return call();
+            return vexot_normalize(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), p.axisMask, mean.data(),
+                                   stdDev.data(), p.computeMode, kScale, kShift, roi.data(), handle.get(), cfg.backend);
         },
         "computed statistics of another input on the same descriptors");
 }
