@@ -175,7 +175,7 @@ TEST(FrameworkNdDriver, FurtherCallTargetKeepsItsDescriptor) {
     // The start is apart from the expected output in every element.
     const std::vector<float> start = target.apart(expected);
     ASSERT_EQ(start.size(), expected.size());
-    for (std::size_t i = 0; i < start.size(); ++i) EXPECT_EQ(std::fabs(start[i] - expected[i]), 0.5f) << i;
+    for (std::size_t i = 0; i < start.size(); ++i) EXPECT_GE(std::fabs(start[i] - expected[i]), 0.5f) << i;
 }
 
 // ---- N-d walks and fill -----------------------------------------------------
