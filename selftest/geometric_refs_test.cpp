@@ -166,8 +166,9 @@ TEST(GeometricReferences, ResizeSecondSizeKeepsNearestNeighbourOffTies) {
     // neighbour rounds that half up, so it hangs on rounding exactly when
     // (2k + 1) * extent / (2 * size) is whole. The odd images' size in the
     // further call of every preset of the resize suites must be smaller in
-    // both directions and never meet that with the width and height of any
-    // region of the suites' configurations, the further call's own included.
+    // both directions but not empty, and never meet that with the width and
+    // height of any region of the suites' configurations, the further call's
+    // own included.
     std::set<Vexo32u> widths, heights;
     for (const TestConfig& cfg : resampling_configs())
         for (const VexotROI& r : varied_roi(make_src_descriptor(cfg, true), cfg.roi)) {
@@ -182,6 +183,8 @@ TEST(GeometricReferences, ResizeSecondSizeKeepsNearestNeighbourOffTies) {
         const VexotImagePatch second = sizes[1];
         EXPECT_LT(second.width, preset.width);
         EXPECT_LT(second.height, preset.height);
+        EXPECT_GT(second.width, 0u);
+        EXPECT_GT(second.height, 0u);
         for (Vexo32u extent : widths)
             for (Vexo32u k = 0; k < second.width; ++k)
                 EXPECT_NE((2 * k + 1) * extent % (2 * second.width), 0u) << extent << " to " << second.width;
