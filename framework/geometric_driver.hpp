@@ -1,7 +1,6 @@
 // What the geometric suites (crop, flip, crop-and-patch,
 // crop-mirror-normalize, the resize suites, rotate, the warps, remap, lens
-// correction, fisheye, phase, JPEG distortion) and the block suites of data
-// exchange (Bayer demosaicing, channel permutation) have of their own:
+// correction, fisheye, phase, JPEG distortion) share:
 // - the interpolation's case-name token and tolerance rule, and the
 //   configurations of the resampling suites;
 // - the names of the cases a further call resembles, without the running
@@ -9,12 +8,14 @@
 //   listed;
 // - the case owners RegionCase (the region-sized block at the top-left corner
 //   of each destination image) and ResizeCase (the block of each image's
-//   destination size), whose further calls take the one further-call step
-//   (further_call.hpp);
-// - the values the warps, the rotation, the remap and the JPEG distortion
-//   hand the images of their further calls (self-tests check that none of
-//   them puts a nearest-neighbour sample or a quantisation quotient near a
-//   tie).
+//   destination size): they build what a case's own call is handed and what
+//   its own comparison reads, and make its further calls through the one
+//   further-call step (further_call.hpp); the suite writes its own call and
+//   comparison;
+// - the values the resize suites, the warps, the rotation, the remap and the
+//   JPEG distortion use in their cases and hand the images of their further
+//   calls (self-tests read them and check that none of them puts a
+//   nearest-neighbour sample or a quantisation quotient near a tie).
 #pragma once
 
 #include <array>
@@ -175,7 +176,8 @@ protected:
 // one XYWH region per image, and the destination and the expected output
 // started either from the second fill or from a copy of the source. Every
 // layout pair of these suites keeps the channel count: one size serves both
-// buffers.
+// buffers. The suite's own comparison reads own_copies(k): the region-sized
+// blocks through the case's own descriptor and regions.
 template <typename T>
 struct RegionCase : GeometricBuffers<T> {
     using B = GeometricBuffers<T>;
@@ -183,13 +185,6 @@ struct RegionCase : GeometricBuffers<T> {
     RegionCase(const TestConfig& cfg, DstStart start)
         : B(cfg, make_src_descriptor(cfg, true), make_dst_descriptor(cfg, true)) {
         if (start == DstStart::CopyOfSource) B::golden = B::dstInit = B::input;
-    }
-
-    // The region-sized block at the top-left corner of every destination
-    // image, through the case's own descriptor and regions.
-    testing::AssertionResult compare(Bound bound) const {
-        return compare_roi<T>(B::actual.data(), B::golden.data(), B::goldenDesc, B::roiVec.data(), VexotRoiType::XYWH,
-                              bound);
     }
 
     // One further call of the case, with the regions now in roiVec, its
@@ -219,18 +214,31 @@ struct RegionCase : GeometricBuffers<T> {
     }
 };
 
-// The destination sizes of a resize case: the preset's own, which the
-// destination descriptor has too, then one smaller in both directions, which
-// only the size array tells the library (the odd images of the further call
-// get it). The smaller width
+// The destination sizes of the resize suites' cases: scaled up and down
+// (resize, resize-crop-mirror), at a ratio of no small whole numbers
+// (resize), and resize-mirror-normalize's 18 rows at 24 or 27 columns.
+inline constexpr VexotImagePatch kResizeUpSize{72, 54};
+inline constexpr VexotImagePatch kResizeDownSize{24, 18};
+inline constexpr VexotImagePatch kResizeOddRatioSize{37, 53};
+inline constexpr Vexo32u kRmnDstH = 18;
+inline constexpr VexotImagePatch kRmnSize{24, kRmnDstH};
+inline constexpr VexotImagePatch kRmnWideSize{27, kRmnDstH};
+inline constexpr std::array<VexotImagePatch, 5> kResizePresetSizes{kResizeUpSize, kResizeDownSize,
+                                                                   kResizeOddRatioSize, kRmnSize, kRmnWideSize};
+
+// The destination sizes of the n images in the further call of a resize
+// case whose preset size is `preset`: even images the preset's own, which
+// the destination descriptor has too, odd ones a size smaller in both
+// directions, which only the size array tells the library. The smaller width
 // is a multiple of 16 and the smaller height a multiple of 4: with the
 // regions' widths (48, 55, 24, 27, and 28 and 31 of the odd images' own
 // partial regions, varied_roi) and heights (36, 18, and 14), a
 // nearest-neighbour sample point (k + 1/2) * region / size then never lies
-// halfway between two texels, so the second call's exact comparison does not
+// halfway between two texels, so the odd images' exact comparison does not
 // hang on how a library rounds a tie.
-inline std::vector<VexotImagePatch> resize_case_sizes(Vexo32u dstW, Vexo32u dstH) {
-    return {VexotImagePatch{dstW, dstH}, VexotImagePatch{(dstW - 1) / 16 * 16, (dstH - 1) / 4 * 4}};
+inline std::vector<VexotImagePatch> resize_further_sizes(const VexotImagePatch& preset, Vexo32u n) {
+    const VexotImagePatch smaller{(preset.width - 1) / 16 * 16, (preset.height - 1) / 4 * 4};
+    return alternating(n, preset, smaller);
 }
 
 // The buffers of one case of the resize suites (resize, resize-crop-mirror,
@@ -239,8 +247,8 @@ inline std::vector<VexotImagePatch> resize_case_sizes(Vexo32u dstW, Vexo32u dstH
 // channels), one XYWH source region and one destination size per image, the
 // source filled with the flat pattern (salt 0), the destination and the
 // expected output started from a second fill (salt 1). The comparison covers
-// the block of each image's destination size: at the preset's size, the whole
-// dstW x dstH image of every destination image.
+// the block of each image's destination size (compared_blocks): at the
+// preset's size, the whole dstW x dstH image of every destination image.
 template <typename T>
 struct ResizeCase : GeometricBuffers<T> {
     using B = GeometricBuffers<T>;
@@ -251,25 +259,17 @@ struct ResizeCase : GeometricBuffers<T> {
         : B(cfg, resize_src_descriptor(cfg), resize_dst_descriptor(cfg, dstW, dstH)),
           dstSizes(cfg.backend, cfg.size.n),
           dstSizesVec(cfg.size.n, VexotImagePatch{dstW, dstH}) {
-        restore();
+        hand_sizes();
     }
 
-    // The case's descriptors, regions and sizes into what the library is
-    // handed: before every call.
-    void restore() {
-        B::restore();
+    // The case's own sizes into the size array the library is handed, as
+    // every parameter array is handed afresh before a call.
+    void hand_sizes() {
         for (std::size_t i = 0; i < dstSizesVec.size(); ++i) dstSizes[i] = dstSizesVec[i];
     }
 
-    // One destination size per image for the next call (each must fit the
-    // destination descriptor), handed at once.
-    void set_sizes(const std::vector<VexotImagePatch>& sizes) {
-        dstSizesVec = sizes;
-        restore();
-    }
-
     // One further call of the case in which the images have sizes of their
-    // own (odd images the smaller size of resize_case_sizes, even ones the
+    // own (resize_further_sizes: odd images a smaller size, even ones the
     // preset's), values of their own (the suite's call and reference give
     // them) and, in a partial-region case, regions of their own (varied_roi):
     // the resize references take one region, one size and one value set per
@@ -279,19 +279,16 @@ struct ResizeCase : GeometricBuffers<T> {
     void further_call_odd_sizes_and_regions_moved(const Resembled& resembled, double tolerance, VexoHandle& handle,
                                                   Reference reference, Call call, const std::string& what) {
         const std::vector<VexotImagePatch> own = dstSizesVec;
-        const VexotImagePatch preset{B::goldenDesc.w, B::goldenDesc.h};
-        const VexotImagePatch smaller = resize_case_sizes(preset.width, preset.height)[1];
-        std::vector<VexotImagePatch> sizes(dstSizesVec.size(), preset);
-        for (std::size_t i = 1; i < sizes.size(); i += 2) sizes[i] = smaller;
-        set_sizes(sizes);
+        dstSizesVec = resize_further_sizes(preset_size(), B::goldenDesc.n);
         B::set_regions(varied_roi(B::inputDesc, B::mode));
         B::further_call_on_blocks(resembled, compared_blocks(), {tolerance}, handle, reference,
                                   [&] {
-                                      restore();
+                                      hand_sizes();
                                       return call();
                                   },
                                   what);
-        set_sizes(own);
+        dstSizesVec = own;
+        hand_sizes();
         B::set_regions(make_roi(B::inputDesc, B::mode));
     }
 
@@ -304,14 +301,14 @@ struct ResizeCase : GeometricBuffers<T> {
         bool down;
     };
     Directions odd_image_directions() const {
-        const VexotImagePatch smaller = resize_case_sizes(B::goldenDesc.w, B::goldenDesc.h)[1];
+        const std::vector<VexotImagePatch> sizes = resize_further_sizes(preset_size(), B::goldenDesc.n);
         const std::vector<VexotROI> rois = varied_roi(B::inputDesc, B::mode);
         Directions d{false, false};
         for (std::size_t i = 1; i < rois.size(); i += 2) {
             const Vexo32u w = static_cast<Vexo32u>(rois[i].xywhROI.roiWidth);
             const Vexo32u h = static_cast<Vexo32u>(rois[i].xywhROI.roiHeight);
-            d.up = d.up || smaller.width > w || smaller.height > h;
-            d.down = d.down || smaller.width < w || smaller.height < h;
+            d.up = d.up || sizes[i].width > w || sizes[i].height > h;
+            d.down = d.down || sizes[i].width < w || sizes[i].height < h;
         }
         return d;
     }
@@ -327,16 +324,10 @@ struct ResizeCase : GeometricBuffers<T> {
         return dstRoiVec;
     }
 
-    // Every channel of the block of each image's destination size at the
-    // top-left corner of its destination image (at the preset's size the
-    // whole destination image), through the case's own descriptor.
-    testing::AssertionResult compare(double tolerance) const {
-        const std::vector<VexotROI> block = compared_blocks();
-        return compare_roi<T>(B::actual.data(), B::golden.data(), B::goldenDesc, block.data(), VexotRoiType::XYWH,
-                              tolerance);
-    }
-
 private:
+    // The preset's size, which the destination descriptor holds.
+    VexotImagePatch preset_size() const { return VexotImagePatch{B::goldenDesc.w, B::goldenDesc.h}; }
+
     static VexotDesc resize_src_descriptor(const TestConfig& cfg) {
         return make_descriptor({cfg.size.n, static_cast<Vexo32u>(channels_of(cfg.layoutIn)), cfg.size.h, cfg.size.w},
                                cfg.dtype, cfg.layoutIn, true);
@@ -465,6 +456,23 @@ inline float rotate_second_angle(float angle) {
 inline constexpr float kRemapColumnOffset = 0.75f;
 inline constexpr float kRemapRowOffset = 0.25f;
 
+// The JPEG distortion's configurations (every plain layout, both region
+// modes, 2x36x48 and 2x36x55), qualities, and the salts of its input and of
+// its destination's start: a case's descriptor, padded, of its input layout
+// describes source and destination.
+inline std::vector<TestConfig> jpeg_configs() {
+    using namespace presets;
+    return make_configs({DType::U8, DType::F16, DType::F32, DType::I8}, kLayoutsFull, {Roi::Full, Roi::Partial},
+                        {kDefaultSize, kTailWidthSize});
+}
+inline constexpr std::array<int, 3> kJpegQualities{50, 10, 90};
+inline constexpr int kJpegInputSalt = 1;
+inline constexpr int kJpegDstSalt = 3;
+inline VexotDesc jpeg_descriptor(const TestConfig& cfg) {
+    return make_descriptor({cfg.size.n, static_cast<Vexo32u>(channels_of(cfg.layoutIn)), cfg.size.h, cfg.size.w},
+                           cfg.dtype, cfg.layoutIn, true);
+}
+
 // The regions of the JPEG distortion's further call: whole images stay whole;
 // odd images of a partial case take varied_roi's region two columns further
 // left, {w/3 - 2, h/8, w/2 + w/12, h/2 - h/9}. With the suite's inputs no
@@ -476,19 +484,6 @@ inline std::vector<VexotROI> jpeg_varied_roi(const VexotDesc& d, Roi mode) {
     if (mode == Roi::Full) return rois;
     for (Vexo32u i = 1; i < d.n; i += 2) rois[i].xywhROI.xy.x -= 2;
     return rois;
-}
-
-// Image i of a batch as a batch of one: the descriptor with n = 1 and the
-// element offset of the image's first element. A reference run on the view
-// computes image i alone, with image i's values and region.
-struct ImageView {
-    VexotDesc desc;
-    std::size_t offset;
-};
-inline ImageView image_view(const VexotDesc& d, Vexo32u i) {
-    VexotDesc one = d;
-    one.n = 1;
-    return {one, static_cast<std::size_t>(i) * d.strides.nStride};
 }
 
 }  // namespace vexotest

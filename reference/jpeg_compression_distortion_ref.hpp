@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include <vexo.h>
@@ -64,29 +65,45 @@ inline const std::array<double, 64>& cos_table() {
 // and changes the results at quantisation ties.
 inline double dct_norm(int u) { return u == 0 ? 0.7071067811865476 : 1.0; }
 
-// in: a level-shifted 8x8 block (index j * 8 + i); out: its round trip.
+// The quantisation quotients (f sum) / q of a level-shifted 8x8 block (index
+// j * 8 + i), f = C(u) C(v) / 4: what the round trip rounds to whole
+// quantisation steps. Every forward term is fma(in[y * 8 + x] * cs(x, v),
+// cs(y, u), sum); its first product is the same for every u and formed once
+// per block.
 // Built twice where the compiler can: with the processor's fused multiply-add
 // instruction and without it, chosen when the program starts. std::fma is
 // exact either way; the instruction only saves the library call.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
 __attribute__((target_clones("fma", "default")))
 #endif
-inline void block_roundtrip(const double* in, double* out, const std::array<double, 64>& q) {
+inline std::array<double, 64> block_quotients(const double* in, const std::array<double, 64>& q) {
     const std::array<double, 64>& cs = cos_table();
-    // The first product of every forward term, in[y * 8 + x] * cs(x, v), is
-    // the same for every u: formed once per block.
     std::array<double, 512> first{};
     for (int v = 0; v < 8; ++v)
         for (int k = 0; k < 64; ++k) first[v * 64 + k] = in[k] * cs[(k % 8) * 8 + v];
-    std::array<double, 64> coeff{};
+    std::array<double, 64> quotients{};
     for (int u = 0; u < 8; ++u)
         for (int v = 0; v < 8; ++v) {
             double sum = 0.0;
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x) sum = std::fma(first[v * 64 + y * 8 + x], cs[y * 8 + u], sum);
             const double f = 0.25 * dct_norm(u) * dct_norm(v);
-            coeff[u * 8 + v] = q[u * 8 + v] * std::nearbyint((f * sum) / q[u * 8 + v]);
+            quotients[u * 8 + v] = (f * sum) / q[u * 8 + v];
         }
+    return quotients;
+}
+
+// in: a level-shifted 8x8 block (index j * 8 + i); out: its round trip, the
+// quotients rounded (ties to even) and dequantised, then transformed back.
+// Built twice as block_quotients is.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("fma", "default")))
+#endif
+inline void block_roundtrip(const double* in, double* out, const std::array<double, 64>& q) {
+    const std::array<double, 64>& cs = cos_table();
+    const std::array<double, 64> quotients = block_quotients(in, q);
+    std::array<double, 64> coeff{};
+    for (int k = 0; k < 64; ++k) coeff[k] = q[k] * std::nearbyint(quotients[k]);
     // The inverse terms ((C(u) C(v)) coeff) cs(x, v), in (u, v) order. A term
     // of a zero coefficient is a signed zero, and adding it leaves the sum as
     // it is (the sum starts at +0 and never becomes -0), so it is left out.
@@ -108,22 +125,32 @@ inline void block_roundtrip(const double* in, double* out, const std::array<doub
         }
 }
 
-// The h x w plane tiled from its corner; blocks past the edge repeat the last
-// row or column; only samples inside the plane are written, clamped to [0, 255].
-inline void plane_roundtrip(const std::vector<double>& in, std::vector<double>& out, int h, int w,
-                            const std::array<double, 64>& q) {
+// The level-shifted 8x8 blocks of an h x w plane, tiled from its corner:
+// f(by, bx, blk) for the block whose top-left sample is row by, column bx;
+// samples past the plane's edge repeat its last row or column.
+template <typename F>
+void for_each_plane_block(const std::vector<double>& in, int h, int w, F f) {
     std::array<double, 64> blk{};
-    std::array<double, 64> res{};
     for (int by = 0; by < h; by += 8)
         for (int bx = 0; bx < w; bx += 8) {
             for (int j = 0; j < 8; ++j)
                 for (int i = 0; i < 8; ++i)
                     blk[j * 8 + i] = in[static_cast<std::size_t>(std::min(by + j, h - 1)) * w + std::min(bx + i, w - 1)] - 128.0;
-            block_roundtrip(blk.data(), res.data(), q);
-            for (int j = 0; j < 8 && by + j < h; ++j)
-                for (int i = 0; i < 8 && bx + i < w; ++i)
-                    out[static_cast<std::size_t>(by + j) * w + bx + i] = clampd(res[j * 8 + i] + 128.0, 0.0, 255.0);
+            f(by, bx, blk);
         }
+}
+
+// The round trip of every block of an h x w plane; only samples inside the
+// plane are written, clamped to [0, 255].
+inline void plane_roundtrip(const std::vector<double>& in, std::vector<double>& out, int h, int w,
+                            const std::array<double, 64>& q) {
+    std::array<double, 64> res{};
+    for_each_plane_block(in, h, w, [&](int by, int bx, const std::array<double, 64>& blk) {
+        block_roundtrip(blk.data(), res.data(), q);
+        for (int j = 0; j < 8 && by + j < h; ++j)
+            for (int i = 0; i < 8 && bx + i < w; ++i)
+                out[static_cast<std::size_t>(by + j) * w + bx + i] = clampd(res[j * 8 + i] + 128.0, 0.0, 255.0);
+    });
 }
 
 // 8 * ceil(dim / 16): the subsampled extent after padding to 16-sample units.
@@ -148,21 +175,45 @@ inline std::vector<double> chroma_subsampled(const std::vector<double>& in, int 
     return small;
 }
 
-inline void chroma_roundtrip(const std::vector<double>& in, std::vector<double>& out, int h, int w,
-                             const std::array<double, 64>& q) {
-    const int hs = chroma_extent(h);
-    const int ws = chroma_extent(w);
-    const std::vector<double> small = chroma_subsampled(in, h, w);
-    std::vector<double> smallOut(small.size(), 0.0);
-    plane_roundtrip(small, smallOut, hs, ws, q);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            out[static_cast<std::size_t>(y) * w + x] = smallOut[static_cast<std::size_t>(y / 2) * ws + x / 2];
-}
-
 inline double load_intensity(double stored, DType dt) { return to_unit(stored, dt) * 255.0; }
 
 inline double store_intensity(double v, DType dt) { return from_unit(v / 255.0, dt); }
+
+// The h x w intensity planes of image n's region b (0..255 scale, row by
+// row), one per channel; Y, Cb and Cr for three channels.
+template <typename T>
+std::vector<std::vector<double>> region_planes(const T* src, const VexotDesc& d, DType dt, Vexo32u n,
+                                               const RoiBounds& b) {
+    const int h = static_cast<int>(b.h);
+    const int w = static_cast<int>(b.w);
+    const std::size_t plane = static_cast<std::size_t>(h) * w;
+    std::vector<std::vector<double>> in(d.c, std::vector<double>(plane, 0.0));
+    for (Vexo32u c = 0; c < d.c; ++c)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                in[c][static_cast<std::size_t>(y) * w + x] =
+                    load_intensity(to_double(src[plane_index(d, plane_base(d, n, c), b.y0 + y, b.x0 + x)]), dt);
+    if (d.c == 3)
+        for (std::size_t i = 0; i < plane; ++i) rgb_to_ycbcr(in[0][i], in[1][i], in[2][i], in[0][i], in[1][i], in[2][i]);
+    return in;
+}
+
+// The plane channel c of `channels` is quantised in, from its h x w region
+// plane: the plane itself with the luma table, or for Cb and Cr of three
+// channels the plane subsampled onto its chroma extent with the chroma table.
+struct QuantisedPlane {
+    bool chroma;
+    std::vector<double> values;
+    int h;
+    int w;
+    std::array<double, 64> q;
+};
+inline QuantisedPlane quantised_plane(std::vector<double> in, int h, int w, Vexo32u channels, Vexo32u c,
+                                      int quality) {
+    if (channels == 3 && c > 0)
+        return {true, chroma_subsampled(in, h, w), chroma_extent(h), chroma_extent(w), scaled_table(kChromaTable, quality)};
+    return {false, std::move(in), h, w, scaled_table(kLumaTable, quality)};
+}
 
 }  // namespace jpeg_detail
 
@@ -174,26 +225,26 @@ void jpeg_compression_distortion_reference(const T* src, T* dst, const VexotDesc
                                            const VexotROI* roi, VexotRoiType roiType, int quality) {
     using namespace jpeg_detail;
     const bool rgb = d.c == 3;
-    const std::array<double, 64> lumaQ = scaled_table(kLumaTable, quality);
-    const std::array<double, 64> chromaQ = scaled_table(kChromaTable, quality);
     for (Vexo32u n = 0; n < d.n; ++n) {
         const RoiBounds bounds = roi_bounds(roi[n], roiType);
         const int h = static_cast<int>(bounds.h);
         const int w = static_cast<int>(bounds.w);
         if (h <= 0 || w <= 0) continue;
         const std::size_t plane = static_cast<std::size_t>(h) * w;
-        std::vector<std::vector<double>> in(d.c, std::vector<double>(plane, 0.0));
-        for (Vexo32u c = 0; c < d.c; ++c)
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    in[c][static_cast<std::size_t>(y) * w + x] = load_intensity(
-                        to_double(src[plane_index(d, plane_base(d, n, c), bounds.y0 + y, bounds.x0 + x)]), dt);
-        if (rgb)
-            for (std::size_t i = 0; i < plane; ++i) rgb_to_ycbcr(in[0][i], in[1][i], in[2][i], in[0][i], in[1][i], in[2][i]);
+        std::vector<std::vector<double>> in = region_planes(src, d, dt, n, bounds);
         std::vector<std::vector<double>> out(d.c, std::vector<double>(plane, 0.0));
         for (Vexo32u c = 0; c < d.c; ++c) {
-            if (rgb && c > 0) chroma_roundtrip(in[c], out[c], h, w, chromaQ);
-            else plane_roundtrip(in[c], out[c], h, w, lumaQ);
+            const QuantisedPlane p = quantised_plane(std::move(in[c]), h, w, d.c, c, quality);
+            if (!p.chroma) {
+                plane_roundtrip(p.values, out[c], p.h, p.w, p.q);
+                continue;
+            }
+            // Each chroma sample back onto the 2 x 2 samples it was made of.
+            std::vector<double> small(p.values.size(), 0.0);
+            plane_roundtrip(p.values, small, p.h, p.w, p.q);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    out[c][static_cast<std::size_t>(y) * w + x] = small[static_cast<std::size_t>(y / 2) * p.w + x / 2];
         }
         if (rgb)
             for (std::size_t i = 0; i < plane; ++i) ycbcr_to_rgb(out[0][i], out[1][i], out[2][i], out[0][i], out[1][i], out[2][i]);

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -317,69 +319,48 @@ TEST(DistortionRefs, FisheyeFurtherRegionsKeepOffTies) {
     EXPECT_LT(fisheye_margins(xywh(13, 9, 27, 18)).halfTexel, 2e-5);
 }
 
-// The least distance from a rounding tie of the quantisation quotients of an
-// h x w plane, tiled and edge-replicated as the reference tiles it.
-double plane_quotient_margin(const std::vector<double>& in, int h, int w, const std::array<double, 64>& q) {
-    double margin = 0.5;
-    std::array<double, 64> blk{};
-    for (int by = 0; by < h; by += 8)
-        for (int bx = 0; bx < w; bx += 8) {
-            for (int j = 0; j < 8; ++j)
-                for (int i = 0; i < 8; ++i)
-                    blk[j * 8 + i] = in[static_cast<std::size_t>(std::min(by + j, h - 1)) * w + std::min(bx + i, w - 1)] - 128.0;
-            for (const double quotient : direct_quotients(blk.data(), q))
-                margin = std::min(margin, std::fabs(quotient - std::floor(quotient) - 0.5));
-        }
-    return margin;
-}
-
-// The same for a chroma plane, subsampled 2 x 2 onto its chroma extent first.
-double chroma_quotient_margin(const std::vector<double>& in, int h, int w, const std::array<double, 64>& q) {
-    using jpeg_detail::chroma_extent;
-    return plane_quotient_margin(jpeg_detail::chroma_subsampled(in, h, w), chroma_extent(h), chroma_extent(w), q);
-}
-
-// The least distance from a tie of every quotient of image n's region.
+// The least distance from a rounding tie of every quantisation quotient of
+// image n's region at `quality`, as the reference forms them: the region's
+// planes, each quantised plane tiled into blocks, each block's quotients.
 template <typename T>
 double region_quotient_margin(const std::vector<T>& src, const VexotDesc& d, DType dt, Vexo32u n,
                               const VexotROI& roi, int quality) {
     using namespace jpeg_detail;
     const RoiBounds b = roi_bounds(roi, XYWH);
     const int h = static_cast<int>(b.h), w = static_cast<int>(b.w);
-    std::vector<std::vector<double>> in(d.c, std::vector<double>(static_cast<std::size_t>(h) * w));
-    for (Vexo32u c = 0; c < d.c; ++c)
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                in[c][static_cast<std::size_t>(y) * w + x] =
-                    load_intensity(to_double(src[plane_index(d, plane_base(d, n, c), b.y0 + y, b.x0 + x)]), dt);
-    const bool rgb = d.c == 3;
-    if (rgb)
-        for (std::size_t i = 0; i < in[0].size(); ++i)
-            rgb_to_ycbcr(in[0][i], in[1][i], in[2][i], in[0][i], in[1][i], in[2][i]);
+    std::vector<std::vector<double>> planes = region_planes(src.data(), d, dt, n, b);
     double margin = 0.5;
-    for (Vexo32u c = 0; c < d.c; ++c)
-        margin = std::min(margin, rgb && c > 0 ? chroma_quotient_margin(in[c], h, w, scaled_table(kChromaTable, quality))
-                                               : plane_quotient_margin(in[c], h, w, scaled_table(kLumaTable, quality)));
+    for (Vexo32u c = 0; c < d.c; ++c) {
+        const QuantisedPlane p = quantised_plane(std::move(planes[c]), h, w, d.c, c, quality);
+        for_each_plane_block(p.values, p.h, p.w, [&](int, int, const std::array<double, 64>& blk) {
+            for (const double quotient : block_quotients(blk.data(), p.q))
+                margin = std::min(margin, std::fabs(quotient - std::floor(quotient) - 0.5));
+        });
+    }
     return margin;
 }
 
-// The least quotient margin of the odd image of the JPEG suite's batch (its
-// input pattern, salt 1) in `regions` (of every element type, layout and
-// width of the suite) at `quality`.
+// The least quotient margin of the odd images of the JPEG suite's partial
+// cases (its configurations, its input pattern) in `regions` at `quality`.
 double jpeg_odd_image_margin(std::vector<VexotROI> (*regions)(const VexotDesc&, Roi), int quality) {
     double margin = 0.5;
-    for (DType dt : {DType::U8, DType::F16, DType::F32, DType::I8})
-        for (Layout layout : {Layout::PKD3, Layout::PLN3, Layout::PLN1})
-            for (Vexo32u w : {48u, 55u}) {
-                const VexotDesc d = make_descriptor({2, static_cast<Vexo32u>(channels_of(layout)), 36, w}, dt, layout, true);
-                const std::vector<VexotROI> rois = regions(d, Roi::Partial);
-                dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(dt, [&](auto tag) {
-                    using T = typename decltype(tag)::type;
-                    std::vector<T> src(element_count(d));
-                    fill_input<T>(src.data(), src.size(), dt, 1);
-                    margin = std::min(margin, region_quotient_margin(src, d, dt, 1, rois[1], quality));
-                });
-            }
+    std::set<std::array<int, 5>> seen;
+    for (const TestConfig& cfg : jpeg_configs()) {
+        if (cfg.roi != Roi::Partial) continue;
+        const std::array<int, 5> key{static_cast<int>(cfg.dtype), static_cast<int>(cfg.layoutIn),
+                                     static_cast<int>(cfg.size.n), static_cast<int>(cfg.size.h),
+                                     static_cast<int>(cfg.size.w)};
+        if (!seen.insert(key).second) continue;
+        const VexotDesc d = jpeg_descriptor(cfg);
+        const std::vector<VexotROI> rois = regions(d, cfg.roi);
+        dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(cfg.dtype, [&](auto tag) {
+            using T = typename decltype(tag)::type;
+            std::vector<T> src(element_count(d));
+            fill_input<T>(src.data(), src.size(), cfg.dtype, kJpegInputSalt);
+            for (Vexo32u i = 1; i < d.n; i += 2)
+                margin = std::min(margin, region_quotient_margin(src, d, cfg.dtype, i, rois[i], quality));
+        });
+    }
     return margin;
 }
 
@@ -389,7 +370,7 @@ double jpeg_odd_image_margin(std::vector<VexotROI> (*regions)(const VexotDesc&, 
 // quantisation step and far less) rounds as the reference does. varied_roi's
 // region would come within 1e-5 at quality 90.
 TEST(DistortionRefs, JpegFurtherRegionsKeepQuantisationOffTies) {
-    for (int quality : {50, 10, 90}) EXPECT_GE(jpeg_odd_image_margin(jpeg_varied_roi, quality), 1e-4) << quality;
+    for (int quality : kJpegQualities) EXPECT_GE(jpeg_odd_image_margin(jpeg_varied_roi, quality), 1e-4) << quality;
     EXPECT_LT(jpeg_odd_image_margin(varied_roi, 90), 1e-5);
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,24 +164,27 @@ TEST(GeometricReferences, ResizeCropMirrorHalvesAndMirrors) {
 TEST(GeometricReferences, ResizeSecondSizeKeepsNearestNeighbourOffTies) {
     // Output index k samples (k + 1/2) * extent / size + origin - 1/2; nearest
     // neighbour rounds that half up, so it hangs on rounding exactly when
-    // (2k + 1) * extent / (2 * size) is whole. The second size of every
-    // preset must be smaller in both directions and never meet that with the
-    // cases' region widths and heights.
-    const VexotImagePatch presets[] = {{72, 54}, {24, 18}, {37, 53}, {27, 18}};
-    for (const VexotImagePatch& preset : presets) {
-        const std::vector<VexotImagePatch> sizes = resize_case_sizes(preset.width, preset.height);
+    // (2k + 1) * extent / (2 * size) is whole. The odd images' size in the
+    // further call of every preset of the resize suites must be smaller in
+    // both directions but not empty, and never meet that with the width and
+    // height of any region of the suites' configurations, the further call's
+    // own included.
+    std::set<Vexo32u> widths, heights;
+    for (const TestConfig& cfg : resampling_configs())
+        for (const VexotROI& r : varied_roi(make_src_descriptor(cfg, true), cfg.roi)) {
+            widths.insert(static_cast<Vexo32u>(r.xywhROI.roiWidth));
+            heights.insert(static_cast<Vexo32u>(r.xywhROI.roiHeight));
+        }
+    for (const VexotImagePatch& preset : kResizePresetSizes) {
+        const std::vector<VexotImagePatch> sizes = resize_further_sizes(preset, 2);
         ASSERT_EQ(sizes.size(), 2u);
+        EXPECT_EQ(sizes[0].width, preset.width);
+        EXPECT_EQ(sizes[0].height, preset.height);
         const VexotImagePatch second = sizes[1];
         EXPECT_LT(second.width, preset.width);
         EXPECT_LT(second.height, preset.height);
-        // The cases' regions and the odd images' own partial regions.
-        std::vector<Vexo32u> widths{48u, 55u, 24u, 27u}, heights{36u, 18u};
-        for (Vexo32u w : {48u, 55u}) {
-            const std::vector<VexotROI> varied =
-                varied_roi(make_descriptor({2, 3, 36, w}, DType::U8, Layout::PKD3, true), Roi::Partial);
-            widths.push_back(static_cast<Vexo32u>(varied[1].xywhROI.roiWidth));
-            heights.push_back(static_cast<Vexo32u>(varied[1].xywhROI.roiHeight));
-        }
+        EXPECT_GT(second.width, 0u);
+        EXPECT_GT(second.height, 0u);
         for (Vexo32u extent : widths)
             for (Vexo32u k = 0; k < second.width; ++k)
                 EXPECT_NE((2 * k + 1) * extent % (2 * second.width), 0u) << extent << " to " << second.width;
@@ -191,18 +195,19 @@ TEST(GeometricReferences, ResizeSecondSizeKeepsNearestNeighbourOffTies) {
 }
 
 // The regions of the further calls, image by image, over the case sizes of
-// the sampling suites (2x36x48 and 2x36x55): whole images, and the partial
-// regions of varied_roi (image 0's place and image 1's own).
+// the sampling suites (those of resampling_configs, 2x36x48 and 2x36x55):
+// whole images, and the partial regions of varied_roi (image 0's place and
+// image 1's own); each batch size, image size and region mode once.
 std::vector<std::vector<RoiBounds>> further_call_regions() {
     std::vector<std::vector<RoiBounds>> all;
-    for (Vexo32u w : {48u, 55u})
-        for (Roi mode : {Roi::Full, Roi::Partial}) {
-            const std::vector<VexotROI> rois =
-                varied_roi(make_descriptor({2, 3, 36, w}, DType::U8, Layout::PKD3, true), mode);
-            std::vector<RoiBounds> bounds;
-            for (const VexotROI& r : rois) bounds.push_back(roi_bounds(r, XYWH));
-            all.push_back(bounds);
-        }
+    std::set<std::array<Vexo32u, 4>> seen;
+    for (const TestConfig& cfg : resampling_configs()) {
+        if (!seen.insert({cfg.size.n, cfg.size.h, cfg.size.w, static_cast<Vexo32u>(cfg.roi)}).second) continue;
+        std::vector<RoiBounds> bounds;
+        for (const VexotROI& r : varied_roi(make_src_descriptor(cfg, true), cfg.roi))
+            bounds.push_back(roi_bounds(r, XYWH));
+        all.push_back(bounds);
+    }
     return all;
 }
 

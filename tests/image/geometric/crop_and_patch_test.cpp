@@ -131,8 +131,12 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
     handle.sync();
     dst.read(actual.data(), bytes);
 
-    const std::vector<VexotROI> fullVec = make_roi(goldenDesc, Roi::Full);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, fullVec.data(), XYWH, 0.0));
+    // Every image whole, through the case's own descriptor.
+    const std::vector<VexotROI> fullRoi = make_roi(goldenDesc, Roi::Full);
+    {
+        const VexotDesc& desc = goldenDesc;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, fullRoi.data(), XYWH, 0.0));
+    }
 
     // Regions of their own for the images of a batch: every odd image takes
     // the other record's three regions. The library leaves the elements
@@ -155,7 +159,7 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
     args.set_regions(dstRegions);
     further_call<T>(
         other.tag != op.tag ? Resembled::cases({case_name_of(cfg, other)}) : Resembled::no_case(),
-        image_blocks<T>(&args, dst, handle, cfg.dtype, goldenDesc, fullVec, blocks, XYWH, {0.0}),
+        image_blocks<T>(&args, dst, handle, cfg.dtype, goldenDesc, fullRoi, blocks, XYWH, {0.0}),
         [&] {
             std::vector<T> expected = in2;
             crop_and_patch_reference<T>(in1.data(), in2.data(), expected.data(), goldenDesc, dstVec.data(),

@@ -70,18 +70,28 @@ void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
             multiplier[e] = multiplierVec[e] = static_cast<float>(1.0 / op.stdDev);
         }
     }
-    crop_mirror_normalize_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, cfg.dtype,
+    // What the library is handed.
+    DeviceTensor& src = k.src;
+    DeviceTensor& dst = k.dst;
+    VexotDesc& srcDesc = k.srcDesc;
+    VexotDesc& dstDesc = k.dstDesc;
+    PinnedArray<VexotROI>& roi = k.roi;
+    crop_mirror_normalize_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
                                        k.roiVec.data(), XYWH, offsetVec.data(), multiplierVec.data(),
                                        mirrorVec.data());
     k.upload();
     VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_crop_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, offset.data(),
-                                          multiplier.data(), mirror.data(), k.roi.data(), XYWH, handle.get(),
-                                          cfg.backend),
+    ASSERT_EQ(vexot_crop_mirror_normalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, offset.data(), multiplier.data(),
+                                          mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(k.compare(cmn_tolerance(cfg.dtype, op)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(k);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH,
+                                   cmn_tolerance(cfg.dtype, op)));
+    }
 
     // Parameters of their own for the images of a batch: every odd image
     // takes another of the suite's records, one whose case is not listed,
@@ -122,8 +132,8 @@ void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
                 multiplier[e] = multiplierVec[e];
             }
             for (Vexo32u i = 0; i < n; ++i) mirror[i] = mirrors[i];
-            return vexot_crop_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, offset.data(),
-                                               multiplier.data(), mirror.data(), k.roi.data(), XYWH, handle.get(),
+            return vexot_crop_mirror_normalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, offset.data(),
+                                               multiplier.data(), mirror.data(), roi.data(), XYWH, handle.get(),
                                                cfg.backend);
         },
         other->tag + " for odd images, regions of their own");

@@ -27,15 +27,24 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 template <typename T>
 void run_crop(const TestConfig& cfg) {
     RegionCase<T> k(cfg, DstStart::Salt1);
-    crop_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, k.roiVec.data(), XYWH);
+    // What the library is handed.
+    DeviceTensor& src = k.src;
+    DeviceTensor& dst = k.dst;
+    VexotDesc& srcDesc = k.srcDesc;
+    VexotDesc& dstDesc = k.dstDesc;
+    PinnedArray<VexotROI>& roi = k.roi;
+    crop_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, k.roiVec.data(), XYWH);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_crop(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH, handle.get(),
-                         cfg.backend),
+    ASSERT_EQ(vexot_crop(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(k.compare(0.0));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(k);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+    }
 
     // Partial regions of their own for the images of a batch: another origin
     // and size for every odd image. No other case of the suite copies these
@@ -47,7 +56,7 @@ void run_crop(const TestConfig& cfg) {
             crop_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, k.roiVec.data(), XYWH);
         },
         [&] {
-            return vexot_crop(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH, handle.get(),
+            return vexot_crop(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
                               cfg.backend);
         },
         "regions of their own per image");

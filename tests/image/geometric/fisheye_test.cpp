@@ -30,25 +30,25 @@ void run_fisheye(const TestConfig& cfg) {
     // Every layout pair keeps the channel count: both descriptors describe
     // the same number of elements.
     RegionCase<T> k(cfg, DstStart::Salt1);
-    // What the library is handed, and the case's own copies the reference
-    // and the comparison read.
+    // What the library is handed.
     DeviceTensor& src = k.src;
     DeviceTensor& dst = k.dst;
     VexotDesc& srcDesc = k.srcDesc;
     VexotDesc& dstDesc = k.dstDesc;
     PinnedArray<VexotROI>& roi = k.roi;
-    const VexotDesc& goldenDesc = k.goldenDesc;
-    const std::vector<VexotROI>& roiVec = k.roiVec;
-    std::vector<T>& golden = k.golden;
-    std::vector<T>& actual = k.actual;
-    fisheye_reference<T>(k.input.data(), k.inputDesc, golden.data(), goldenDesc, cfg.dtype, roiVec.data(), XYWH);
+    fisheye_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype, k.roiVec.data(),
+                         XYWH);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
     ASSERT_EQ(vexot_fisheye(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, kTol));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(k);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH, kTol));
+    }
 
     // Partial regions of their own for the images of a batch: another origin
     // and size for every odd image. No other case of the suite takes these

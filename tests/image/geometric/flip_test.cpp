@@ -40,16 +40,26 @@ void run_flip(const TestConfig& cfg, const FlipParams& op) {
         horizontal[i] = op.horizontal;
         vertical[i] = op.vertical;
     }
-    flip_reference<T>(k.input.data(), k.srcDesc, k.golden.data(), k.dstDesc, k.roiVec.data(), XYWH, op.horizontal,
-                      op.vertical);
+    // What the library is handed.
+    DeviceTensor& src = k.src;
+    DeviceTensor& dst = k.dst;
+    VexotDesc& srcDesc = k.srcDesc;
+    VexotDesc& dstDesc = k.dstDesc;
+    PinnedArray<VexotROI>& roi = k.roi;
+    flip_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, k.roiVec.data(), XYWH,
+                      op.horizontal, op.vertical);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_flip(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, horizontal.data(), vertical.data(),
-                         k.roi.data(), XYWH, handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_flip(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, horizontal.data(), vertical.data(), roi.data(),
+                         XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(k.compare(0.0));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(k);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH, 0.0));
+    }
 
     // Flags of their own for the images of a batch: every odd image takes
     // another flag pair (both flags changed if that pair's case is not
@@ -72,8 +82,8 @@ void run_flip(const TestConfig& cfg, const FlipParams& op) {
                 horizontal[i] = flags[i].horizontal;
                 vertical[i] = flags[i].vertical;
             }
-            return vexot_flip(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, horizontal.data(), vertical.data(),
-                              k.roi.data(), XYWH, handle.get(), cfg.backend);
+            return vexot_flip(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, horizontal.data(), vertical.data(),
+                              roi.data(), XYWH, handle.get(), cfg.backend);
         },
         "flags " + flags[1].name() + " for odd images, regions of their own");
 }

@@ -35,27 +35,25 @@ constexpr Tolerance kJpegTolerance{1, 1, 1, 0.005, 0.002};
 
 template <typename T>
 void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op) {
-    const Vexo32u c = channels_of(cfg.layoutIn);
-    const TensorShape shape{cfg.size.n, c, cfg.size.h, cfg.size.w};
     // One descriptor describes source and destination: the one handed to
     // the library and the regions, beside the case's own copies.
-    const VexotDesc caseDesc = make_descriptor(shape, cfg.dtype, cfg.layoutIn, true);
+    const VexotDesc caseDesc = jpeg_descriptor(cfg);
     CallArguments args(cfg.backend, caseDesc, caseDesc, make_roi(caseDesc, cfg.roi));
     VexotDesc& desc = args.srcDesc;
     PinnedArray<VexotROI>& roi = args.roi;
-    // The comparison reads the case's own descriptor and regions, never what
-    // the call was handed.
+    // The reference and the comparison read the case's own descriptor and
+    // regions, never what the call was handed.
     const VexotDesc& goldenDesc = args.goldenDesc;
     const std::vector<VexotROI>& roiVec = args.roiVec;
-    const std::size_t count = element_count(desc);
-    const std::size_t bytes = byte_size(desc, cfg.dtype);
+    const std::size_t count = element_count(goldenDesc);
+    const std::size_t bytes = byte_size(goldenDesc, cfg.dtype);
     const Vexo32u n = cfg.size.n;
     PinnedArray<int> quality(cfg.backend, n);
     for (Vexo32u i = 0; i < n; ++i) quality[i] = op.quality;
 
     std::vector<T> input(count), dstInit(count), golden(count), actual(count);
-    fill_input<T>(input.data(), count, cfg.dtype, 1);
-    fill_input<T>(dstInit.data(), count, cfg.dtype, 3);
+    fill_input<T>(input.data(), count, cfg.dtype, kJpegInputSalt);
+    fill_input<T>(dstInit.data(), count, cfg.dtype, kJpegDstSalt);
     golden = dstInit;
     jpeg_compression_distortion_reference<T>(input.data(), golden.data(), goldenDesc, cfg.dtype, roiVec.data(), XYWH,
                                              op.quality);
@@ -70,8 +68,11 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
               VEXO_SUCCESS);
     handle.sync();
     dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kJpegTolerance(cfg.dtype)));
+    {
+        const VexotDesc& desc = goldenDesc;
+        const std::vector<VexotROI>& roi = roiVec;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roi.data(), XYWH, kJpegTolerance(cfg.dtype)));
+    }
 
     // Qualities of their own for the images of a batch: every odd image takes
     // another of the suite's qualities, one whose case is not listed; partial
@@ -92,10 +93,12 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
         other != &op ? Resembled::cases({case_name_of(cfg, *other)}) : Resembled::no_case(),
         image_blocks<T>(args, dst, handle, cfg.dtype, kJpegTolerance(cfg.dtype)),
         [&] {
+            // Image i's block from a run with image i's region alone, at
+            // image i's quality.
             return per_image_expected(dstInit, goldenDesc, [&](Vexo32u i, T* out) {
-                const ImageView one = image_view(goldenDesc, i);
-                jpeg_compression_distortion_reference<T>(input.data() + one.offset, out + one.offset, one.desc,
-                                                         cfg.dtype, &roiVec[i], XYWH, qualities[i]);
+                const std::vector<VexotROI> alone = region_of_image_alone(roiVec, i);
+                jpeg_compression_distortion_reference<T>(input.data(), out, goldenDesc, cfg.dtype, alone.data(), XYWH,
+                                                         qualities[i]);
             });
         },
         [&] {
@@ -104,6 +107,13 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
                                                      XYWH, handle.get(), cfg.backend);
         },
         other->name() + " for odd images, regions of their own");
+}
+
+// The suite's qualities.
+std::vector<JpegParams> jpeg_params() {
+    std::vector<JpegParams> v;
+    for (int q : kJpegQualities) v.push_back({q});
+    return v;
 }
 
 class JpegCompressionDistortionTest : public SkipListTest<WithParams<JpegParams>> {};
@@ -116,12 +126,7 @@ TEST_P(JpegCompressionDistortionTest, Correctness) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Image_Geometric, JpegCompressionDistortionTest,
-    testing::ValuesIn(with_params(make_configs({DType::U8, DType::F16, DType::F32, DType::I8}, presets::kLayoutsFull,
-                                               {Roi::Full, Roi::Partial},
-                                               {presets::kDefaultSize, presets::kTailWidthSize}),
-                                  std::vector<JpegParams>{{50}, {10}, {90}})),
-    op_config_name<JpegParams>);
+INSTANTIATE_TEST_SUITE_P(Image_Geometric, JpegCompressionDistortionTest,
+                         testing::ValuesIn(with_params(jpeg_configs(), jpeg_params())), op_config_name<JpegParams>);
 
 }  // namespace

@@ -127,18 +127,13 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     };
     hand_arrays();
 
-    // What the library is handed, and the case's own copies the reference
-    // and the comparison read.
+    // What the library is handed: one descriptor for source and destination.
     DeviceTensor& src = k.src;
     DeviceTensor& dst = k.dst;
     VexotDesc& desc = k.srcDesc;
     PinnedArray<VexotROI>& roi = k.roi;
-    const VexotDesc& goldenDesc = k.goldenDesc;
-    const std::vector<VexotROI>& roiVec = k.roiVec;
-    std::vector<T>& golden = k.golden;
-    std::vector<T>& actual = k.actual;
     VexoHandle handle(cfg.backend, N);
-    lens_correction_reference<T>(k.input.data(), golden.data(), goldenDesc, cfg.dtype, roiVec.data(), XYWH,
+    lens_correction_reference<T>(k.input.data(), k.golden.data(), k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
                                  cameraVec.data(), distortionVec.data(), VexotInterpolationType::BILINEAR);
     k.upload();
     ASSERT_EQ(vexot_lens_correction(src.ptr(), &desc, dst.ptr(), &desc, rowT.data(), colT.data(), &td,
@@ -147,8 +142,12 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kLensCorrectionTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, desc, roiVec] = own_copies(k);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roiVec.data(), XYWH,
+                                   kLensCorrectionTolerance(cfg.dtype)));
+    }
 
     // The even images with the rational model, the odd ones with the barrel
     // calibration, in partial cases over regions of their own: each image's

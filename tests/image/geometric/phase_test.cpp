@@ -35,19 +35,14 @@ void run_phase(const TestConfig& cfg) {
     fill_input<T>(input2.data(), k.srcCount, cfg.dtype, 1);
     DeviceTensor src2(cfg.backend, k.srcBytes);
     src2.write(input2.data(), k.srcBytes);
-    // What the library is handed, and the case's own copies the reference
-    // and the comparison read.
+    // What the library is handed.
     DeviceTensor& src1 = k.src;
     DeviceTensor& dst = k.dst;
     VexotDesc& srcDesc = k.srcDesc;
     VexotDesc& dstDesc = k.dstDesc;
     PinnedArray<VexotROI>& roi = k.roi;
-    const VexotDesc& goldenDesc = k.goldenDesc;
-    const std::vector<VexotROI>& roiVec = k.roiVec;
-    std::vector<T>& golden = k.golden;
-    std::vector<T>& actual = k.actual;
-    phase_reference<T>(k.input.data(), input2.data(), k.inputDesc, golden.data(), goldenDesc, cfg.dtype,
-                       roiVec.data(), XYWH);
+    phase_reference<T>(k.input.data(), input2.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
+                       k.roiVec.data(), XYWH);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
     ASSERT_EQ(vexot_phase(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
@@ -55,8 +50,12 @@ void run_phase(const TestConfig& cfg) {
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               kRoundingTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(k);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kRoundingTolerance(cfg.dtype)));
+    }
 
     // Partial regions of their own for the images of a batch: another origin
     // and size for every odd image. No other case of the suite takes these

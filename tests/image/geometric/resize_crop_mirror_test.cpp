@@ -39,36 +39,54 @@ struct ResizeCropMirrorParams {
 
 double resize_crop_mirror_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
 
+constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;
+constexpr VexotInterpolationType BILINEAR = VexotInterpolationType::BILINEAR;
+
 template <typename T>
 void run_resize_crop_mirror(const TestConfig& cfg, const ResizeCropMirrorParams& op) {
     ResizeCase<T> k(cfg, op.dstW, op.dstH);
     PinnedArray<Vexo32u> mirror(cfg.backend, cfg.size.n);
     std::vector<Vexo32u> mirrorVec(cfg.size.n, op.mirror);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) mirror[i] = mirrorVec[i];
+    // What the library is handed.
+    DeviceTensor& src = k.src;
+    DeviceTensor& dst = k.dst;
+    VexotDesc& srcDesc = k.srcDesc;
+    VexotDesc& dstDesc = k.dstDesc;
+    PinnedArray<VexotImagePatch>& dstSizes = k.dstSizes;
+    PinnedArray<VexotROI>& roi = k.roi;
     VexoHandle handle(cfg.backend, cfg.size.n);
-    const double tolerance = resize_crop_mirror_tolerance(cfg.dtype, op.interp);
     resize_crop_mirror_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
                                     k.roiVec.data(), XYWH, k.dstSizesVec.data(), mirrorVec.data(), op.interp);
     k.upload();
-    ASSERT_EQ(vexot_resize_crop_mirror(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
-                                       op.interp, mirror.data(), k.roi.data(), XYWH, handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_resize_crop_mirror(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp,
+                                       mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(k.compare(tolerance));
+    {
+        // The whole destination image of every image, through the case's
+        // own descriptor copy.
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(k);
+        const std::vector<VexotROI> dstRoiVec = k.compared_blocks();
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, dstRoiVec.data(), XYWH,
+                                   resize_crop_mirror_tolerance(cfg.dtype, op.interp)));
+    }
 
     // The odd images at a smaller size than the destination descriptor holds
     // and with the other mirror flag, in partial cases from regions of their
     // own: the per-image sizes, flags and regions, not the descriptor or
     // image 0's, must decide the output. It exercises what the cases of the
     // same interpolation with either flag do.
-    const bool nn = op.interp == VexotInterpolationType::NEAREST_NEIGHBOR;
+    const bool nn = op.interp == NN;
+    const ResizeCropMirrorParams up{kResizeUpSize.width, kResizeUpSize.height, op.interp, nn ? 0u : 1u,
+                                    nn ? "up" : "upmir"};
+    const ResizeCropMirrorParams down{kResizeDownSize.width, kResizeDownSize.height, op.interp, nn ? 1u : 0u,
+                                      nn ? "downmir" : "down"};
     for (Vexo32u i = 1; i < cfg.size.n; i += 2) mirrorVec[i] = op.mirror == 0 ? 1 : 0;
     k.further_call_odd_sizes_and_regions_moved(
-        resembled_cases(cfg, op,
-                        {nn ? "up_72x54_NN_m0" : "upmir_72x54_BILINEAR_m1",
-                         nn ? "downmir_24x18_NN_m1" : "down_24x18_BILINEAR_m0"}),
-        tolerance, handle,
+        resembled_cases(cfg, op, {up.name(), down.name()}), resize_crop_mirror_tolerance(cfg.dtype, op.interp),
+        handle,
         [&](T* out) {
             resize_crop_mirror_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype,
                                             k.roiVec.data(), XYWH, k.dstSizesVec.data(), mirrorVec.data(),
@@ -76,9 +94,8 @@ void run_resize_crop_mirror(const TestConfig& cfg, const ResizeCropMirrorParams&
         },
         [&] {
             for (Vexo32u i = 0; i < cfg.size.n; ++i) mirror[i] = mirrorVec[i];
-            return vexot_resize_crop_mirror(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
-                                            op.interp, mirror.data(), k.roi.data(), XYWH, handle.get(),
-                                            cfg.backend);
+            return vexot_resize_crop_mirror(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp,
+                                            mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend);
         },
         "odd images at a smaller size with the other mirror flag");
 }
@@ -93,16 +110,16 @@ TEST_P(ResizeCropMirrorTest, Correctness) {
     });
 }
 
-constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;
-constexpr VexotInterpolationType BILINEAR = VexotInterpolationType::BILINEAR;
-
 INSTANTIATE_TEST_SUITE_P(Image_Geometric, ResizeCropMirrorTest,
                          testing::ValuesIn(with_params(resampling_configs(),
                                                        std::vector<ResizeCropMirrorParams>{
-                                                           {72, 54, NN, 0, "up"},
-                                                           {72, 54, BILINEAR, 1, "upmir"},
-                                                           {24, 18, NN, 1, "downmir"},
-                                                           {24, 18, BILINEAR, 0, "down"}})),
+                                                           {kResizeUpSize.width, kResizeUpSize.height, NN, 0, "up"},
+                                                           {kResizeUpSize.width, kResizeUpSize.height, BILINEAR, 1,
+                                                            "upmir"},
+                                                           {kResizeDownSize.width, kResizeDownSize.height, NN, 1,
+                                                            "downmir"},
+                                                           {kResizeDownSize.width, kResizeDownSize.height, BILINEAR, 0,
+                                                            "down"}})),
                          op_config_name<ResizeCropMirrorParams>);
 
 }  // namespace

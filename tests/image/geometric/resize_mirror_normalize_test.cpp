@@ -28,8 +28,8 @@ namespace {
 using namespace vexotest;
 
 constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
-constexpr Vexo32u kDstW = 24;
-constexpr Vexo32u kDstH = 18;
+constexpr Vexo32u kDstW = kRmnSize.width;
+constexpr Vexo32u kDstH = kRmnDstH;
 
 // mean on the 0..255 scale whatever the element type.
 struct RmnParams {
@@ -99,18 +99,32 @@ void run_resize_mirror_normalize(const TestConfig& cfg, const RmnParams& op) {
     };
     for (Vexo32u i = 0; i < N; ++i) set_values(i, op);
     hand_values();
+    // What the library is handed.
+    DeviceTensor& src = k.src;
+    DeviceTensor& dst = k.dst;
+    VexotDesc& srcDesc = k.srcDesc;
+    VexotDesc& dstDesc = k.dstDesc;
+    PinnedArray<VexotImagePatch>& dstSizes = k.dstSizes;
+    PinnedArray<VexotROI>& roi = k.roi;
     VexoHandle handle(cfg.backend, N);
     resize_mirror_normalize_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
                                          k.roiVec.data(), XYWH, k.dstSizesVec.data(), meanVec.data(),
                                          stdDevVec.data(), mirrorVec.data(), op.interp);
     k.upload();
-    ASSERT_EQ(vexot_resize_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
-                                            op.interp, mean.data(), stdDev.data(), mirror.data(), k.roi.data(), XYWH,
-                                            handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_resize_mirror_normalize(
+                  src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp, mean.data(), stdDev.data(),
+                  mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(k.compare(rmn_tolerance(cfg.dtype, cfg, op)));
+    {
+        // The whole destination image of every image, through the case's
+        // own descriptor copy.
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(k);
+        const std::vector<VexotROI> dstRoiVec = k.compared_blocks();
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, dstRoiVec.data(), XYWH,
+                                   rmn_tolerance(cfg.dtype, cfg, op)));
+    }
 
     // The odd images at a smaller size than the destination descriptor holds
     // and with values of their own, in partial cases from regions of their
@@ -137,9 +151,9 @@ void run_resize_mirror_normalize(const TestConfig& cfg, const RmnParams& op) {
         },
         [&] {
             hand_values();
-            return vexot_resize_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc,
-                                                 k.dstSizes.data(), op.interp, mean.data(), stdDev.data(),
-                                                 mirror.data(), k.roi.data(), XYWH, handle.get(), cfg.backend);
+            return vexot_resize_mirror_normalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(),
+                                                 op.interp, mean.data(), stdDev.data(), mirror.data(), roi.data(),
+                                                 XYWH, handle.get(), cfg.backend);
         },
         "odd images at a smaller size with values of their own");
 }
@@ -165,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {{0, 0, 0}, {1, 1, 1}, 1, BILINEAR, "MirrorOnly", kDstW},
                                       {{60, 80, 100}, {1, 1, 1}, 0, BILINEAR, "Mean", kDstW},
                                       {{60, 80, 100}, {2, 2, 2}, 1, BILINEAR, "MeanStdMirror", kDstW},
-                                      {{60, 80, 100}, {1, 2, 4}, 0, BILINEAR, "MeanPerChannelStd", 27}})),
+                                      {{60, 80, 100}, {1, 2, 4}, 0, BILINEAR, "MeanPerChannelStd", kRmnWideSize.width}})),
     op_config_name<RmnParams>);
 
 }  // namespace

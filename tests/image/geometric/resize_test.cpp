@@ -43,17 +43,30 @@ double resize_tolerance(DType dt, VexotInterpolationType interp) { return interp
 template <typename T>
 void run_resize(const TestConfig& cfg, const ResizeParams& op) {
     ResizeCase<T> k(cfg, op.dstW, op.dstH);
+    // What the library is handed.
+    DeviceTensor& src = k.src;
+    DeviceTensor& dst = k.dst;
+    VexotDesc& srcDesc = k.srcDesc;
+    VexotDesc& dstDesc = k.dstDesc;
+    PinnedArray<VexotImagePatch>& dstSizes = k.dstSizes;
+    PinnedArray<VexotROI>& roi = k.roi;
     VexoHandle handle(cfg.backend, cfg.size.n);
-    const double tolerance = resize_tolerance(cfg.dtype, op.interp);
     resize_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
                         k.dstSizesVec.data(), op.interp);
     k.upload();
-    ASSERT_EQ(vexot_resize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(), op.interp,
-                           k.roi.data(), XYWH, handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_resize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp, roi.data(), XYWH,
+                           handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(k.compare(tolerance));
+    {
+        // The whole destination image of every image, through the case's
+        // own descriptor copy.
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(k);
+        const std::vector<VexotROI> dstRoiVec = k.compared_blocks();
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, dstRoiVec.data(), XYWH,
+                                   resize_tolerance(cfg.dtype, op.interp)));
+    }
 
     // The odd images at a smaller size than the destination descriptor
     // holds, in partial cases from regions of their own: the per-image sizes
@@ -62,21 +75,22 @@ void run_resize(const TestConfig& cfg, const ResizeParams& op) {
     // interpolation that scales that way does; and neither size is a ratio
     // of small whole numbers of its region: the nearest-neighbour call
     // exercises what the oddratio case does too.
-    const std::string it = interp_token(op.interp);
     const auto directions = k.odd_image_directions();
     std::vector<std::string> resembled;
-    if (directions.up) resembled.push_back("up_72x54_" + it);
-    if (directions.down) resembled.push_back("down_24x18_" + it);
-    if (op.interp == NN) resembled.push_back("oddratio_37x53_NN");
+    if (directions.up) resembled.push_back(ResizeParams{kResizeUpSize.width, kResizeUpSize.height, op.interp, "up"}.name());
+    if (directions.down)
+        resembled.push_back(ResizeParams{kResizeDownSize.width, kResizeDownSize.height, op.interp, "down"}.name());
+    if (op.interp == NN)
+        resembled.push_back(ResizeParams{kResizeOddRatioSize.width, kResizeOddRatioSize.height, NN, "oddratio"}.name());
     k.further_call_odd_sizes_and_regions_moved(
-        resembled_cases(cfg, op, resembled), tolerance, handle,
+        resembled_cases(cfg, op, resembled), resize_tolerance(cfg.dtype, op.interp), handle,
         [&](T* out) {
             resize_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
                                 k.dstSizesVec.data(), op.interp);
         },
         [&] {
-            return vexot_resize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(), op.interp,
-                                k.roi.data(), XYWH, handle.get(), cfg.backend);
+            return vexot_resize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp, roi.data(),
+                                XYWH, handle.get(), cfg.backend);
         },
         "odd images at a smaller size");
 }
@@ -93,11 +107,14 @@ TEST_P(ResizeTest, Correctness) {
 
 INSTANTIATE_TEST_SUITE_P(Image_Geometric, ResizeTest,
                          testing::ValuesIn(with_params(resampling_configs(),
-                                                       std::vector<ResizeParams>{{72, 54, NN, "up"},
-                                                                                 {72, 54, BILINEAR, "up"},
-                                                                                 {24, 18, NN, "down"},
-                                                                                 {37, 53, NN, "oddratio"},
-                                                                                 {24, 18, BILINEAR, "down"}})),
+                                                       std::vector<ResizeParams>{
+                                                           {kResizeUpSize.width, kResizeUpSize.height, NN, "up"},
+                                                           {kResizeUpSize.width, kResizeUpSize.height, BILINEAR, "up"},
+                                                           {kResizeDownSize.width, kResizeDownSize.height, NN, "down"},
+                                                           {kResizeOddRatioSize.width, kResizeOddRatioSize.height, NN,
+                                                            "oddratio"},
+                                                           {kResizeDownSize.width, kResizeDownSize.height, BILINEAR,
+                                                            "down"}})),
                          op_config_name<ResizeParams>);
 
 }  // namespace

@@ -44,17 +44,26 @@ void run_rotate(const TestConfig& cfg, const RotateParams& op) {
     PinnedArray<float> angle(cfg.backend, cfg.size.n);
     std::vector<float> angleVec(cfg.size.n, op.angle);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) angle[i] = angleVec[i];
-    const double tolerance = rotate_tolerance(cfg.dtype, op.interp);
+    // What the library is handed: one descriptor for source and destination.
+    DeviceTensor& src = k.src;
+    DeviceTensor& dst = k.dst;
+    VexotDesc& desc = k.srcDesc;
+    PinnedArray<VexotROI>& roi = k.roi;
     rotate_reference<T>(k.input.data(), k.golden.data(), k.inputDesc, cfg.dtype, k.roiVec.data(), XYWH,
                         angleVec.data(), op.interp);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_rotate(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, angle.data(), op.interp, k.roi.data(),
-                           XYWH, handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_rotate(src.ptr(), &desc, dst.ptr(), &desc, angle.data(), op.interp, roi.data(), XYWH,
+                           handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(k.compare(tolerance));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, desc, roiVec] = own_copies(k);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roiVec.data(), XYWH,
+                                   rotate_tolerance(cfg.dtype, op.interp)));
+    }
 
     // The odd images turned by another angle, in partial cases about a region
     // of their own.
@@ -65,15 +74,15 @@ void run_rotate(const TestConfig& cfg, const RotateParams& op) {
     if (cfg.size.n < 2) return;
     for (Vexo32u i = 1; i < cfg.size.n; i += 2) angleVec[i] = second.angle;
     k.further_call_odd_regions_moved(
-        resembled_cases(cfg, op, {kind.name()}), tolerance, handle,
+        resembled_cases(cfg, op, {kind.name()}), rotate_tolerance(cfg.dtype, op.interp), handle,
         [&](T* out) {
             rotate_reference<T>(k.input.data(), out, k.inputDesc, cfg.dtype, k.roiVec.data(), XYWH, angleVec.data(),
                                 op.interp);
         },
         [&] {
             for (Vexo32u i = 0; i < cfg.size.n; ++i) angle[i] = angleVec[i];
-            return vexot_rotate(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, angle.data(), op.interp,
-                                k.roi.data(), XYWH, handle.get(), cfg.backend);
+            return vexot_rotate(src.ptr(), &desc, dst.ptr(), &desc, angle.data(), op.interp, roi.data(), XYWH,
+                                handle.get(), cfg.backend);
         },
         "odd images turned by " + num_token(second.angle) + " degrees");
 }

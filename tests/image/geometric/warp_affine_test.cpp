@@ -47,17 +47,27 @@ void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
     PinnedArray<float> affine(cfg.backend, 6 * static_cast<std::size_t>(n));
     std::vector<float> affineVec(6 * static_cast<std::size_t>(n));
     for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e] = op.m[e % 6];
+    // What the library is handed.
+    DeviceTensor& src = k.src;
+    DeviceTensor& dst = k.dst;
+    VexotDesc& srcDesc = k.srcDesc;
+    VexotDesc& dstDesc = k.dstDesc;
+    PinnedArray<VexotROI>& roi = k.roi;
     VexoHandle handle(cfg.backend, n);
-    const double tolerance = warp_affine_tolerance(cfg.dtype, op.interp);
     warp_affine_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype, k.roiVec.data(),
                              XYWH, affineVec.data(), op.interp);
     k.upload();
-    ASSERT_EQ(vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
-                                k.roi.data(), XYWH, handle.get(), cfg.backend),
+    ASSERT_EQ(vexot_warp_affine(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, affine.data(), op.interp, roi.data(), XYWH,
+                                handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(k.compare(tolerance));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(k);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH,
+                                   warp_affine_tolerance(cfg.dtype, op.interp)));
+    }
 
     // The matrices now in affineVec, handed afresh.
     const auto reference = [&](T* out) {
@@ -66,14 +76,15 @@ void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
     };
     const auto call = [&] {
         for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e];
-        return vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
-                                 k.roi.data(), XYWH, handle.get(), cfg.backend);
+        return vexot_warp_affine(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, affine.data(), op.interp, roi.data(),
+                                 XYWH, handle.get(), cfg.backend);
     };
     // The images' own matrices (warp_second_call): the odd ones a second
     // matrix of the preset's kind, the even ones the general matrix.
     const WarpSecondCall second = warp_second_call(cfg, op, affine_second_matrix(op.tag), kAffineGeneral, "general");
     affineVec = second.matrices;
-    k.further_call_odd_regions_moved(second.resembled, tolerance, handle, reference, call, second.what);
+    k.further_call_odd_regions_moved(second.resembled, warp_affine_tolerance(cfg.dtype, op.interp), handle, reference,
+                                     call, second.what);
 }
 
 constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;

@@ -36,6 +36,8 @@ struct WarpPerspectiveParams {
     std::string name() const { return tag + "_" + interp_token(interp); }
 };
 
+double warp_perspective_tolerance(DType dt, VexotInterpolationType interp) { return interp_tolerance(dt, interp); }
+
 template <typename T>
 void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op) {
     // Every layout pair keeps the channel count: both descriptors describe
@@ -46,31 +48,29 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
     PinnedArray<float> persp(cfg.backend, static_cast<std::size_t>(n) * 9);
     std::vector<float> perspVec(static_cast<std::size_t>(n) * 9);
     for (std::size_t e = 0; e < perspVec.size(); ++e) persp[e] = perspVec[e] = op.m[e % 9];
-    // What the library is handed, and the case's own copies the reference
-    // and the comparison read.
+    // What the library is handed.
     DeviceTensor& src = k.src;
     DeviceTensor& dst = k.dst;
     VexotDesc& srcDesc = k.srcDesc;
     VexotDesc& dstDesc = k.dstDesc;
     PinnedArray<VexotROI>& roi = k.roi;
-    const VexotDesc& goldenDesc = k.goldenDesc;
-    const std::vector<VexotROI>& roiVec = k.roiVec;
-    std::vector<T>& golden = k.golden;
-    std::vector<T>& actual = k.actual;
     VexoHandle handle(cfg.backend, n);
-    warp_perspective_reference<T>(k.input.data(), k.inputDesc, golden.data(), goldenDesc, cfg.dtype, roiVec.data(),
-                                  XYWH, perspVec.data(), op.interp);
+    warp_perspective_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
+                                  k.roiVec.data(), XYWH, perspVec.data(), op.interp);
     k.upload();
     ASSERT_EQ(vexot_warp_perspective(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, persp.data(), op.interp, roi.data(),
                                      XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();
     k.read_back();
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH,
-                               interp_tolerance(cfg.dtype, op.interp)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roiVec] = own_copies(k);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH,
+                                   warp_perspective_tolerance(cfg.dtype, op.interp)));
+    }
 
     // A further call with the matrices now in perspVec, handed afresh.
-    const double tolerance = interp_tolerance(cfg.dtype, op.interp);
     const auto reference = [&](T* out) {
         warp_perspective_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(),
                                       XYWH, perspVec.data(), op.interp);
@@ -84,7 +84,8 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
     // matrix of the preset's kind, the even ones the projective matrix.
     const WarpSecondCall second = warp_second_call(cfg, op, projective_second_matrix(op.tag), kProjectiveGeneral, "projective");
     perspVec = second.matrices;
-    k.further_call_odd_regions_moved(second.resembled, tolerance, handle, reference, call, second.what);
+    k.further_call_odd_regions_moved(second.resembled, warp_perspective_tolerance(cfg.dtype, op.interp), handle,
+                                     reference, call, second.what);
 }
 
 const std::vector<WarpPerspectiveParams>& projective_warp_params() {
