@@ -128,7 +128,8 @@ void run_gaussian_noise(const TestConfig& cfg) {
     effect_further_call(c, Resembled::no_case(), target, identity, call, "deviation 1 for image 0 only");
     settings.own.assign(cfg.size.n, kZero);
     settings.own.back() = kRaise;
-    effect_further_call(c, Resembled::no_case(), target, identity, call, "mean 0.5 for the last image only");
+    effect_further_call(c, Resembled::no_case(), target, identity, call,
+                        (testing::Message() << "mean " << kRaise.mean << " for the last image only").GetString());
 }
 
 class GaussianNoiseTest : public SkipListTest<TestConfig> {};

@@ -158,7 +158,8 @@ void run_gaussian_noise_voxel(const VoxelConfig& cfg) {
     spread[0] = kSpread;
     raise[cfg.size.n - 1] = kRaise;
     further_call_with_settings<T>(c, mean, stdDev, rois, spread, "deviation 1 for sample 0 only");
-    further_call_with_settings<T>(c, mean, stdDev, rois, raise, "mean 0.5 for the last sample only");
+    further_call_with_settings<T>(c, mean, stdDev, rois, raise,
+                                  (testing::Message() << "mean " << kRaise.mean << " for the last sample only").GetString());
 }
 
 // The output buffer is uploaded as a copy of the input and never examined.
