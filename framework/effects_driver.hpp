@@ -254,10 +254,14 @@ void per_image_reference_further_call(ImageCase<T>& c, DType dt, Bound bound, co
 // then sets the images' own values. known(i) may hand the output of a call
 // already made with image i's values and region given to every image (nullptr
 // otherwise), which is used instead of running it again.
+// A run the library refuses ends the expected output there, with one fatal
+// failure that names that run; no later image is run.
 template <typename T, typename Uniform, typename Call, typename Known>
 std::vector<T> library_per_image_expected(ImageCase<T>& c, const std::vector<VexotROI>& rois, Uniform uniform,
                                           Call call, Known known) {
+    bool refused = false;
     const std::vector<T> expected = per_image_expected(c.dstInit, c.goldenDesc, [&](Vexo32u i, T* out) {
+        if (refused) return;
         if (const std::vector<T>* made = known(i)) {
             std::copy(made->begin(), made->end(), out);
             return;
@@ -267,6 +271,8 @@ std::vector<T> library_per_image_expected(ImageCase<T>& c, const std::vector<Vex
         c.dst.write(c.dstInit.data(), c.imageBytes);
         c.restore();
         const VexoStatus status = call();
+        refused = status != VEXO_SUCCESS;
+        if (refused) c.handle.sync();
         ASSERT_EQ(status, VEXO_SUCCESS) << "the library's run with image " << i << "'s values given to every image";
         c.finish();
         std::copy(c.actual.begin(), c.actual.end(), out);
@@ -305,13 +311,32 @@ void refused_further_call(const Resembled& resembled, CallArguments& arguments, 
 
 // ---- second values of further calls ------------------------------------------
 
-// The snow suite's second parameter set and the grey its second input holds
-// at the first pixel of every region. The second snow point lies clear of the
-// lightness of every input value of the suite, and the grey's lightness lies
-// between the two snow points (0.583 and 0.773).
+// The snow suite's parameter sets: the cases' own (brightness 2.5, threshold
+// 0.5) and the second one of its further calls, and the grey its second
+// input holds at the first pixel of every region. The second snow point lies
+// clear of the lightness of every input value of the suite, and the grey's
+// lightness lies between the two snow points (0.583 and 0.773).
+inline constexpr float kSnowFirstBrightness = 2.5f;
+inline constexpr float kSnowFirstThreshold = 0.5f;
 inline constexpr float kSnowSecondBrightness = 1.75f;
 inline constexpr float kSnowSecondThreshold = 0.88f;
 inline constexpr double kSnowSecondGrey = 0.6;
+
+// The pixels a three-channel second input holds next to the grey, at the
+// second and third pixels of the first row of every region (unit values of
+// red, green and blue; 8-bit levels over 255). Blue is their largest channel
+// and red lies above green, so their hue lies between blue and magenta (2/3
+// to 5/6), where the back conversion gives red a weight between 0 and 1; no
+// pixel of the fill pattern has such a hue. Their lightness (near 0.235) is
+// brightened by either set and stays below white, so a wrong red weight
+// moves the result by several levels. Each lies clear of every decision of
+// the snow rule, and each result clear of a rounding tie, with either set
+// and either dark mode.
+struct SnowRgb {
+    double r, g, b;
+};
+inline constexpr SnowRgb kSnowBlueMagenta[] = {{75 / 255.0, 5 / 255.0, 115 / 255.0},
+                                               {65 / 255.0, 15 / 255.0, 105 / 255.0}};
 
 // The six per-image values of a water call.
 struct WaterSurface {
@@ -328,16 +353,18 @@ inline constexpr WaterSurface kWaterOddSurface{3.0f, 1.5f, 2.9f, 2.1f, 4.0f, 3.5
 // The settings of the Gaussian noise suites' further calls (image and voxel):
 // kZero must give the identity, kSpread (mean 0, deviation 1) must change
 // some value of its block however the library draws and whichever unit it
-// reads (unit range or 8-bit levels), kRaise (mean 1, deviation 0) must raise
-// every value below the top and lower none. Each suite says why its smallest
-// block meets that with the certainty it needs.
+// reads (unit range or 8-bit levels), kRaise (mean 0.5, deviation 0) must
+// raise values and lower none. Each suite says why its smallest block meets
+// that with the certainty it needs. The mean of kRaise lies well inside what
+// a library accepts (only a negative mean or deviation is refused; 0.5 is the
+// positive mean of the refused pairs, refused for their deviation alone).
 struct NoiseSetting {
     float mean;
     float stdDev;
 };
 inline constexpr NoiseSetting kZero{0.0f, 0.0f};
 inline constexpr NoiseSetting kSpread{0.0f, 1.0f};
-inline constexpr NoiseSetting kRaise{1.0f, 0.0f};
+inline constexpr NoiseSetting kRaise{0.5f, 0.0f};
 
 // ---- voxel samples -----------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // The weather suites' further calls: the snow suite's second parameter set
 // keeps every pixel of its inputs clear of the decisions of the snow rule
-// (the snow point, the protected blue band), and its grey brightens with the
-// second set and not with the first.
+// (the snow point, the protected blue band), its grey brightens with the
+// second set and not with the first, and its pixels between blue and magenta
+// lie clear of every decision and every rounding tie with either set.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -26,6 +27,11 @@ using namespace vexotest;
 // a division for the product with 1/255) moves by some units of 1e-7; the
 // margins below are thousands of times that.
 constexpr float kSnowMargin = 0.0005f;
+
+// How far a stored snow result lies, in 8-bit levels, from where its store
+// changes: U8 rounds to nearest (a half), I8 cuts the fused step toward zero
+// (an integer). The floats have no such step within the tolerance.
+constexpr double kSnowTieMargin = 0.1;
 
 // The unit values of the snow suite's inputs: the 256 levels of the fill
 // pattern and the second input's grey.
@@ -109,7 +115,7 @@ void expect_grey_between_the_points(DType dt) {
     SCOPED_TRACE(dtype_name(dt));
     const T grey = from_double<T>(from_unit(kSnowSecondGrey, dt));
     const float lightness = snow_detail::load_norm(to_double(grey), dt);
-    EXPECT_GE(lightness - snow_detail::snow_point(0.5), 0.01f);
+    EXPECT_GE(lightness - snow_detail::snow_point(kSnowFirstThreshold), 0.01f);
     EXPECT_GE(snow_detail::snow_point(kSnowSecondThreshold) - lightness, 0.01f);
     for (const Vexo32u c : {1u, 3u})
         for (const int darkMode : {0, 1}) {
@@ -117,7 +123,8 @@ void expect_grey_between_the_points(DType dt) {
             const std::vector<T> src(c, grey);
             const VexotROI roi = selftest::xywh(0, 0, 1, 1);
             std::vector<T> first(c, grey), second(c, grey);
-            snow_reference<T>(src.data(), d, first.data(), d, dt, &roi, VexotRoiType::XYWH, 2.5, 0.5, darkMode);
+            snow_reference<T>(src.data(), d, first.data(), d, dt, &roi, VexotRoiType::XYWH, kSnowFirstBrightness,
+                              kSnowFirstThreshold, darkMode);
             snow_reference<T>(src.data(), d, second.data(), d, dt, &roi, VexotRoiType::XYWH, kSnowSecondBrightness,
                               kSnowSecondThreshold, darkMode);
             for (Vexo32u k = 0; k < c; ++k) {
@@ -132,6 +139,70 @@ TEST(SnowSecondSet, GreyBrightensWithTheSecondSetAlone) {
     expect_grey_between_the_points<half_float::half>(DType::F16);
     expect_grey_between_the_points<float>(DType::F32);
     expect_grey_between_the_points<signed char>(DType::I8);
+}
+
+// The pixels between blue and magenta of the second input, as each element
+// type stores them: blue the largest channel and red above green, their hue
+// clear of both ends of that sector, their lightness clear of the end of the
+// dark-mode curve, of 0.5 (where the saturation changes its rule), of the
+// snow point of either set (after the dark-mode curve) and, brightened, of
+// 0.5 (where the back conversion changes its rule) and below white; every
+// result channel clear of a rounding tie of its store.
+template <typename T>
+void expect_blue_magenta_clear(DType dt) {
+    SCOPED_TRACE(dtype_name(dt));
+    struct Set {
+        float brightness, threshold;
+    };
+    const float kFiveSixths = 5.0f / 6.0f;
+    for (const SnowRgb& p : kSnowBlueMagenta) {
+        const double unit[3] = {p.r, p.g, p.b};
+        float rgb[3];
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = snow_detail::load_norm(to_double(from_double<T>(from_unit(unit[c], dt))), dt);
+        SCOPED_TRACE(testing::Message() << "pixel (" << rgb[0] << ", " << rgb[1] << ", " << rgb[2] << ")");
+        EXPECT_GT(rgb[2], rgb[0]);
+        EXPECT_GT(rgb[0], rgb[1]);
+        const snow_detail::Hls h = snow_detail::to_hls(rgb[0], rgb[1], rgb[2]);
+        EXPECT_GE(h.hue - snow_detail::kTwoThirds, kSnowMargin);
+        EXPECT_GE(kFiveSixths - h.hue, kSnowMargin);
+        EXPECT_GE(std::fabs(h.l - 0.5f), kSnowMargin);
+        EXPECT_GE(std::fabs(h.l - snow_detail::kUpperThreshold), kSnowMargin);
+        for (const Set set : {Set{kSnowFirstBrightness, kSnowFirstThreshold},
+                              Set{kSnowSecondBrightness, kSnowSecondThreshold}})
+            for (const int darkMode : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "brightness " << set.brightness << ", threshold " << set.threshold
+                                                << ", dark mode " << darkMode);
+                const float point = snow_detail::snow_point(set.threshold);
+                const float l = snow_detail::dark_mode_curve(h.l, darkMode);
+                EXPECT_GE(std::fabs(l - point), kSnowMargin);
+                const float lifted = l <= point ? set.brightness * l : l;
+                EXPECT_GE(std::fabs(lifted - 0.5f), kSnowMargin);
+                EXPECT_LE(lifted, 1.0f - kSnowMargin);
+                float out[3] = {rgb[0], rgb[1], rgb[2]};
+                snow_detail::snow_rgb(out[0], out[1], out[2], set.brightness, point, darkMode);
+                for (int c = 0; c < 3; ++c) {
+                    if (dt == DType::U8) {
+                        const double y = static_cast<double>(out[c]) * 255.0;
+                        if (y > 0.0 && y < 255.0) {
+                            EXPECT_GE(std::fabs(y - std::floor(y) - 0.5), kSnowTieMargin) << "channel " << c;
+                        }
+                    } else if (dt == DType::I8) {
+                        const double y = std::fmaf(out[c], 255.0f, -128.0f);
+                        if (y > -128.0 && y < 127.0) {
+                            EXPECT_GE(std::fabs(y - std::nearbyint(y)), kSnowTieMargin) << "channel " << c;
+                        }
+                    }
+                }
+            }
+    }
+}
+
+TEST(SnowSecondSet, BlueMagentaPixelsClearOfEveryDecisionAndTie) {
+    expect_blue_magenta_clear<unsigned char>(DType::U8);
+    expect_blue_magenta_clear<half_float::half>(DType::F16);
+    expect_blue_magenta_clear<float>(DType::F32);
+    expect_blue_magenta_clear<signed char>(DType::I8);
 }
 
 }  // namespace

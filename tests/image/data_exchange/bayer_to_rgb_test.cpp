@@ -119,8 +119,12 @@ void run_bayer_to_rgb(const TestConfig& cfg, const BayerToRgbParams& op) {
     handle.sync();
     dst.read(actual.data(), dstBytes);
 
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), roiType,
-                               kBayerToRgbTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const VexotDesc& dstDesc = goldenDesc;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), roiType,
+                                   kBayerToRgbTolerance(cfg.dtype)));
+    }
 
     // The LTRB cases once more with regions to the last column and row; the
     // partial cases of a batch with regions of their own for the images:

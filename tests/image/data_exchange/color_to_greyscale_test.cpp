@@ -60,9 +60,14 @@ void run_color_to_greyscale(const TestConfig& cfg, const ColorToGreyscaleParams&
     handle.sync();
     dst.read(actual.data(), dstBytes);
 
-    const std::vector<VexotROI> dstRoi = make_roi(goldenDesc, Roi::Full);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, dstRoi.data(), XYWH,
-                               kColorToGreyscaleTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy, taken before
+        // the call.
+        const VexotDesc& dstDesc = goldenDesc;
+        const std::vector<VexotROI> dstRoi = make_roi(dstDesc, Roi::Full);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, dstRoi.data(), XYWH,
+                                   kColorToGreyscaleTolerance(cfg.dtype)));
+    }
 }
 
 std::vector<TestConfig> color_to_greyscale_configs() {

@@ -60,8 +60,13 @@ void run_cutout_dropout(const TestConfig& cfg) {
                                    numBoxes.data(), roi.data(), XYWH, handle.get(), cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.inputDesc, c.roiVec.data(), XYWH,
-                               kExact(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions;
+        // one descriptor serves source and destination.
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        const VexotDesc& desc = dstDesc;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roi.data(), XYWH, kExact(cfg.dtype)));
+    }
 
     // Odd images with their boxes in the lower-right part of their region and
     // the two colours swapped; partial regions differ per image, whole ones

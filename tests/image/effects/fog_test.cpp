@@ -4,7 +4,8 @@
 // depends on the regions' content alone and that both factors are read.
 // FogC1LayoutTest: a one-channel image gives the same buffer whatever layout
 // its descriptors name (same strides). FogNegativeTest: out-of-range factors
-// are refused, given to every image and to the last image alone.
+// are refused, given to every image, to the last image alone and to the first
+// image alone.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -346,24 +347,30 @@ void run_fog_negative(const TestConfig& cfg, const FogNegativeParams& op) {
                                     << ", greyFactor " << op.grey << ")";
     if (n < 2) return;
 
-    // Then the same factors in the last image alone, every other image with
-    // the property suites' factors, which the library accepts: a library that
-    // checks image 0's factors only accepts the call.
-    refused_further_call(
-        Resembled::no_case(), c, handle,
-        [&] {
-            for (Vexo32u i = 0; i + 1 < n; ++i) {
-                intensity[i] = kIntensity;
-                grey[i] = kGrey;
-            }
-            intensity[n - 1] = op.intensity;
-            grey[n - 1] = op.grey;
-            return vexot_fog(src.ptr(), &desc, dst.ptr(), &desc, intensity.data(), grey.data(), roi.data(), XYWH,
-                             handle.get(), cfg.backend);
-        },
-        (testing::Message() << "fog accepted out-of-range parameters (intensityFactor " << op.intensity
-                            << ", greyFactor " << op.grey << ") in the last image alone")
-            .GetString());
+    // Then the same factors in the last image alone, and in the first image
+    // alone, every other image with the property suites' factors, which the
+    // library accepts: a library that checks image 0's factors only accepts
+    // the first call, one that checks the last image's only accepts the
+    // second.
+    struct Alone {
+        Vexo32u image;
+        const char* where;
+    };
+    for (const Alone alone : {Alone{n - 1, "last"}, Alone{0, "first"}}) {
+        refused_further_call(
+            Resembled::no_case(), c, handle,
+            [&] {
+                for (Vexo32u i = 0; i < n; ++i) {
+                    intensity[i] = i == alone.image ? op.intensity : kIntensity;
+                    grey[i] = i == alone.image ? op.grey : kGrey;
+                }
+                return vexot_fog(src.ptr(), &desc, dst.ptr(), &desc, intensity.data(), grey.data(), roi.data(),
+                                 XYWH, handle.get(), cfg.backend);
+            },
+            (testing::Message() << "fog accepted out-of-range parameters (intensityFactor " << op.intensity
+                                << ", greyFactor " << op.grey << ") in the " << alone.where << " image alone")
+                .GetString());
+    }
 }
 
 class FogNegativeTest : public SkipListTest<WithParams<FogNegativeParams>> {};

@@ -5,7 +5,8 @@
 // settings comes back exactly while its neighbour with a positive deviation
 // changes, and a positive mean with zero deviation raises values and never
 // lowers one. The negative suite checks that out-of-contract noise parameters
-// are refused, given to every image and to the last image alone.
+// are refused, given to every image, to the last image alone and to the
+// first image alone.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -39,8 +40,12 @@ constexpr Vexo32u kSeed = 42;
 //   level), below 0.7 at them. The smallest block (6 x 22, one channel) keeps
 //   all its 132 values with probability below 0.7^132 < 1e-20 for draws
 //   independent from element to element.
-// - kRaise (mean 1, deviation 0) adds one level or the whole range with no
-//   draw at all: every value below the top rises, none falls.
+// - kRaise (mean 0.5, deviation 0) adds half the range or half a level with
+//   no draw at all: on the unit scale every value below the top rises; in
+//   8-bit levels a value rounds half a level up (every value, or every odd
+//   one where halves go to even, and the smallest block holds both
+//   parities), a float value rises by 0.5/255, above its storage step below
+//   1; none falls.
 
 // Each image's settings, the case's own copy, and the two arrays the
 // library is handed, filled from it before every call.
@@ -123,7 +128,8 @@ void run_gaussian_noise(const TestConfig& cfg) {
     effect_further_call(c, Resembled::no_case(), target, identity, call, "deviation 1 for image 0 only");
     settings.own.assign(cfg.size.n, kZero);
     settings.own.back() = kRaise;
-    effect_further_call(c, Resembled::no_case(), target, identity, call, "mean 1 for the last image only");
+    effect_further_call(c, Resembled::no_case(), target, identity, call,
+                        (testing::Message() << "mean " << kRaise.mean << " for the last image only").GetString());
 }
 
 class GaussianNoiseTest : public SkipListTest<TestConfig> {};
@@ -168,21 +174,28 @@ void run_gaussian_noise_negative(const TestConfig& cfg, const GaussianNoiseNegat
     EXPECT_NE(status, VEXO_SUCCESS) << "gaussian_noise accepted out-of-contract parameters (mean " << op.mean
                                     << ", stdDev " << op.stdDev << ")";
 
-    // Then the same settings in the last image alone, every other image with
-    // zero mean and deviation: a library that checks image 0's settings only
-    // accepts the call.
-    settings.own.assign(cfg.size.n, kZero);
-    settings.own.back() = NoiseSetting{op.mean, op.stdDev};
-    refused_further_call(
-        Resembled::no_case(), c, handle,
-        [&] {
-            settings.hand();
-            return vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(), stdDev.data(), kSeed,
-                                        roi.data(), XYWH, handle.get(), cfg.backend);
-        },
-        (testing::Message() << "gaussian_noise accepted out-of-contract parameters (mean " << op.mean << ", stdDev "
-                            << op.stdDev << ") in the last image alone")
-            .GetString());
+    // Then the same settings in the last image alone, and in the first image
+    // alone, every other image with zero mean and deviation: a library that
+    // checks image 0's settings only accepts the first call, one that checks
+    // the last image's only accepts the second.
+    struct Alone {
+        std::size_t image;
+        const char* where;
+    };
+    for (const Alone alone : {Alone{cfg.size.n - 1u, "last"}, Alone{0, "first"}}) {
+        settings.own.assign(cfg.size.n, kZero);
+        settings.own[alone.image] = NoiseSetting{op.mean, op.stdDev};
+        refused_further_call(
+            Resembled::no_case(), c, handle,
+            [&] {
+                settings.hand();
+                return vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(), stdDev.data(), kSeed,
+                                            roi.data(), XYWH, handle.get(), cfg.backend);
+            },
+            (testing::Message() << "gaussian_noise accepted out-of-contract parameters (mean " << op.mean
+                                << ", stdDev " << op.stdDev << ") in the " << alone.where << " image alone")
+                .GetString());
+    }
 }
 
 class GaussianNoiseNegativeTest : public SkipListTest<WithParams<GaussianNoiseNegativeParams>> {};

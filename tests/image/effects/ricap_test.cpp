@@ -94,7 +94,7 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
     DeviceTensor dst(cfg.backend, bytes);
     src.write(in.data(), bytes);
     VexoHandle handle(cfg.backend, N);
-    const std::vector<VexotROI> fullVec = make_roi(args.goldenDesc, Roi::Full);
+    const std::vector<VexotROI> fullRoi = make_roi(args.goldenDesc, Roi::Full);
 
     // The case's own table.
     for (Vexo32u n = 0; n < N; ++n)
@@ -113,8 +113,13 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
     handle.sync();
     dst.read(actual.data(), bytes);
 
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), args.goldenDesc, fullVec.data(), XYWH, 0.0))
-        << "the case's permutation table";
+    {
+        // The comparison reads the case's own descriptor copy and whole-image
+        // regions.
+        const VexotDesc& dstDesc = args.goldenDesc;
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, fullRoi.data(), XYWH, 0.0))
+            << "the case's permutation table";
+    }
 
     // A second table over the same crops: (n + k) mod N is the same read by
     // image or by patch, so the second, (n + 2k + 1) mod N, differs from its

@@ -5,6 +5,7 @@
 // tolerance.
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,10 @@ struct SnowParams {
 // the point in another precision could fall on the other side of it. The
 // second input holds the grey kSnowSecondGrey at the first pixel of every
 // region, whose lightness lies between the two snow points: it brightens
-// with the second set and not with the first.
+// with the second set and not with the first. In three-channel images it
+// holds the kSnowBlueMagenta pixels next to the grey, whose hue (blue the
+// largest channel, red above green) no pixel of the fill pattern has: the
+// weights of the back conversion in that sector are exercised there.
 
 template <typename T>
 void run_snow(const TestConfig& cfg, const SnowParams& op) {
@@ -94,20 +98,30 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
     }
 
     // The second set, on an input whose first region pixel is the grey
-    // between the two snow points. A batch of two or more images hands it to
-    // odd images only, beside even images with the case's own set, with the
-    // other dark mode (the case's own where the other one is listed) and in
-    // a partial-region case regions of their own: each image's block is the
-    // reference's for its own values and region. A batch of one image gets
-    // the second set alone with the case's own dark mode, which exercises
-    // what the case itself exercises.
+    // between the two snow points, followed in three-channel images by the
+    // pixels between blue and magenta. A batch of two or more images hands
+    // it to odd images only, beside even images with the case's own set,
+    // with the other dark mode (the case's own where the other one is
+    // listed) and in a partial-region case regions of their own: each
+    // image's block is the reference's for its own values and region. A
+    // batch of one image gets the second set alone with the case's own dark
+    // mode, which exercises what the case itself exercises.
     const bool pairs = has_image_pairs(cfg);
     if (pairs) c.set_regions(varied_roi(sd, cfg.roi));
     const T grey = from_double<T>(from_unit(kSnowSecondGrey, cfg.dtype));
     std::vector<T> onPoint(c.image, c.image + c.count);
     for_each_roi_pixel(sd, c.roiVec.data(), XYWH, [&](Vexo32u, Vexo32u y, Vexo32u x, std::size_t pixel, std::size_t) {
-        if (y != 0 || x != 0) return;
-        for (Vexo32u ch = 0; ch < sd.c; ++ch) onPoint[channel_index(sd, pixel, ch)] = grey;
+        if (y != 0) return;
+        if (x == 0) {
+            for (Vexo32u ch = 0; ch < sd.c; ++ch) onPoint[channel_index(sd, pixel, ch)] = grey;
+            return;
+        }
+        const std::size_t k = x - 1;
+        if (sd.c != 3 || k >= std::size(kSnowBlueMagenta)) return;
+        const SnowRgb& p = kSnowBlueMagenta[k];
+        const double unit[3] = {p.r, p.g, p.b};
+        for (Vexo32u ch = 0; ch < 3; ++ch)
+            onPoint[channel_index(sd, pixel, ch)] = from_double<T>(from_unit(unit[ch], cfg.dtype));
     });
     const SnowParams other{kSnowSecondBrightness, kSnowSecondThreshold, op.darkMode};
     if (!pairs) {
@@ -154,7 +168,9 @@ TEST_P(SnowTest, Correctness) {
 
 INSTANTIATE_TEST_SUITE_P(Image_Effects, SnowTest,
                          testing::ValuesIn(with_params(layout_sweep_configs(presets::kImageDTypes),
-                                                       std::vector<SnowParams>{{2.5f, 0.5f, 0}, {2.5f, 0.5f, 1}})),
+                                                       std::vector<SnowParams>{
+                                                           {kSnowFirstBrightness, kSnowFirstThreshold, 0},
+                                                           {kSnowFirstBrightness, kSnowFirstThreshold, 1}})),
                          op_config_name<SnowParams>);
 
 }  // namespace

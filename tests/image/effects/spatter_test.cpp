@@ -139,9 +139,12 @@ void run_spatter_identity(const TestConfig& cfg) {
                             cfg.backend),
               VEXO_SUCCESS);
     c.finish();
-    const std::vector<T>& actual = c.actual;
-    const std::vector<T>& golden = c.golden;
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dd, c.roiVec.data(), XYWH, kSpatterTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kSpatterTolerance(cfg.dtype)));
+    }
 
     // The colour takes one value for the whole batch; the regions are each
     // image's own: in a partial-region case odd images get a region of

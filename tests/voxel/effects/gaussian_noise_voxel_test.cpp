@@ -48,8 +48,11 @@ struct GaussianNoiseVoxelNegativeParams {
 //   which repeats only every 256, so at most 2 of its 45 values sit at an
 //   end: all 45 stay with probability below 0.39^43 * 0.7^2 < 1e-17 for
 //   draws independent from voxel to voxel.
-// - kRaise (mean 1, deviation 0) adds one level or the whole range with no
-//   draw at all: every value below the top rises, none falls.
+// - kRaise (mean 0.5, deviation 0) adds half the range or half a level with
+//   no draw at all: on the unit scale every value below the top rises; in
+//   8-bit levels a value rounds half a level up (every value, or every odd
+//   one where halves go to even, and the smallest block holds both
+//   parities), an F32 value rises by 0.5/255; none falls.
 
 // A further call of the case in which sample n has settings[n], over the
 // case's input and the regions `rois`: samples with zero settings must come
@@ -155,11 +158,13 @@ void run_gaussian_noise_voxel(const VoxelConfig& cfg) {
     spread[0] = kSpread;
     raise[cfg.size.n - 1] = kRaise;
     further_call_with_settings<T>(c, mean, stdDev, rois, spread, "deviation 1 for sample 0 only");
-    further_call_with_settings<T>(c, mean, stdDev, rois, raise, "mean 1 for the last sample only");
+    further_call_with_settings<T>(c, mean, stdDev, rois, raise,
+                                  (testing::Message() << "mean " << kRaise.mean << " for the last sample only").GetString());
 }
 
 // The output buffer is uploaded as a copy of the input and never examined.
-// The settings go to every sample, then to the last sample alone.
+// The settings go to every sample, then to the last sample alone, then to the
+// first sample alone.
 template <class T>
 void run_gaussian_noise_voxel_negative(const VoxelConfig& cfg, const GaussianNoiseVoxelNegativeParams& op) {
     VoxelCase<T> c(cfg);
@@ -178,23 +183,30 @@ void run_gaussian_noise_voxel_negative(const VoxelConfig& cfg, const GaussianNoi
     EXPECT_NE(status, VEXO_SUCCESS) << "gaussian_noise_voxel accepted out-of-contract parameters (mean " << op.mean
                                     << ", stdDev " << op.stdDev << ")";
 
-    // Once more with the out-of-contract pair in the last sample alone, every
-    // other sample with zero mean and deviation: a library that checks only
-    // sample 0's settings accepts it.
+    // Once more with the out-of-contract pair in the last sample alone, and
+    // in the first sample alone, every other sample with zero mean and
+    // deviation: a library that checks only sample 0's settings accepts the
+    // first call, one that checks only the last sample's the second.
     const Vexo32u n = cfg.size.n;
     if (n < 2) return;
-    for (Vexo32u i = 0; i < n; ++i) {
-        const bool last = i + 1 == n;
-        mean[i] = last ? op.mean : 0.0f;
-        stdDev[i] = last ? op.stdDev : 0.0f;
+    struct Alone {
+        Vexo32u sample;
+        const char* where;
+    };
+    for (const Alone alone : {Alone{n - 1, "last"}, Alone{0, "first"}}) {
+        for (Vexo32u i = 0; i < n; ++i) {
+            mean[i] = i == alone.sample ? op.mean : 0.0f;
+            stdDev[i] = i == alone.sample ? op.stdDev : 0.0f;
+        }
+        c.hand_afresh(c.roiHost);
+        const VexoStatus oneOnly = vexot_gaussian_noise_voxel(
+            c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(), stdDev.data(), kSeed, c.roi.data(),
+            to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
+        c.handle.sync();
+        EXPECT_NE(oneOnly, VEXO_SUCCESS) << "gaussian_noise_voxel accepted out-of-contract parameters (mean "
+                                         << op.mean << ", stdDev " << op.stdDev << ") in the " << alone.where
+                                         << " sample alone";
     }
-    c.hand_afresh(c.roiHost);
-    const VexoStatus lastOnly =
-        vexot_gaussian_noise_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(), stdDev.data(),
-                                   kSeed, c.roi.data(), to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
-    c.handle.sync();
-    EXPECT_NE(lastOnly, VEXO_SUCCESS) << "gaussian_noise_voxel accepted out-of-contract parameters (mean " << op.mean
-                                      << ", stdDev " << op.stdDev << ") in the last sample alone";
 }
 
 class GaussianNoiseVoxelTest : public SkipListTest<VoxelConfig> {};
