@@ -12,8 +12,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -121,9 +123,23 @@ void run_color_jitter(const TestConfig& cfg, const ColorJitterParams& op) {
         },
         kColorJitterTolerance(cfg.dtype),
         [&](const ColorJitterParams& v) { return resembled_sets(cfg, op, v); }};
+    // The case's own call, every image given op, and its comparison.
+    point_case_start(c, ops, op);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_color_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), contrast.data(),
+                                     hue.data(), saturation.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kColorJitterTolerance(cfg.dtype)));
+    }
     const std::optional<ColorJitterParams> more = second_call_params(op);
-    run_point_op(c, ops, op, more ? std::vector<ColorJitterParams>{*more} : std::vector<ColorJitterParams>{},
-                 other_images(op));
+    point_further_calls(c, ops, op, more ? std::vector<ColorJitterParams>{*more} : std::vector<ColorJitterParams>{},
+                        other_images(op));
 }
 
 // Keeps the host-backend configurations, in their order.
