@@ -43,10 +43,12 @@ struct ColorCastParams {
     }
 };
 
-// The factor and colour of odd images in the call whose images differ: I8 is
-// exact, and a factor in fifths puts no result on a half level (0.3 does).
-const std::vector<ColorCastParams> kColorCastValues{{0.6f, 30, 90, 150}};  // one case per configuration
-const ColorCastParams kOtherImages{0.2f, 200, 40, 10};
+// The registered value, the further call's and that of odd images in the
+// call whose images differ come from the reference header, which the
+// tie-margin self-tests read too: I8 is exact, and a factor in fifths puts
+// no result on a half level (0.3 does).
+const std::vector<ColorCastParams> kColorCastValues = color_cast_values<ColorCastParams>();
+const ColorCastParams kOtherImages = color_cast_other_images<ColorCastParams>();
 
 template <typename T>
 void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
@@ -92,7 +94,7 @@ void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
     // A factor inside [0, 1] never leaves the type's range: a further call
     // with a factor beyond it reaches both ends, so a library that wraps or
     // leaves the result unclamped fails.
-    point_further_calls(c, ops, op, {ColorCastParams{1.6f, op.r, op.g, op.b}}, kOtherImages);
+    point_further_calls(c, ops, op, {color_cast_beyond_range(op)}, kOtherImages);
 }
 
 // Three-channel layouts only: 64 cases on 2x36x55 with every layout pair, then

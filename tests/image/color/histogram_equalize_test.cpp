@@ -42,9 +42,7 @@ void fill_shaped(T* buf, std::size_t count, const VexotDesc& d, DType dt) {
     fill_input<T>(buf, count, dt, 0);
     const std::vector<VexotROI> whole = make_roi(d, Roi::Full);
     for_each_roi_io(d, whole.data(), XYWH, [&](Vexo32u k, Vexo32u, Vexo32u y, Vexo32u x, std::size_t s, std::size_t) {
-        const int v = k == 1 ? 100
-                             : (static_cast<int>(buf[s]) >> 2) + (y < d.h / 4 ? 128 : 0) + (x < d.w / 4 ? 64 : 0);
-        buf[s] = static_cast<T>(v);
+        buf[s] = static_cast<T>(histogram_shaped_value(d, k, y, x, static_cast<int>(buf[s])));
     });
 }
 
