@@ -201,12 +201,13 @@ struct PointOp {
     // The suite's reference with one value for every image, the regions
     // given, reading the case's own source and descriptors, into out.
     std::function<void(const P& value, const VexotROI* roi, T* out)> reference;
-    // The library call, handed what the library gets through pointers; it
-    // returns the call's status.
+    // The library call of the further calls, handed what the library gets
+    // through pointers; it returns the call's status. (The case's own call is
+    // written out in the suite.)
     std::function<VexoStatus(DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc,
                              PinnedArray<VexotROI>& roi, VexoHandle& handle)>
         call;
-    // The bound of every compared element.
+    // The bound of every element a further call compares.
     Bound bound;
     // The case names of the behaviours a value exercises, registered cases of
     // the running suite other than the running case (none when the value
@@ -271,7 +272,8 @@ VexoStatus call_entry(PointOpCase<T>& c, TwoSourceEntry entry, DeviceTensor& src
 }
 
 // What a suite of an operation with no values states: its bound, its
-// reference (the regions given, into out) and its entry point.
+// reference (the regions given, into out) and its entry point, which its
+// further calls are made through.
 template <typename T, typename Entry>
 PointOp<T, NoValues> point_op_without_values(PointOpCase<T>& c, Bound bound,
                                              std::function<void(const VexotROI* roi, T* out)> reference,
