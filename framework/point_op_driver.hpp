@@ -15,12 +15,26 @@
 //   image, its call, its bound, and the case names of the behaviours a value
 //   exercises. An operation with no values of its own states only its
 //   reference, its entry point and its bound (point_op_without_values).
-// - The calls (run_point_op): the case's own call, the suite's further calls
-//   with other values, and one call in which odd images have values, and in
-//   partial-region cases regions, of their own. Every further call is the
-//   further-call step (further_call): left out while the skip list lists a
-//   behaviour it exercises, handed fresh copies of the case's descriptors
-//   and regions, started from a destination apart from its expected block.
+// - The calls. The suite writes the case's own call and comparison itself,
+//   so that a failure names its entry point and comparison:
+//     point_case_start(c, ops, value);   // values, expected output, start
+//     {
+//         auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+//         ASSERT_EQ(vexot_...(src.ptr(), &srcDesc, ...), VEXO_SUCCESS);
+//     }
+//     c.finish();                          // wait and read back
+//     {
+//         const auto [actual, golden, dstDesc, roi] = own_copies(c);
+//         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, ...));
+//     }
+//     point_further_calls(c, ops, value, further, other);
+//   A status other than VEXO_SUCCESS ends the case there. The further calls
+//   are the suite's calls with other values for every image, then one call
+//   in which odd images have values, and in partial-region cases regions, of
+//   their own. Each is the further-call step (further_call): left out while
+//   the skip list lists a behaviour it exercises, handed fresh copies of the
+//   case's descriptors and regions, started from a destination apart from
+//   its expected block.
 #pragma once
 
 #include <algorithm>
@@ -138,6 +152,13 @@ struct PointOpCase : CallArguments {
         src.write(input.data(), bytes);
     }
 
+    // Waits for the library's work and reads the destination back into
+    // actual.
+    void finish() {
+        handle.sync();
+        dst.read(actual.data(), bytes);
+    }
+
     TestConfig cfg;
     std::size_t count;
     std::size_t bytes;
@@ -154,6 +175,22 @@ struct PointOpCase : CallArguments {
     // goldenDesc and roiVec (the case's own) come from CallArguments.
 };
 
+// What the case's own call is handed, under the names it is written with:
+// auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c). An
+// operation on two sources names the first src1 and takes src2 = *c.src2.
+struct PointOpOperands {
+    DeviceTensor& src;
+    VexotDesc& srcDesc;
+    DeviceTensor& dst;
+    VexotDesc& dstDesc;
+    PinnedArray<VexotROI>& roi;
+    VexoHandle& handle;
+};
+template <typename T>
+PointOpOperands call_operands(PointOpCase<T>& c) {
+    return PointOpOperands{c.src, c.srcDesc, c.dst, c.dstDesc, c.roi, c.handle};
+}
+
 // ---- what a suite states -----------------------------------------------------------
 
 // What a point-operation suite states of its own, for the parameter record P.
@@ -164,12 +201,13 @@ struct PointOp {
     // The suite's reference with one value for every image, the regions
     // given, reading the case's own source and descriptors, into out.
     std::function<void(const P& value, const VexotROI* roi, T* out)> reference;
-    // The library call, handed what the library gets through pointers; it
-    // returns the call's status.
+    // The library call of the further calls, handed what the library gets
+    // through pointers; it returns the call's status. (The case's own call is
+    // written out in the suite.)
     std::function<VexoStatus(DeviceTensor& src, VexotDesc& srcDesc, DeviceTensor& dst, VexotDesc& dstDesc,
                              PinnedArray<VexotROI>& roi, VexoHandle& handle)>
         call;
-    // The bound of every compared element.
+    // The bound of every element a further call compares.
     Bound bound;
     // The case names of the behaviours a value exercises, registered cases of
     // the running suite other than the running case (none when the value
@@ -234,7 +272,8 @@ VexoStatus call_entry(PointOpCase<T>& c, TwoSourceEntry entry, DeviceTensor& src
 }
 
 // What a suite of an operation with no values states: its bound, its
-// reference (the regions given, into out) and its entry point.
+// reference (the regions given, into out) and its entry point, which its
+// further calls are made through.
 template <typename T, typename Entry>
 PointOp<T, NoValues> point_op_without_values(PointOpCase<T>& c, Bound bound,
                                              std::function<void(const VexotROI* roi, T* out)> reference,
@@ -286,18 +325,18 @@ std::vector<T> point_expected(const PointOpCase<T>& c, const PointOp<T, P>& ops,
     return golden;
 }
 
-// The case's own call: every image gets `value`, the destination starts as
-// dstInit.
+// The case's own call made ready, every image given `value`: the expected
+// output from the destination start dstInit, the case's descriptors and
+// regions handed afresh, the destination written with dstInit and the values
+// set into the arrays the library is handed. The suite then makes the call
+// and compares (call_operands, finish, own_copies).
 template <typename T, typename P>
-void point_case_call(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& value) {
+void point_case_start(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& value) {
     const std::vector<P> values(c.cfg.size.n, value);
     c.golden = point_expected(c, ops, values);
     c.restore();
     c.dst.write(c.dstInit.data(), c.bytes);
-    ASSERT_EQ(point_call(c, ops, values), VEXO_SUCCESS);
-    c.handle.sync();
-    c.dst.read(c.actual.data(), c.bytes);
-    EXPECT_TRUE(point_blocks(c, ops).compare(c.actual, c.golden));
+    ops.set(values);
 }
 
 // The registered cases whose behaviours the values exercise, each once.
@@ -321,12 +360,6 @@ void point_further_call(PointOpCase<T>& c, const PointOp<T, P>& ops, const std::
         [&] { return point_call(c, ops, values); }, what);
 }
 
-// A further call with `value` for every image.
-template <typename T, typename P>
-void point_further_call(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& value, const std::string& what) {
-    point_further_call(c, ops, std::vector<P>(c.cfg.size.n, value), what);
-}
-
 // The call in which the images of a batch differ: even images keep the
 // case's value, odd ones get `other`, and in partial-region cases odd images
 // get another region (varied_roi). A library that reads image 0's value or
@@ -342,25 +375,24 @@ void point_call_with_odd_images_varied(PointOpCase<T>& c, const PointOp<T, P>& o
                        sameValue ? "the regions of odd images moved" : "images with values and regions of their own");
 }
 
-// The whole case: its own call with `value`, then a further call with each of
-// `further` for every image, then the call in which odd images get `other`.
+// The further calls of a case whose own call was made with `value`: one with
+// each of `further` for every image, then the call in which odd images get
+// `other`. A fatal failure ends them.
 template <typename T, typename P>
-void run_point_op(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& value, const std::vector<P>& further,
-                  const P& other) {
-    point_case_call(c, ops, value);
+void point_further_calls(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& value, const std::vector<P>& further,
+                         const P& other) {
     for (const P& v : further) {
         if (testing::Test::HasFatalFailure()) return;
-        point_further_call(c, ops, v, "further call with " + case_name_of(c.cfg, v));
+        point_further_call(c, ops, std::vector<P>(c.cfg.size.n, v), "further call with " + case_name_of(c.cfg, v));
     }
     if (!testing::Test::HasFatalFailure()) point_call_with_odd_images_varied(c, ops, value, other);
 }
 
-// The whole case of an operation with no values: its own call, then, in
-// partial-region batches of two or more images, the call in which the
-// regions of odd images are moved.
+// Those of an operation with no values: in partial-region batches of two or
+// more images, the call in which the regions of odd images are moved.
 template <typename T>
-void run_point_op_without_values(PointOpCase<T>& c, const PointOp<T, NoValues>& ops) {
-    run_point_op(c, ops, NoValues{}, {}, NoValues{});
+void point_further_calls(PointOpCase<T>& c, const PointOp<T, NoValues>& ops) {
+    point_further_calls(c, ops, NoValues{}, {}, NoValues{});
 }
 
 }  // namespace vexotest

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include <vexo.h>
 
@@ -44,6 +45,33 @@ void color_cast_reference(const T* src, const VexotDesc& sd, T* dst, const Vexot
                         dst[dstIdx] =
                             from_double<T>(color_cast_scalar(to_double(src[srcIdx]), dt, alpha, rgb[c]));
                     });
+}
+
+// ---- the values the colour cast suite calls with -----------------------------
+// For the suite's record P {alpha, r, g, b}. I8 results are compared exactly,
+// so no value may put a result on a half level, where the rounding follows
+// the last bit of the arithmetic: factors in fifths keep every result 0.1
+// away (0.3 does not). The tie-margin self-tests read these very values, so
+// that a value changed here is checked there.
+
+// The registered value: one case per configuration.
+template <typename P>
+std::vector<P> color_cast_values() {
+    return {P{0.6f, 30, 90, 150}};
+}
+
+// The further call: the case's colour with a factor beyond [0, 1], which
+// reaches both ends of the type's range, so a library that wraps or leaves
+// the result unclamped fails.
+template <typename P>
+P color_cast_beyond_range(const P& op) {
+    return P{1.6f, op.r, op.g, op.b};
+}
+
+// The factor and colour of odd images in the call whose images differ.
+template <typename P>
+P color_cast_other_images() {
+    return P{0.2f, 200, 40, 10};
 }
 
 }  // namespace vexotest

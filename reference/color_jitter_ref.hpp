@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include <vexo.h>
 
@@ -56,6 +58,55 @@ void color_jitter_reference(const T* src, const VexotDesc& sd, T* dst, const Vex
             }
         },
         [&](double u) { return std::fma(contrast + 1.0, u, translation); });
+}
+
+// ---- the values the colour jitter suite calls with ---------------------------
+// For the suite's record P of four floats {brightness, contrast, hue,
+// saturation}. The tie-margin self-tests read these very values, so that a
+// value changed here is checked there.
+
+// The registered sets: the identity, then one parameter moved off its neutral
+// value at a time.
+template <typename P>
+std::vector<P> color_jitter_sets() {
+    return {P{0.0f, 0.0f, 0.0f, 1.0f}, P{0.0f, 0.0f, 0.0f, 0.0f}, P{0.0f, 0.0f, 90.0f, 1.0f},
+            P{0.0f, 0.25f, 0.0f, 1.0f}, P{0.25f, 0.0f, 0.0f, 1.0f}};
+}
+
+// Each set moves one parameter alone, so how a parameter acts together with
+// another goes unseen. The sets that the skip list leaves to the float types
+// get a further call with one more parameter moved: the hue term scales with
+// the saturation, the gain scales the whole matrix (not just its diagonal),
+// and the brightness offset is added after the gain, unscaled. The identity
+// and grey sets, which the 8-bit types also run, keep their one call there.
+// The 8-bit types compare exactly, so no further value may bring a result of
+// the cases' inputs onto a half level, where the rounding follows the last
+// bit of the arithmetic. A gain of 1.25 does (1.25 v lies on one for every
+// v = 2 mod 4, 1.25 v + 63.75 for every v = 3 mod 4): these calls take 1.2.
+template <typename P>
+std::optional<P> color_jitter_second_call(const P& op) {
+    P more = op;
+    if (op.brightness != 0.0f) {
+        more.contrast = 0.2f;
+    } else if (op.hue != 0.0f) {
+        more.saturation = 0.5f;
+    } else if (op.contrast != 0.0f) {
+        more.contrast = 0.2f;
+        more.saturation = 0.5f;
+    } else {
+        return std::nullopt;
+    }
+    return more;
+}
+
+// The values of odd images in the call whose images differ: the case's set
+// with the saturation moved (to 0, or to 0.5 from 0), the one parameter the
+// skip list leaves to the 8-bit types.
+template <typename P>
+P color_jitter_other_images(const P& op) {
+    P other = op;
+    other.saturation = op.saturation == 0.0f ? 0.5f : 0.0f;
+    return other;
 }
 
 }  // namespace vexotest

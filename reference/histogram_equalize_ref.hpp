@@ -90,4 +90,16 @@ void histogram_equalize_reference(const T* src, const VexotDesc& sd, T* dst, con
     });
 }
 
+// ---- the histogram suite's shaped input ---------------------------------------
+// The flat pattern holds every value about equally often, so its map is close
+// to the identity. The shaped input is far from that: element value v of
+// image 0 at row y and column x of descriptor d becomes the pattern squeezed
+// to 0..63, raised by 128 in the rows above the partial region and by 64 in
+// the columns left of it, so the region's histogram is neither flat nor the
+// image's; image 1 holds one grey value. The tie-margin self-tests read this
+// very shaping.
+inline int histogram_shaped_value(const VexotDesc& d, Vexo32u n, Vexo32u y, Vexo32u x, int v) {
+    return n == 1 ? 100 : (v >> 2) + (y < d.h / 4 ? 128 : 0) + (x < d.w / 4 ? 64 : 0);
+}
+
 }  // namespace vexotest

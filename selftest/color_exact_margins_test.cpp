@@ -5,11 +5,13 @@
 // arithmetic: a library that computes in single precision, or in another
 // order, would round them another way. Each margin below is pinned over every
 // pixel the cases' sources hold (the flat pattern of the suites, and the
-// histogram suite's own inputs), as the suites build them.
+// histogram suite's own inputs), as the suites build them, with the values
+// the suites take from the reference headers.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -18,7 +20,9 @@
 
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/point_op_driver.hpp"
 #include "framework/tensor_setup.hpp"
+#include "reference/color_cast_ref.hpp"
 #include "reference/color_jitter_ref.hpp"
 #include "reference/histogram_equalize_ref.hpp"
 #include "selftest/support.hpp"
@@ -29,8 +33,26 @@ using namespace vexotest;
 
 using Px = std::array<int, 3>;
 
-// The sizes of the colour suites' cases.
-const std::vector<TensorShape> kShapes{{2, 3, 36, 55}, {2, 3, 36, 48}, {1, 3, 45, 13}};
+// A three-channel source of the colour suites' cases: its shape and layout.
+struct CaseSource {
+    TensorShape shape;
+    Layout layout;
+};
+
+// Every three-channel source shape and layout of the colour suites' case
+// list (point_op_configs), each once.
+std::vector<CaseSource> case_sources() {
+    std::vector<CaseSource> sources;
+    for (const TestConfig& cfg : point_op_configs({DType::U8})) {
+        if (cfg.layoutIn == Layout::PLN1) continue;
+        const CaseSource k{TensorShape{cfg.size.n, 3, cfg.size.h, cfg.size.w}, cfg.layoutIn};
+        const bool known = std::any_of(sources.begin(), sources.end(), [&](const CaseSource& o) {
+            return o.layout == k.layout && o.shape.n == k.shape.n && o.shape.h == k.shape.h && o.shape.w == k.shape.w;
+        });
+        if (!known) sources.push_back(k);
+    }
+    return sources;
+}
 
 // Element (n, c, y, x) of a descriptor.
 std::size_t element(const VexotDesc& d, Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x) {
@@ -73,33 +95,35 @@ struct JitterValues {
     float saturation;
 };
 
-// The values of the colour jitter suite's further calls: the second calls of
-// the brightness, hue and contrast sets (second_call_params), and the values
-// of odd images in the calls whose images differ, for each of the five sets
-// (other_images). The 8-bit types compare them exactly.
-const std::vector<JitterValues> kJitterFurther{
-    {0.25f, 0.2f, 0.0f, 1.0f}, {0.0f, 0.0f, 90.0f, 0.5f}, {0.0f, 0.2f, 0.0f, 0.5f},  // second calls
-    {0.0f, 0.0f, 0.0f, 0.0f},  {0.0f, 0.0f, 0.0f, 0.5f},  {0.0f, 0.0f, 90.0f, 0.0f},
-    {0.0f, 0.25f, 0.0f, 0.0f}, {0.25f, 0.0f, 0.0f, 0.0f},  // odd images
-};
+// The values of the colour jitter suite's further calls, as the suite takes
+// them from its reference header: the second call of each registered set
+// that has one (color_jitter_second_call), and the values of odd images in
+// the calls whose images differ, for every set (color_jitter_other_images).
+// The 8-bit types compare them exactly.
+std::vector<JitterValues> jitter_further_values() {
+    std::vector<JitterValues> values;
+    for (const JitterValues& s : color_jitter_sets<JitterValues>())
+        if (const std::optional<JitterValues> more = color_jitter_second_call(s)) values.push_back(*more);
+    for (const JitterValues& s : color_jitter_sets<JitterValues>()) values.push_back(color_jitter_other_images(s));
+    return values;
+}
 
 TEST(ColorExactMargins, JitterFurtherValuesKeepEightBitResultsOffHalfLevels) {
     // On the 0..255 scale every unclamped result of three channels lies at
     // least 0.005 from a half level (single precision errs by about 1e-4
     // there); the smallest is 0.007, the contrast 0.2 and saturation 0.5 call.
     constexpr double kMargin = 0.005;
-    for (const JitterValues& v : kJitterFurther) {
+    for (const JitterValues& v : jitter_further_values()) {
         double m[9], t = 0.0;
         color_jitter_matrix(v.brightness, v.contrast, v.hue, v.saturation, m, t);
         double nearest = 1.0;
-        for (const TensorShape& shape : kShapes)
-            for (Layout layout : {Layout::PKD3, Layout::PLN3})
-                for (const Px& p : flat_pixels(shape, layout))
-                    for (int r = 0; r < 3; ++r) {
-                        long double x = 255.0L * t;
-                        for (int c = 0; c < 3; ++c) x += static_cast<long double>(m[3 * r + c]) * p[c];
-                        if (x >= -0.5L && x <= 255.5L) nearest = std::min(nearest, from_half_level(x));
-                    }
+        for (const CaseSource& k : case_sources())
+            for (const Px& p : flat_pixels(k.shape, k.layout))
+                for (int r = 0; r < 3; ++r) {
+                    long double x = 255.0L * t;
+                    for (int c = 0; c < 3; ++c) x += static_cast<long double>(m[3 * r + c]) * p[c];
+                    if (x >= -0.5L && x <= 255.5L) nearest = std::min(nearest, from_half_level(x));
+                }
         EXPECT_GE(nearest, kMargin) << "b " << v.brightness << " c " << v.contrast << " h " << v.hue << " s "
                                     << v.saturation;
     }
@@ -109,11 +133,14 @@ TEST(ColorExactMargins, JitterFurtherValuesKeepOneChannelResultsOffHalfLevels) {
     // One channel takes (1 + contrast) v + 255 brightness for every v. The odd
     // images of the contrast set's calls take its own gain 1.25 there, which
     // puts 1.25 v on a half level for v = 2 mod 4 (the case's own call does
-    // the same; the skip list lists every one-channel host case): those
-    // values are not a further call's own.
+    // the same; the skip list lists every one-channel host case): values with
+    // a registered set's own gain are not a further call's own.
     constexpr double kMargin = 0.005;
-    for (const JitterValues& v : kJitterFurther) {
-        if (v.contrast == 0.25f) continue;
+    const std::vector<JitterValues> sets = color_jitter_sets<JitterValues>();
+    for (const JitterValues& v : jitter_further_values()) {
+        if (std::any_of(sets.begin(), sets.end(),
+                        [&](const JitterValues& s) { return s.contrast != 0.0f && s.contrast == v.contrast; }))
+            continue;
         double nearest = 1.0;
         for (int u = 0; u < 256; ++u) {
             const long double x =
@@ -127,19 +154,30 @@ TEST(ColorExactMargins, JitterFurtherValuesKeepOneChannelResultsOffHalfLevels) {
     EXPECT_EQ(from_half_level(1.25L * 3 + 63.75L), 0.0);
 }
 
-TEST(ColorExactMargins, ColorCastFurtherFactorsKeepEightBitResultsOffHalfLevels) {
+struct CastValues {
+    float alpha;
+    Vexo8u r;
+    Vexo8u g;
+    Vexo8u b;
+};
+
+TEST(ColorExactMargins, ColorCastFactorsKeepEightBitResultsOffHalfLevels) {
     // alpha (v - k) + k on the 0..255 scale (I8 moved up by 128), I8 compared
-    // exactly: the further call's factor 1.6 with the case's colour, and the
-    // odd images' 0.2 with theirs. A factor in fifths keeps every result 0.1
-    // from a half level; the least is 0.09999, the float factors' own error.
-    struct Cast {
-        float alpha;
-        std::array<int, 3> colour;
-    };
-    for (const Cast& k : {Cast{1.6f, {30, 90, 150}}, Cast{0.2f, {200, 40, 10}}}) {
+    // exactly: the suite's values as it takes them from its reference header,
+    // the case's own factor and colour, the further call's factor beyond
+    // [0, 1] with the case's colour, and the odd images' factor with theirs.
+    // A factor in fifths keeps every result 0.1 from a half level; the least
+    // is 0.09999, the float factors' own error.
+    std::vector<CastValues> values;
+    for (const CastValues& own : color_cast_values<CastValues>()) {
+        values.push_back(own);
+        values.push_back(color_cast_beyond_range(own));
+    }
+    values.push_back(color_cast_other_images<CastValues>());
+    for (const CastValues& k : values) {
         double nearest = 1.0;
         for (int v = 0; v < 256; ++v)
-            for (int c : k.colour) {
+            for (int c : {int(k.r), int(k.g), int(k.b)}) {
                 const long double x = static_cast<long double>(v - c) * k.alpha + c;
                 if (x >= -0.5L && x <= 255.5L) nearest = std::min(nearest, from_half_level(x));
             }
@@ -167,22 +205,20 @@ TEST(ColorExactMargins, HistogramEqualizationInputsKeepBinsAndChromaOffHalfLevel
     // bin or its rebuilt channels by up to 2, beyond the tolerance of 1. The
     // three-channel inputs of the suite's calls: the flat pattern (the case's
     // own call and the call whose odd images have other regions), the shaped
-    // input (image 0 the pattern squeezed to 0..63, raised by 128 above row
-    // h/4 and by 64 left of column w/4; image 1 grey 100) and every value 255.
+    // input as the suite shapes it (histogram_shaped_value: image 0 the
+    // pattern squeezed to 0..63, raised by 128 above row h/4 and by 64 left of
+    // column w/4; image 1 grey 100) and every value 255, over every source
+    // shape and layout of the case list.
     // Every luma, cb and cr lies at least 0.003 from a half level; the least
     // is 0.00336, the cb of the flat planar 1x45x13 source.
     constexpr double kMargin = 0.003;
     std::set<Px> pixels{{255, 255, 255}};
-    for (const TensorShape& shape : kShapes)
-        for (Layout layout : {Layout::PKD3, Layout::PLN3}) {
-            const std::set<Px> flat = flat_pixels(shape, layout);
-            pixels.insert(flat.begin(), flat.end());
-            const std::set<Px> shaped =
-                source_pixels(shape, layout, [](const VexotDesc& d, Vexo32u n, Vexo32u y, Vexo32u x, int v) {
-                    return n == 1 ? 100 : (v >> 2) + (y < d.h / 4 ? 128 : 0) + (x < d.w / 4 ? 64 : 0);
-                });
-            pixels.insert(shaped.begin(), shaped.end());
-        }
+    for (const CaseSource& k : case_sources()) {
+        const std::set<Px> flat = flat_pixels(k.shape, k.layout);
+        pixels.insert(flat.begin(), flat.end());
+        const std::set<Px> shaped = source_pixels(k.shape, k.layout, histogram_shaped_value);
+        pixels.insert(shaped.begin(), shaped.end());
+    }
     std::array<double, 3> nearest{1.0, 1.0, 1.0};
     for (const Px& p : pixels) {
         const std::array<double, 3> off = ycbcr_from_half_levels(p);

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <vexo.h>
 
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -34,8 +36,24 @@ void run_magnitude(const TestConfig& cfg) {
     const auto reference = [&](const VexotROI* roi, T* out) {
         magnitude_reference(c.input.data(), c.input2.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, roi, XYWH);
     };
-    run_point_op_without_values(c,
-                                point_op_without_values<T>(c, kMagnitudeTolerance(cfg.dtype), reference, vexot_magnitude));
+    const PointOp<T, NoValues> ops =
+        point_op_without_values<T>(c, kMagnitudeTolerance(cfg.dtype), reference, vexot_magnitude);
+    // The case's own call and its comparison.
+    point_case_start(c, ops, NoValues{});
+    {
+        auto [src1, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        DeviceTensor& src2 = *c.src2;
+        ASSERT_EQ(vexot_magnitude(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
+                                  cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kMagnitudeTolerance(cfg.dtype)));
+    }
+    point_further_calls(c, ops);
 }
 
 TEST_P(MagnitudeTest, Correctness) {

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <vexo.h>
 
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -38,7 +40,22 @@ void run_bitwise_and(const TestConfig& cfg) {
         bitwise_binary_reference(c.input.data(), c.input2.data(), c.inputDesc, out, c.goldenDesc, roi, XYWH,
                                  BitwiseOp::And);
     };
-    run_point_op_without_values(c, point_op_without_values<T>(c, 0.0, reference, vexot_bitwise_and));
+    const PointOp<T, NoValues> ops = point_op_without_values<T>(c, 0.0, reference, vexot_bitwise_and);
+    // The case's own call and its comparison.
+    point_case_start(c, ops, NoValues{});
+    {
+        auto [src1, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        DeviceTensor& src2 = *c.src2;
+        ASSERT_EQ(vexot_bitwise_and(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH,
+                                    handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+    }
+    point_further_calls(c, ops);
 }
 
 TEST_P(BitwiseAndTest, Correctness) {

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <vexo.h>
 
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -36,7 +38,21 @@ void run_bitwise_not(const TestConfig& cfg) {
     const auto reference = [&](const VexotROI* roi, T* out) {
         bitwise_not_reference(c.input.data(), c.inputDesc, out, c.goldenDesc, roi, XYWH);
     };
-    run_point_op_without_values(c, point_op_without_values<T>(c, 0.0, reference, vexot_bitwise_not));
+    const PointOp<T, NoValues> ops = point_op_without_values<T>(c, 0.0, reference, vexot_bitwise_not);
+    // The case's own call and its comparison.
+    point_case_start(c, ops, NoValues{});
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_bitwise_not(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
+                                    cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+    }
+    point_further_calls(c, ops);
 }
 
 TEST_P(BitwiseNotTest, Correctness) {

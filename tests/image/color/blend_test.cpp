@@ -16,8 +16,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -69,10 +71,25 @@ void run_blend(const TestConfig& cfg, const BlendParams& op) {
         },
         kRoundingTolerance(cfg.dtype),
         resembles_registered(cfg, op, kBlendValues)};
+    // The case's own call, every image given op, and its comparison.
+    point_case_start(c, ops, op);
+    {
+        auto [src1, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        DeviceTensor& src2 = *c.src2;
+        ASSERT_EQ(vexot_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, alpha.data(), roi.data(), XYWH,
+                              handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kRoundingTolerance(cfg.dtype)));
+    }
     // A weight inside [0, 1] never leaves the type's range: a further call
     // with a weight beyond it reaches both ends, so a library that wraps or
     // leaves the result unclamped fails.
-    run_point_op(c, ops, op, {BlendParams{1.5f}}, kOtherImages);
+    point_further_calls(c, ops, op, {BlendParams{1.5f}}, kOtherImages);
 }
 
 // 80 cases on 2x36x55 with every layout pair, then 96 on 2x36x48 and 1x45x13.

@@ -15,8 +15,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -65,7 +67,21 @@ void run_brightness(const TestConfig& cfg, const BrightnessParams& op) {
         },
         kRoundingTolerance(cfg.dtype),
         resembles_registered(cfg, op, kBrightnessValues)};
-    run_point_op(c, ops, op, {}, kOtherImages);
+    // The case's own call, every image given op, and its comparison.
+    point_case_start(c, ops, op);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_brightness(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, alpha.data(), beta.data(), roi.data(),
+                                   XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kRoundingTolerance(cfg.dtype)));
+    }
+    point_further_calls(c, ops, op, {}, kOtherImages);
 }
 
 // 80 cases on the tail width 2x36x55 with every layout pair, then 96 on

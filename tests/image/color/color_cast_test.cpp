@@ -11,8 +11,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -41,10 +43,12 @@ struct ColorCastParams {
     }
 };
 
-// The factor and colour of odd images in the call whose images differ: I8 is
-// exact, and a factor in fifths puts no result on a half level (0.3 does).
-const std::vector<ColorCastParams> kColorCastValues{{0.6f, 30, 90, 150}};  // one case per configuration
-const ColorCastParams kOtherImages{0.2f, 200, 40, 10};
+// The registered value, the further call's and that of odd images in the
+// call whose images differ come from the reference header, which the
+// tie-margin self-tests read too: I8 is exact, and a factor in fifths puts
+// no result on a half level (0.3 does).
+const std::vector<ColorCastParams> kColorCastValues = color_cast_values<ColorCastParams>();
+const ColorCastParams kOtherImages = color_cast_other_images<ColorCastParams>();
 
 template <typename T>
 void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
@@ -73,10 +77,24 @@ void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
         },
         kColorCastTolerance(cfg.dtype),
         resembles_registered(cfg, op, kColorCastValues)};
+    // The case's own call, every image given op, and its comparison.
+    point_case_start(c, ops, op);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_color_cast(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rgb.data(), alpha.data(), roi.data(), XYWH,
+                                   handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kColorCastTolerance(cfg.dtype)));
+    }
     // A factor inside [0, 1] never leaves the type's range: a further call
     // with a factor beyond it reaches both ends, so a library that wraps or
     // leaves the result unclamped fails.
-    run_point_op(c, ops, op, {ColorCastParams{1.6f, op.r, op.g, op.b}}, kOtherImages);
+    point_further_calls(c, ops, op, {color_cast_beyond_range(op)}, kOtherImages);
 }
 
 // Three-channel layouts only: 64 cases on 2x36x55 with every layout pair, then

@@ -3,6 +3,7 @@
 // on the host backend against the double-precision reference, exactly for the
 // integer types.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,8 +13,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -41,57 +44,29 @@ struct ColorJitterParams {
 
 constexpr Tolerance kColorJitterTolerance{0, 0, 0, 0.0005, 1e-6};
 
-// Each set moves one parameter alone, so how a parameter acts together with
-// another goes unseen. The sets that the skip list leaves to the float types
-// get a further call with one more parameter moved: the hue term scales with
-// the saturation, the gain scales the whole matrix (not just its diagonal),
-// and the brightness offset is added after the gain, unscaled. The identity
-// and grey sets, which the 8-bit types also run, keep their one call there.
-// The 8-bit types compare exactly, so no further value may bring a result of
-// the cases' inputs onto a half level, where the rounding follows the last
-// bit of the arithmetic. A gain of 1.25 does (1.25 v lies on one for every
-// v = 2 mod 4, 1.25 v + 63.75 for every v = 3 mod 4): these calls take 1.2.
-std::optional<ColorJitterParams> second_call_params(const ColorJitterParams& op) {
-    ColorJitterParams more = op;
-    if (op.brightness != 0.0f) {
-        more.contrast = 0.2f;
-    } else if (op.hue != 0.0f) {
-        more.saturation = 0.5f;
-    } else if (op.contrast != 0.0f) {
-        more.contrast = 0.2f;
-        more.saturation = 0.5f;
-    } else {
-        return std::nullopt;
-    }
-    return more;
+// Whether v moves each parameter off its neutral value (brightness,
+// contrast and hue 0, saturation 1).
+std::array<bool, 4> moved(const ColorJitterParams& v) {
+    return {v.brightness != 0.0f, v.contrast != 0.0f, v.hue != 0.0f, v.saturation != 1.0f};
 }
 
 // The behaviours a set exercises, as the case names of the registered sets of
-// the configuration: the identity (every set applies the matrix), and those
-// that move the same parameters alone: brightness off 0 is the b0p25 set,
-// contrast off 0 the c0p25 set, hue off 0 the h90 set, saturation off 1 the s0
-// set. The running case's own set is left out. A further call is left out
-// while the skip list lists one of them.
+// the configuration that move no parameter v leaves: the identity (every set
+// applies the matrix), and those that move one of v's parameters alone
+// (brightness off 0 is the b0p25 set, contrast off 0 the c0p25 set, hue off 0
+// the h90 set, saturation off 1 the s0 set). The running case's own set is
+// left out. A further call is left out while the skip list lists one of them.
 std::vector<std::string> resembled_sets(const TestConfig& cfg, const ColorJitterParams& own,
                                         const ColorJitterParams& v) {
-    std::vector<ColorJitterParams> sets{{0.0f, 0.0f, 0.0f, 1.0f}};
-    if (v.brightness != 0.0f) sets.push_back({0.25f, 0.0f, 0.0f, 1.0f});
-    if (v.contrast != 0.0f) sets.push_back({0.0f, 0.25f, 0.0f, 1.0f});
-    if (v.hue != 0.0f) sets.push_back({0.0f, 0.0f, 90.0f, 1.0f});
-    if (v.saturation != 1.0f) sets.push_back({0.0f, 0.0f, 0.0f, 0.0f});
+    const std::array<bool, 4> byValue = moved(v);
     std::vector<std::string> names;
-    for (const ColorJitterParams& s : sets)
-        if (s.name() != own.name()) names.push_back(case_name_of(cfg, s));
+    for (const ColorJitterParams& s : color_jitter_sets<ColorJitterParams>()) {
+        const std::array<bool, 4> bySet = moved(s);
+        bool within = true;
+        for (std::size_t k = 0; k < 4; ++k) within = within && (byValue[k] || !bySet[k]);
+        if (within && s.name() != own.name()) names.push_back(case_name_of(cfg, s));
+    }
     return names;
-}
-
-// The values of odd images in the call whose images differ: the case's set
-// with the saturation moved (to 0, or to 0.5 from 0), the one parameter the
-// skip list leaves to the 8-bit types.
-ColorJitterParams other_images(const ColorJitterParams& op) {
-    ColorJitterParams other = op;
-    other.saturation = op.saturation == 0.0f ? 0.5f : 0.0f;
-    return other;
 }
 
 template <typename T>
@@ -121,9 +96,25 @@ void run_color_jitter(const TestConfig& cfg, const ColorJitterParams& op) {
         },
         kColorJitterTolerance(cfg.dtype),
         [&](const ColorJitterParams& v) { return resembled_sets(cfg, op, v); }};
-    const std::optional<ColorJitterParams> more = second_call_params(op);
-    run_point_op(c, ops, op, more ? std::vector<ColorJitterParams>{*more} : std::vector<ColorJitterParams>{},
-                 other_images(op));
+    // The case's own call, every image given op, and its comparison.
+    point_case_start(c, ops, op);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_color_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), contrast.data(),
+                                     hue.data(), saturation.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kColorJitterTolerance(cfg.dtype)));
+    }
+    // The values of the further calls and of odd images are those of the
+    // reference header, which the tie-margin self-tests read too.
+    const std::optional<ColorJitterParams> more = color_jitter_second_call(op);
+    point_further_calls(c, ops, op, more ? std::vector<ColorJitterParams>{*more} : std::vector<ColorJitterParams>{},
+                        color_jitter_other_images(op));
 }
 
 // Keeps the host-backend configurations, in their order.
@@ -138,11 +129,9 @@ std::vector<TestConfig> color_jitter_configs() {
     return host_configs(point_op_configs(presets::kDefaultDTypes));
 }
 
-// The identity, then one parameter moved off its neutral value at a time.
-const std::vector<ColorJitterParams> kColorJitterParams{
-    {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f, 1.0f},
-    {0.0f, 0.25f, 0.0f, 1.0f}, {0.25f, 0.0f, 0.0f, 1.0f},
-};
+// The identity, then one parameter moved off its neutral value at a time
+// (color_jitter_sets).
+const std::vector<ColorJitterParams> kColorJitterParams = color_jitter_sets<ColorJitterParams>();
 
 class ColorJitterTest : public SkipListTest<WithParams<ColorJitterParams>> {};
 

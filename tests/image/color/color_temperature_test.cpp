@@ -17,8 +17,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -68,7 +70,21 @@ void run_color_temperature(const TestConfig& cfg, const ColorTemperatureParams& 
         },
         kColorTemperatureTolerance(cfg.dtype),
         resembles_registered(cfg, op, kColorTemperatureValues)};
-    run_point_op(c, ops, op, {}, kOtherImages);
+    // The case's own call, every image given op, and its comparison.
+    point_case_start(c, ops, op);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_color_temperature(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, adjustment.data(), roi.data(), XYWH,
+                                          handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kColorTemperatureTolerance(cfg.dtype)));
+    }
+    point_further_calls(c, ops, op, {}, kOtherImages);
 }
 
 // Three-channel layouts only: 64 cases on 2x36x55 with every layout pair, then

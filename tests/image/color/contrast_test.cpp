@@ -15,8 +15,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -65,9 +67,23 @@ void run_contrast(const TestConfig& cfg, const ContrastParams& op) {
         },
         kRoundingTolerance(cfg.dtype),
         resembles_registered(cfg, op, kContrastValues)};
+    // The case's own call, every image given op, and its comparison.
+    point_case_start(c, ops, op);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_contrast(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, factor.data(), center.data(), roi.data(),
+                                 XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   kRoundingTolerance(cfg.dtype)));
+    }
     // 128 is the usual default pivot: a further call with another pivot and
     // gain fails a library that never reads the centre array.
-    run_point_op(c, ops, op, {ContrastParams{0.6f, 60.0f}}, kOtherImages);
+    point_further_calls(c, ops, op, {ContrastParams{0.6f, 60.0f}}, kOtherImages);
 }
 
 // 80 cases on 2x36x55 with every layout pair, then 96 on 2x36x48 and 1x45x13.

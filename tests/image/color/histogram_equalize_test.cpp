@@ -10,8 +10,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -40,9 +42,7 @@ void fill_shaped(T* buf, std::size_t count, const VexotDesc& d, DType dt) {
     fill_input<T>(buf, count, dt, 0);
     const std::vector<VexotROI> whole = make_roi(d, Roi::Full);
     for_each_roi_io(d, whole.data(), XYWH, [&](Vexo32u k, Vexo32u, Vexo32u y, Vexo32u x, std::size_t s, std::size_t) {
-        const int v = k == 1 ? 100
-                             : (static_cast<int>(buf[s]) >> 2) + (y < d.h / 4 ? 128 : 0) + (x < d.w / 4 ? 64 : 0);
-        buf[s] = static_cast<T>(v);
+        buf[s] = static_cast<T>(histogram_shaped_value(d, k, y, x, static_cast<int>(buf[s])));
     });
 }
 
@@ -70,11 +70,24 @@ void run_histogram_equalize(const TestConfig& cfg, PointOpFill<T> fill = fill_po
             histogram_equalize_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, roi, XYWH);
         },
         vexot_histogram_equalize);
-    if (fill == fill_point_flat<T>) {
-        run_point_op_without_values(c, ops);
-    } else {
-        point_further_call(c, ops, NoValues{}, what);
+    if (fill != fill_point_flat<T>) {
+        point_further_call(c, ops, std::vector<NoValues>(cfg.size.n), what);
+        return;
     }
+    point_case_start(c, ops, NoValues{});
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_histogram_equalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
+                                           cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH,
+                                   histogram_equalize_tolerance(cfg.dtype)));
+    }
+    point_further_calls(c, ops);
 }
 
 std::vector<TestConfig> histogram_equalize_configs() {

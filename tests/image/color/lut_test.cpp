@@ -10,8 +10,10 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/point_op_driver.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/tensor_setup.hpp"
@@ -92,9 +94,22 @@ void run_lut(const TestConfig& cfg) {
         },
         0.0,
         resembles_no_other_case<LutParams>()};
+    // The case's own call, every image given the ramp, and its comparison.
+    point_case_start(c, ops, LutParams{LutTable::Ramp});
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_lut(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, lut.data(), roi.data(), XYWH, handle.get(),
+                            cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.finish();
+    {
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+    }
     // The ramp's entries are the complement of their index: a further call
     // with a table that is not tells a table that is read from one that is not.
-    run_point_op(c, ops, LutParams{LutTable::Ramp}, {LutParams{LutTable::Scrambled}}, LutParams{LutTable::Ramp});
+    point_further_calls(c, ops, LutParams{LutTable::Ramp}, {LutParams{LutTable::Scrambled}}, LutParams{LutTable::Ramp});
 }
 
 std::vector<TestConfig> lut_configs() {
