@@ -52,15 +52,23 @@ public:
         for (const std::function<void()>& copy : copies_) copy();
     }
 
-    // call() made with every array handed afresh; returns its status.
-    template <typename Call>
-    VexoStatus call_afresh(Call& call) const {
-        hand_over();
-        return call();
+private:
+    std::vector<std::function<void()>> copies_;
+};
+
+// What a further call of a case with per-image arrays is handed afresh: the
+// case's descriptors and regions, then every array.
+class HandedWithArrays final : public Handed {
+public:
+    HandedWithArrays(CallArguments& arguments, const HandedArrays& arrays) : arguments_(arguments), arrays_(arrays) {}
+    void restore() override {
+        arguments_.restore();
+        arrays_.hand_over();
     }
 
 private:
-    std::vector<std::function<void()>> copies_;
+    CallArguments& arguments_;
+    const HandedArrays& arrays_;
 };
 
 // Where a suite places image i's boxes (or holes) in a call whose images
@@ -133,8 +141,10 @@ void image_case_call(ImageCase<T>& c, const TestConfig& cfg, const std::vector<V
                      const HandedArrays& handed, const Resembled& resembled, Bound bound, Expected expected,
                      Call call, const std::string& what) {
     c.set_regions(rois);
-    further_call<T>(resembled, image_blocks<T>(c, c.dst, c.handle, cfg.dtype, bound), expected,
-                    [&] { return handed.call_afresh(call); }, what);
+    HandedWithArrays all(c, handed);
+    CallTarget<T> target = image_blocks<T>(c, c.dst, c.handle, cfg.dtype, bound);
+    target.arguments = &all;
+    further_call<T>(resembled, target, expected, call, what);
 }
 
 // The expected blocks from one run of reference(out) over a copy of the
@@ -191,15 +201,16 @@ void call_over_whole_images(CallArguments& arguments, DeviceTensor& dst, VexoHan
                             const HandedArrays& handed, const Resembled& resembled, Bound bound, Reference reference,
                             Call call, const std::string& what) {
     const std::vector<VexotROI> whole = make_roi(arguments.goldenDesc, Roi::Full);
+    HandedWithArrays all(arguments, handed);
     further_call<T>(
         resembled,
-        image_blocks<T>(&arguments, dst, handle, dt, arguments.goldenDesc, whole, whole, VexotRoiType::XYWH, {bound}),
+        image_blocks<T>(&all, dst, handle, dt, arguments.goldenDesc, whole, whole, VexotRoiType::XYWH, {bound}),
         [&] {
             std::vector<T> out(element_count(arguments.goldenDesc));
             reference(out.data());
             return out;
         },
-        [&] { return handed.call_afresh(call); }, what);
+        call, what);
 }
 
 }  // namespace vexotest

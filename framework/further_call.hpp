@@ -129,19 +129,36 @@ inline bool any_behaviour_listed(const std::vector<std::string>& caseNames) {
 
 // ---- what a call is handed --------------------------------------------------
 
-// The descriptors and the region array a call is handed through pointers,
-// beside the case's own copies of them. The library may write to what it is
-// handed; the references and comparisons read the case's copies, and
-// restore() hands the library the case's values again before every call.
-struct CallArguments {
+// What a case hands the library through pointers (descriptors, regions,
+// sizes, per-image arrays), beside the case's own copies of it. The library
+// may write to what it is handed; the references and comparisons read the
+// case's copies, and restore() hands the library the case's values again.
+// The further-call step calls it before the expected output is computed and
+// again right before the call: every case owner hands its arguments afresh
+// this one way.
+class Handed {
+public:
+    virtual void restore() = 0;
+
+protected:
+    Handed() = default;
+    Handed(const Handed&) = default;
+    Handed& operator=(const Handed&) = default;
+    ~Handed() = default;
+};
+
+// The descriptors and the region array of an image call, beside the case's
+// own copies of them.
+struct CallArguments : Handed {
     CallArguments(VexoBackend backend, const VexotDesc& src, const VexotDesc& dst, std::vector<VexotROI> regions)
         : srcDesc(src), dstDesc(dst), roi(backend, regions.size()), inputDesc(src), goldenDesc(dst),
           roiVec(std::move(regions)) {
         restore();
     }
 
-    // The case's descriptors and regions into what the library is handed.
-    void restore() {
+    // The case's descriptors and regions into what the library is handed. A
+    // case owner that hands more overrides it and restores these first.
+    void restore() override {
         srcDesc = inputDesc;
         dstDesc = goldenDesc;
         for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
@@ -360,9 +377,10 @@ private:
 // What the step needs of a case owner (T the destination's element type, E
 // the expected output: the destination's own values, or the doubles of the
 // statistics):
-// - arguments: the descriptors and regions the library is handed, given the
-//   case's own values before the expected output is computed and again right
-//   before the call (nullptr where the suite's call builds what it hands);
+// - arguments: what the library is handed (Handed), given the case's own
+//   values before the expected output is computed and again right before
+//   the call (nullptr where the call hands nothing through pointers that a
+//   case keeps, as the statistics calls' results);
 // - dst and handle: the destination, written with the start and read back,
 //   and the handle whose stream the step waits for;
 // - apart(expected): the destination start, apart from the expected output in
@@ -370,7 +388,7 @@ private:
 // - compare(actual, expected): the comparison, from the case's own copies.
 template <typename T, typename E = std::vector<T>>
 struct CallTarget {
-    CallArguments* arguments;
+    Handed* arguments;
     CallDestination<T> dst;
     VexoHandle& handle;
     std::function<std::vector<T>(const E&)> apart;
@@ -385,7 +403,7 @@ struct CallTarget {
 // copies of the descriptor and the regions: build it for the call it serves,
 // after the case's regions are set.
 template <typename T>
-CallTarget<T> image_blocks(CallArguments* arguments, DeviceTensor& dst, VexoHandle& handle, DType dt,
+CallTarget<T> image_blocks(Handed* arguments, DeviceTensor& dst, VexoHandle& handle, DType dt,
                            VexotDesc desc, std::vector<VexotROI> compared, std::vector<VexotROI> apart,
                            VexotRoiType type, std::vector<Bound> bounds) {
     return CallTarget<T>{

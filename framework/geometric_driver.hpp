@@ -259,12 +259,13 @@ struct ResizeCase : GeometricBuffers<T> {
         : B(cfg, resize_src_descriptor(cfg), resize_dst_descriptor(cfg, dstW, dstH)),
           dstSizes(cfg.backend, cfg.size.n),
           dstSizesVec(cfg.size.n, VexotImagePatch{dstW, dstH}) {
-        hand_sizes();
+        restore();
     }
 
-    // The case's own sizes into the size array the library is handed, as
-    // every parameter array is handed afresh before a call.
-    void hand_sizes() {
+    // The case's descriptors, regions and sizes into what the library is
+    // handed.
+    void restore() override {
+        B::restore();
         for (std::size_t i = 0; i < dstSizesVec.size(); ++i) dstSizes[i] = dstSizesVec[i];
     }
 
@@ -281,14 +282,8 @@ struct ResizeCase : GeometricBuffers<T> {
         const std::vector<VexotImagePatch> own = dstSizesVec;
         dstSizesVec = resize_further_sizes(preset_size(), B::goldenDesc.n);
         B::set_regions(varied_roi(B::inputDesc, B::mode));
-        B::further_call_on_blocks(resembled, compared_blocks(), {tolerance}, handle, reference,
-                                  [&] {
-                                      hand_sizes();
-                                      return call();
-                                  },
-                                  what);
+        B::further_call_on_blocks(resembled, compared_blocks(), {tolerance}, handle, reference, call, what);
         dstSizesVec = own;
-        hand_sizes();
         B::set_regions(make_roi(B::inputDesc, B::mode));
     }
 

@@ -235,7 +235,7 @@ void fill_input_nd_nonzero(T* buf, const VexotGenericDesc& d, DType dt, unsigned
 // (the descriptors keep their own copies). The library may write to what it
 // is handed; the references and comparisons read the case's copies, and
 // restore() hands the library the case's values again.
-struct NdCallArguments {
+struct NdCallArguments : Handed {
     NdCallArguments(NdDescriptor& src, NdDescriptor& dst, PinnedArray<Vexo32u>& regions,
                     std::vector<Vexo32u> ownRegions)
         : srcDesc(src), dstDesc(dst), roi(regions), roiVec(std::move(ownRegions)) {
@@ -243,7 +243,7 @@ struct NdCallArguments {
     }
 
     // The case's descriptors and region tensor into what the library is handed.
-    void restore() {
+    void restore() override {
         srcDesc.restore();
         dstDesc.restore();
         for (std::size_t i = 0; i < roiVec.size(); ++i) roi[i] = roiVec[i];
@@ -291,12 +291,9 @@ CallTarget<T> nd_tensor(DeviceTensor& dst, VexoHandle& handle, const VexotGeneri
 template <class T, class Expected, class Call>
 void further_call_nd(const Resembled& resembled, NdCallArguments& arguments, DeviceTensor& dst, VexoHandle& handle,
                      DType dt, Bound bound, Expected expected, Call call, const std::string& what) {
-    further_call<T>(resembled, nd_tensor<T>(dst, handle, *arguments.dstDesc, dt, bound), expected,
-                    [&] {
-                        arguments.restore();
-                        return call();
-                    },
-                    what);
+    CallTarget<T> target = nd_tensor<T>(dst, handle, *arguments.dstDesc, dt, bound);
+    target.arguments = &arguments;
+    further_call<T>(resembled, target, expected, call, what);
 }
 
 }  // namespace vexotest

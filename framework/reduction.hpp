@@ -107,7 +107,7 @@ enum class StatisticsInput { Pattern, Contrast };
 // makes its own call and comparison with them, then its further calls
 // (statistics_further_calls).
 template <typename Tin, typename Tout>
-struct StatisticsCase : StatisticsInputs<Tin> {
+struct StatisticsCase : StatisticsInputs<Tin>, Handed {
     template <typename Reference>
     StatisticsCase(const TestConfig& cfg, Reference reference)
         : StatisticsInputs<Tin>(cfg),
@@ -118,6 +118,18 @@ struct StatisticsCase : StatisticsInputs<Tin> {
           desc(this->inputDesc) {
         src.write(this->input.data(), this->bytes);
         for (std::size_t i = 0; i < this->outLen; ++i) out[i] = Tout(0);
+    }
+
+    // The case's descriptor and regions into what the library is handed.
+    void restore() override {
+        desc = this->inputDesc;
+        for (std::size_t i = 0; i < this->roiVec.size(); ++i) this->roi[i] = this->roiVec[i];
+    }
+
+    // New regions of the case (one per image), handed at once.
+    void set_regions(const std::vector<VexotROI>& regions) {
+        this->roiVec = regions;
+        restore();
     }
 
     std::vector<double> golden;
@@ -216,7 +228,7 @@ template <typename Tin, typename Tout, typename Reference, typename Call>
 void statistics_further_calls(const TestConfig& cfg, StatisticsCase<Tin, Tout>& c, Reference reference, Call call,
                               Bound bound) {
     const CallTarget<Tout, std::vector<double>> results{
-        nullptr, c.out, c.handle,
+        &c, c.out, c.handle,
         [](const std::vector<double>& expected) {
             std::vector<Tout> start(expected.size());
             for (std::size_t i = 0; i < expected.size(); ++i) start[i] = result_apart_from<Tout>(expected[i]);
@@ -231,14 +243,10 @@ void statistics_further_calls(const TestConfig& cfg, StatisticsCase<Tin, Tout>& 
         const std::vector<Tin> input =
             statistics_contrast_input<Tin>(c.inputDesc, f.regions.data(), VexotRoiType::XYWH, cfg.dtype, f.turn);
         c.src.write(input.data(), c.bytes);
+        c.set_regions(f.regions);
         further_call<Tout>(
             Resembled::no_case(), results,
-            [&] { return reference(input.data(), c.inputDesc, f.regions.data(), StatisticsInput::Contrast); },
-            [&] {
-                c.desc = c.inputDesc;
-                for (std::size_t i = 0; i < f.regions.size(); ++i) c.roi[i] = f.regions[i];
-                return call();
-            },
+            [&] { return reference(input.data(), c.inputDesc, c.roiVec.data(), StatisticsInput::Contrast); }, call,
             f.what);
     }
 }

@@ -166,6 +166,17 @@ struct VoxelCase {
         for (Vexo32u i = 0; i < cfg.size.n; ++i) roi[i] = regions[i];
     }
 
+    // What a further call with the regions `regions` is handed afresh.
+    class HandedRegions final : public Handed {
+    public:
+        HandedRegions(VoxelCase& c, const std::vector<VexotROI3D>& regions) : c_(c), regions_(regions) {}
+        void restore() override { c_.hand_afresh(regions_); }
+
+    private:
+        VoxelCase& c_;
+        const std::vector<VexotROI3D>& regions_;
+    };
+
     // A target of a further call with the case's destination and handle and
     // a start and a comparison of the suite's own.
     CallTarget<T> target(std::function<std::vector<T>(const std::vector<T>&)> apart,
@@ -204,13 +215,10 @@ struct VoxelCase {
     template <class Expected, class Call>
     void further_call(const Resembled& resembled, const std::vector<VexotROI3D>& regions, const CallTarget<T>& target,
                       Expected expected, Call call, const std::string& what) {
-        vexotest::further_call<T>(
-            resembled, target, expected,
-            [&] {
-                hand_afresh(regions);
-                return call();
-            },
-            what);
+        HandedRegions handed(*this, regions);
+        CallTarget<T> handing = target;
+        handing.arguments = &handed;
+        vexotest::further_call<T>(resembled, handing, expected, call, what);
     }
 
     // The same, compared block by block within bound (region_blocks):
