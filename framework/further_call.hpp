@@ -109,14 +109,6 @@ std::string case_name_of(const TestConfig& cfg, const P& op) {
     return suffix.empty() ? config_name(cfg) : config_name(cfg) + "_" + suffix;
 }
 
-// The case names of configuration cfg with each parameter token of `tokens`
-// ("rot30_NN", "Barrel", ...).
-inline std::vector<std::string> case_names_of(const TestConfig& cfg, std::initializer_list<std::string> tokens) {
-    std::vector<std::string> names;
-    for (const std::string& t : tokens) names.push_back(config_name(cfg) + "_" + t);
-    return names;
-}
-
 // True when the skip list lists any of the cases named: a further call that
 // exercises what several cases exercise (one per value it hands the images)
 // is left out when one of them is listed. Every name is asked about, so that
@@ -330,6 +322,30 @@ private:
     explicit Resembled(std::vector<std::string> caseNames) : caseNames_(std::move(caseNames)) {}
     std::vector<std::string> caseNames_;
 };
+
+// The registered cases of configuration cfg with each of `records`, the
+// suite's parameter records (or their case-name tokens, "shift_NN",
+// "Barrel", ...) that a further call hands the images, but the running
+// case's own (cfg with `own`) and repeats: the cases the call resembles. The
+// running case exercises its own behaviour and is never listed while it
+// runs, so its name is left out. Every suite names the cases its further
+// calls resemble here, from the records it has chosen.
+template <typename P>
+Resembled resembled_cases(const TestConfig& cfg, const P& own, const std::vector<std::string>& tokens) {
+    const std::string ownName = case_name_of(cfg, own);
+    std::vector<std::string> names;
+    for (const std::string& t : tokens) {
+        const std::string name = t.empty() ? config_name(cfg) : config_name(cfg) + "_" + t;
+        if (name != ownName && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return Resembled::cases(names);
+}
+template <typename P>
+Resembled resembled_cases(const TestConfig& cfg, const P& own, const std::vector<P>& records) {
+    std::vector<std::string> tokens;
+    for (const P& r : records) tokens.push_back(r.name());
+    return resembled_cases(cfg, own, tokens);
+}
 
 // Where a further call's result lands: a device operand, or a pinned host
 // array the library writes its results into (the statistics results).

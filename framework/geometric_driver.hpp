@@ -3,9 +3,7 @@
 // correction, fisheye, phase, JPEG distortion) share:
 // - the interpolation's case-name token and tolerance rule, and the
 //   configurations of the resampling suites;
-// - the names of the cases a further call resembles, without the running
-//   case's own, and the first other value of a further call whose case is not
-//   listed;
+// - the first other value of a further call whose case is not listed;
 // - the case owners RegionCase (the region-sized block at the top-left corner
 //   of each destination image) and ResizeCase (the block of each image's
 //   destination size): they build what a case's own call is handed and what
@@ -61,24 +59,6 @@ inline std::vector<TestConfig> resampling_configs() {
 }
 
 // ---- the cases a further call resembles -------------------------------------
-
-// The cases of configuration cfg with each parameter token of `tokens`
-// ("shift_NN", "Barrel", ...), but the running case's own (cfg with op) and
-// repeats: the cases a further call of case op resembles. The running case
-// exercises its own behaviour and is never listed while it runs, so its name
-// is left out.
-template <typename P>
-Resembled resembled_cases(const TestConfig& cfg, const P& op, const std::vector<std::string>& tokens) {
-    const std::string own = case_name_of(cfg, op);
-    std::vector<std::string> names;
-    for (const std::string& t : tokens) {
-        const std::string name = config_name(cfg) + "_" + t;
-        bool seen = name == own;
-        for (const std::string& n : names) seen = seen || n == name;
-        if (!seen) names.push_back(name);
-    }
-    return Resembled::cases(names);
-}
 
 // The first of `candidates` (parameter records of the running suite, none of
 // them the running case's) whose case of configuration cfg the skip list

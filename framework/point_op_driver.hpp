@@ -209,38 +209,33 @@ struct PointOp {
         call;
     // The bound of every element a further call compares.
     Bound bound;
-    // The case names of the behaviours a value exercises, registered cases of
-    // the running suite other than the running case (none when the value
-    // exercises only what the running case exercises): a further call with
-    // that value is left out while the skip list lists one of them.
-    std::function<std::vector<std::string>(const P& value)> resembles;
+    // The registered records (values of the suite's instantiation) whose
+    // cases of the running configuration a value exercises: a further call
+    // with that value is left out while the skip list lists one of them
+    // other than the running case (resembled_cases).
+    std::function<std::vector<P>(const P& value)> resembles;
 };
 
 // The behaviours of a suite that registers, for every configuration, one
 // case per value of `registered` (the values of its instantiation): a value
-// resembles the case of the same configuration with the value's own token
-// when the suite registers one, and no case otherwise. The running case
-// (`own`) is never among them: it runs, so the list does not list it, and a
-// further call that exercises only what it exercises asks nothing.
+// exercises the case with its own token when the suite registers one, and
+// no case otherwise. The running case is never asked about: it runs, so the
+// list does not list it, and a further call that exercises only what it
+// exercises asks nothing.
 template <typename P>
-std::function<std::vector<std::string>(const P&)> resembles_registered(const TestConfig& cfg, const P& own,
-                                                                     const std::vector<P>& registered) {
-    std::vector<std::string> others;
-    for (const P& r : registered)
-        if (r.name() != own.name()) others.push_back(r.name());
-    return [cfg, others](const P& value) {
-        std::vector<std::string> names;
-        if (std::find(others.begin(), others.end(), value.name()) != others.end())
-            names.push_back(case_name_of(cfg, value));
-        return names;
+std::function<std::vector<P>(const P&)> resembles_registered(const std::vector<P>& registered) {
+    return [registered](const P& value) {
+        for (const P& r : registered)
+            if (r.name() == value.name()) return std::vector<P>{r};
+        return std::vector<P>{};
     };
 }
 
 // For a suite whose cases are its configurations alone: the running case is
 // the only one of its configuration, so no value resembles another case.
 template <typename P>
-std::function<std::vector<std::string>(const P&)> resembles_no_other_case() {
-    return [](const P&) { return std::vector<std::string>{}; };
+std::function<std::vector<P>(const P&)> resembles_no_other_case() {
+    return [](const P&) { return std::vector<P>{}; };
 }
 
 // The value of an operation that takes none: the images of a batch differ
@@ -339,25 +334,26 @@ void point_case_start(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& valu
     ops.set(values);
 }
 
-// The registered cases whose behaviours the values exercise, each once.
+// The registered cases whose behaviours the values exercise, but the
+// running case (`own`'s), each once.
 template <typename T, typename P>
-Resembled point_values_resemble(const PointOp<T, P>& ops, const std::vector<P>& values) {
-    std::vector<std::string> names;
+Resembled point_values_resemble(const PointOpCase<T>& c, const PointOp<T, P>& ops, const P& own,
+                                const std::vector<P>& values) {
+    std::vector<P> records;
     for (const P& v : values)
-        for (const std::string& name : ops.resembles(v))
-            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-    return Resembled::cases(names);
+        for (const P& r : ops.resembles(v)) records.push_back(r);
+    return resembled_cases(c.cfg, own, records);
 }
 
-// A further call with image i given values[i] and the case's current
-// regions, through the further-call step. `what` names the call in a
-// failure.
+// A further call of the case whose own value is `own`, with image i given
+// values[i] and the case's current regions, through the further-call step.
+// `what` names the call in a failure.
 template <typename T, typename P>
-void point_further_call(PointOpCase<T>& c, const PointOp<T, P>& ops, const std::vector<P>& values,
+void point_further_call(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& own, const std::vector<P>& values,
                         const std::string& what) {
     further_call<T>(
-        point_values_resemble(ops, values), point_blocks(c, ops), [&] { return point_expected(c, ops, values); },
-        [&] { return point_call(c, ops, values); }, what);
+        point_values_resemble(c, ops, own, values), point_blocks(c, ops),
+        [&] { return point_expected(c, ops, values); }, [&] { return point_call(c, ops, values); }, what);
 }
 
 // The call in which the images of a batch differ: even images keep the
@@ -371,7 +367,7 @@ void point_call_with_odd_images_varied(PointOpCase<T>& c, const PointOp<T, P>& o
     const bool sameValue = value.name() == other.name();
     if (n < 2 || (sameValue && c.cfg.roi == Roi::Full)) return;
     c.set_regions(varied_roi(c.inputDesc, c.cfg.roi));
-    point_further_call(c, ops, alternating(n, value, other),
+    point_further_call(c, ops, value, alternating(n, value, other),
                        sameValue ? "the regions of odd images moved" : "images with values and regions of their own");
 }
 
@@ -383,7 +379,8 @@ void point_further_calls(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& v
                          const P& other) {
     for (const P& v : further) {
         if (testing::Test::HasFatalFailure()) return;
-        point_further_call(c, ops, std::vector<P>(c.cfg.size.n, v), "further call with " + case_name_of(c.cfg, v));
+        point_further_call(c, ops, value, std::vector<P>(c.cfg.size.n, v),
+                           "further call with " + case_name_of(c.cfg, v));
     }
     if (!testing::Test::HasFatalFailure()) point_call_with_odd_images_varied(c, ops, value, other);
 }

@@ -70,7 +70,7 @@ void run_blend(const TestConfig& cfg, const BlendParams& op) {
                                handle.get(), cfg.backend);
         },
         kRoundingTolerance(cfg.dtype),
-        resembles_registered(cfg, op, kBlendValues)};
+        resembles_registered(kBlendValues)};
     // The case's own call, every image given op, and its comparison.
     point_case_start(c, ops, op);
     {

@@ -66,7 +66,7 @@ void run_brightness(const TestConfig& cfg, const BrightnessParams& op) {
                                     XYWH, handle.get(), cfg.backend);
         },
         kRoundingTolerance(cfg.dtype),
-        resembles_registered(cfg, op, kBrightnessValues)};
+        resembles_registered(kBrightnessValues)};
     // The case's own call, every image given op, and its comparison.
     point_case_start(c, ops, op);
     {

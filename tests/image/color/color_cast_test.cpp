@@ -76,7 +76,7 @@ void run_color_cast(const TestConfig& cfg, const ColorCastParams& op) {
                                     XYWH, handle.get(), cfg.backend);
         },
         kColorCastTolerance(cfg.dtype),
-        resembles_registered(cfg, op, kColorCastValues)};
+        resembles_registered(kColorCastValues)};
     // The case's own call, every image given op, and its comparison.
     point_case_start(c, ops, op);
     {

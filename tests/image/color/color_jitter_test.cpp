@@ -50,23 +50,22 @@ std::array<bool, 4> moved(const ColorJitterParams& v) {
     return {v.brightness != 0.0f, v.contrast != 0.0f, v.hue != 0.0f, v.saturation != 1.0f};
 }
 
-// The behaviours a set exercises, as the case names of the registered sets of
-// the configuration that move no parameter v leaves: the identity (every set
-// applies the matrix), and those that move one of v's parameters alone
-// (brightness off 0 is the b0p25 set, contrast off 0 the c0p25 set, hue off 0
-// the h90 set, saturation off 1 the s0 set). The running case's own set is
-// left out. A further call is left out while the skip list lists one of them.
-std::vector<std::string> resembled_sets(const TestConfig& cfg, const ColorJitterParams& own,
-                                        const ColorJitterParams& v) {
+// The behaviours a set exercises, as the registered sets that move no
+// parameter v leaves: the identity (every set applies the matrix), and those
+// that move one of v's parameters alone (brightness off 0 is the b0p25 set,
+// contrast off 0 the c0p25 set, hue off 0 the h90 set, saturation off 1 the
+// s0 set). A further call is left out while the skip list lists the case of
+// one of them other than the running one.
+std::vector<ColorJitterParams> resembled_sets(const ColorJitterParams& v) {
     const std::array<bool, 4> byValue = moved(v);
-    std::vector<std::string> names;
+    std::vector<ColorJitterParams> sets;
     for (const ColorJitterParams& s : color_jitter_sets<ColorJitterParams>()) {
         const std::array<bool, 4> bySet = moved(s);
         bool within = true;
         for (std::size_t k = 0; k < 4; ++k) within = within && (byValue[k] || !bySet[k]);
-        if (within && s.name() != own.name()) names.push_back(case_name_of(cfg, s));
+        if (within) sets.push_back(s);
     }
-    return names;
+    return sets;
 }
 
 template <typename T>
@@ -95,7 +94,7 @@ void run_color_jitter(const TestConfig& cfg, const ColorJitterParams& op) {
                                       hue.data(), saturation.data(), roi.data(), XYWH, handle.get(), cfg.backend);
         },
         kColorJitterTolerance(cfg.dtype),
-        [&](const ColorJitterParams& v) { return resembled_sets(cfg, op, v); }};
+        resembled_sets};
     // The case's own call, every image given op, and its comparison.
     point_case_start(c, ops, op);
     {

@@ -69,7 +69,7 @@ void run_color_temperature(const TestConfig& cfg, const ColorTemperatureParams& 
                                            XYWH, handle.get(), cfg.backend);
         },
         kColorTemperatureTolerance(cfg.dtype),
-        resembles_registered(cfg, op, kColorTemperatureValues)};
+        resembles_registered(kColorTemperatureValues)};
     // The case's own call, every image given op, and its comparison.
     point_case_start(c, ops, op);
     {

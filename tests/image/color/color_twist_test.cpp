@@ -71,7 +71,7 @@ void run_color_twist(const TestConfig& cfg, const ColorTwistParams& op) {
                                      hue.data(), saturation.data(), roi.data(), XYWH, handle.get(), cfg.backend);
         },
         kColorTwistTolerance(cfg.dtype),
-        resembles_registered(cfg, op, kColorTwistValues)};
+        resembles_registered(kColorTwistValues)};
     // The case's own call, every image given op, and its comparison.
     point_case_start(c, ops, op);
     {

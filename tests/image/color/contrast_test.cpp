@@ -66,7 +66,7 @@ void run_contrast(const TestConfig& cfg, const ContrastParams& op) {
                                   XYWH, handle.get(), cfg.backend);
         },
         kRoundingTolerance(cfg.dtype),
-        resembles_registered(cfg, op, kContrastValues)};
+        resembles_registered(kContrastValues)};
     // The case's own call, every image given op, and its comparison.
     point_case_start(c, ops, op);
     {

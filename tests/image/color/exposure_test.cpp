@@ -66,7 +66,7 @@ void run_exposure(const TestConfig& cfg, const ExposureParams& op) {
                                   handle.get(), cfg.backend);
         },
         kRoundingTolerance(cfg.dtype),
-        resembles_registered(cfg, op, kExposureValues)};
+        resembles_registered(kExposureValues)};
     // The case's own call, every image given op, and its comparison.
     point_case_start(c, ops, op);
     {

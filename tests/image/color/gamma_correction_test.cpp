@@ -66,7 +66,7 @@ void run_gamma_correction(const TestConfig& cfg, const GammaCorrectionParams& op
                                           handle.get(), cfg.backend);
         },
         kRoundingTolerance(cfg.dtype),
-        resembles_registered(cfg, op, kGammaCorrectionValues)};
+        resembles_registered(kGammaCorrectionValues)};
     // The case's own call, every image given op, and its comparison.
     point_case_start(c, ops, op);
     {

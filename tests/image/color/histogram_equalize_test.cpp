@@ -71,7 +71,7 @@ void run_histogram_equalize(const TestConfig& cfg, PointOpFill<T> fill = fill_po
         },
         vexot_histogram_equalize);
     if (fill != fill_point_flat<T>) {
-        point_further_call(c, ops, std::vector<NoValues>(cfg.size.n), what);
+        point_further_call(c, ops, NoValues{}, std::vector<NoValues>(cfg.size.n), what);
         return;
     }
     point_case_start(c, ops, NoValues{});

@@ -53,7 +53,7 @@ void run_hue(const TestConfig& cfg, const HueParams& op) {
                              handle.get(), cfg.backend);
         },
         kRoundingTolerance(cfg.dtype),
-        resembles_registered(cfg, op, kHueValues)};
+        resembles_registered(kHueValues)};
     // The case's own call, every image given op, and its comparison.
     point_case_start(c, ops, op);
     {

@@ -55,7 +55,7 @@ void run_saturation(const TestConfig& cfg, const SaturationParams& op) {
                                     handle.get(), cfg.backend);
         },
         kRoundingTolerance(cfg.dtype),
-        resembles_registered(cfg, op, kSaturationValues)};
+        resembles_registered(kSaturationValues)};
     // The case's own call, every image given op, and its comparison.
     point_case_start(c, ops, op);
     {

@@ -49,11 +49,11 @@ const std::vector<ChannelPermuteParams> kChannelPermuteOrders{{{2, 0, 1}}};
 // no case of resembles no case.
 Resembled cases_of_orders(const TestConfig& cfg, const ChannelPermuteParams& own,
                           const std::vector<ChannelPermuteParams>& orders) {
-    std::vector<std::string> names;
+    std::vector<ChannelPermuteParams> registered;
     for (const ChannelPermuteParams& o : orders)
         for (const ChannelPermuteParams& r : kChannelPermuteOrders)
-            if (o.name() == r.name() && r.name() != own.name()) names.push_back(case_name_of(cfg, r));
-    return Resembled::cases(names);
+            if (o.name() == r.name()) registered.push_back(r);
+    return resembled_cases(cfg, own, registered);
 }
 
 template <typename T>

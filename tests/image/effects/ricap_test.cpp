@@ -52,12 +52,11 @@ const std::vector<RicapParams> kRicapParams = {
 // the record with op's quadrant sizes whose patches come from distinct
 // images ("bound" has "quad"'s quadrants; "quad" and "quad8" are such records
 // themselves, and no record shares "single"'s quadrants).
-std::vector<std::string> distinct_sources_siblings(const TestConfig& cfg, const RicapParams& op) {
-    std::vector<std::string> names;
+Resembled distinct_sources_siblings(const TestConfig& cfg, const RicapParams& op) {
+    std::vector<RicapParams> siblings;
     for (const RicapParams& p : kRicapParams)
-        if (p.tag != op.tag && p.distinctSources && p.w0 == op.w0 && p.h0 == op.h0)
-            names.push_back(case_name_of(cfg, p));
-    return names;
+        if (p.distinctSources && p.w0 == op.w0 && p.h0 == op.h0) siblings.push_back(p);
+    return resembled_cases(cfg, op, siblings);
 }
 
 template <typename T>
@@ -129,7 +128,7 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
     for (Vexo32u n = 0; n < N; ++n)
         for (Vexo32u k = 0; k < 4; ++k) permVec[n * 4 + k] = (n + 2 * k + 1) % N;
     call_over_whole_images<T>(args, dst, handle, cfg.dtype, handed,
-                              Resembled::cases(distinct_sources_siblings(cfg, op)), 0.0, reference,
+                              distinct_sources_siblings(cfg, op), 0.0, reference,
                               [&] {
                                   return vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(),
                                                      cropRegion.data(), XYWH, handle.get(), cfg.backend);

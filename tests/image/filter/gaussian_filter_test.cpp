@@ -72,11 +72,11 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
     const float other = op.stdDev == 0.25f ? 1.0f : 0.25f;
     const std::vector<float> stdDevs = alternating(cfg.size.n, op.stdDev, other);
     const GaussianFilterParams odd{op.kernelSize, other};
-    std::vector<std::string> resembles;
+    std::vector<GaussianFilterParams> resembles;
     if (std::find(kGaussianFilterParams.begin(), kGaussianFilterParams.end(), odd) != kGaussianFilterParams.end())
-        resembles.push_back(case_name_of(cfg, odd));
+        resembles.push_back(odd);
     window_further_call_images_apart(
-        c, cfg, ImagesApart::ValuesAndRegions, Resembled::cases(resembles), kGaussianFilterTolerance(cfg.dtype),
+        c, cfg, ImagesApart::ValuesAndRegions, resembled_cases(cfg, op, resembles), kGaussianFilterTolerance(cfg.dtype),
         {{stdDev, stdDevs}},
         [&](const SingleImage<T>& im) {
             gaussian_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize,
