@@ -543,6 +543,17 @@ TEST(ProgramEntry, HelpAndUnknownFlags) {
     }
 }
 
+// Arguments GoogleTest does not know, other than --gtest_ flags, are left as they are and
+// ignored, beside a report file too.
+TEST(ProgramEntry, OtherArgumentsStayIgnored) {
+    const std::string report = testing::TempDir() + "vexotest_other_args_" + std::to_string(getpid()) + ".xml";
+    check_scenario(kDemo, {{"--gtest_filter=Basic.Pass", "positional", "--verbose", "-x", "--gtest_output=xml:" + report},
+                           "{G}[  PASSED  ]{0} Basic.Pass {D}(#.##s){0}\n",
+                           0,
+                           ""});
+    EXPECT_EQ(std::remove(report.c_str()), 0) << "no report written to " << report;
+}
+
 // A shuffled run names its seed on the line after the header, in every repetition; the seed
 // given back repeats the order.
 TEST(ProgramEntry, ShuffledRunNamesItsSeed) {
