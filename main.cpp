@@ -2,10 +2,15 @@
 // with the concise reporter unless VEXO_TEST_PLAIN_OUTPUT asks for GoogleTest's own output.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "framework/fatal_signal.hpp"
 #include "framework/reporter.hpp"
@@ -16,9 +21,12 @@ namespace testing {
 namespace internal {
 extern bool g_help_flag;
 
-// GoogleTest's own test of a case's name against the --gtest_filter flag.
+// GoogleTest's own test of a case's name against the --gtest_filter flag, and the format
+// and path of the report file that --gtest_output (or GTEST_OUTPUT) asks for.
 class UnitTestOptions {
 public:
+    static std::string GetOutputFormat();
+    static std::string GetAbsolutePathToOutputFile();
     static bool FilterMatchesTest(const std::string& test_suite_name, const std::string& test_name);
 };
 }  // namespace internal
@@ -75,6 +83,91 @@ inline bool filter_selects_a_case() {
     return false;
 }
 
+// The XML or JSON report file GoogleTest writes at the end of every iteration, as GoogleTest
+// names it (a path ending in "/" is a folder, in which it writes a new file named after the
+// program); empty when the run writes none.
+inline std::string report_file_path() {
+    const std::string format = testing::internal::UnitTestOptions::GetOutputFormat();
+    if (format != "xml" && format != "json") return "";
+    return testing::internal::UnitTestOptions::GetAbsolutePathToOutputFile();
+}
+
+inline std::string errno_text(int error) { return std::strerror(error); }
+
+// Creates the folders above `path` that do not exist, as GoogleTest does before it writes the
+// report; the reason when one cannot be made, empty otherwise.
+inline std::string make_parent_folders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (folder.empty() || folder.back() == '/') continue;
+        struct stat st;
+        if (stat(folder.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
+            continue;
+        }
+        if (errno != ENOENT) return folder + ": " + errno_text(errno);
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            return "cannot create the folder " + folder + ": " + errno_text(errno);
+        }
+    }
+    return "";
+}
+
+// Clears what an earlier run left at the report's path, so that a run that ends before it
+// writes its report (a crash) leaves none, and makes sure the report can be written there.
+// A regular file is removed (emptied where it cannot be removed); through a link, the file
+// it names is emptied, as GoogleTest writes through the link; a missing file is created and
+// removed again, in the folders GoogleTest would create. A device or a pipe (/dev/stdout)
+// is only checked for writing. The reason when the report cannot be written, empty
+// otherwise.
+inline std::string clear_report_file(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOTDIR) {
+            const std::string folders = make_parent_folders(path);
+            return folders.empty() ? errno_text(error) : folders;
+        }
+        if (error != ENOENT) return errno_text(error);
+        const std::string folders = make_parent_folders(path);
+        if (!folders.empty()) return folders;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) return errno_text(errno);
+        close(fd);
+        unlink(path.c_str());
+        return "";
+    }
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        if (stat(path.c_str(), &target) == 0) {
+            if (S_ISDIR(target.st_mode)) return "it is a link to a folder";
+            if (!S_ISREG(target.st_mode)) return access(path.c_str(), W_OK) == 0 ? "" : errno_text(errno);
+        }
+    } else if (!S_ISREG(st.st_mode)) {
+        return access(path.c_str(), W_OK) == 0 ? "" : errno_text(errno);
+    } else if (unlink(path.c_str()) == 0) {
+        return "";
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno_text(errno);
+    close(fd);
+    return "";
+}
+
+// Before any case runs: no earlier report stays at the path this run writes its report to,
+// and a path the report cannot be written to stops the run (GoogleTest would find out only
+// when the run is over, and abort). False, with the message written, when it stops.
+inline bool prepare_report_file() {
+    const std::string path = report_file_path();
+    if (path.empty()) return true;
+    const std::string reason = clear_report_file(path);
+    if (reason.empty()) return true;
+    std::fprintf(stderr, "error: cannot write the report file %s (--gtest_output=%s): %s\n", path.c_str(),
+                 ::testing::FLAGS_gtest_output.c_str(), reason.c_str());
+    return false;
+}
+
 }  // namespace vexotest_main
 
 int main(int argc, char** argv) {
@@ -84,6 +177,7 @@ int main(int argc, char** argv) {
     case vexotest_main::HelpRequest::UnknownFlag: return 1;
     case vexotest_main::HelpRequest::None: break;
     }
+    if (!vexotest_main::prepare_report_file()) return 1;
     if (std::getenv("VEXO_TEST_PLAIN_OUTPUT") == nullptr) {
         vexotest::install_concise_reporter();
     }

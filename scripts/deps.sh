@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks that the tools the build needs are there: CMake, Ninja, a C++17 compiler,
-# GoogleTest, and nm and c++filt (the installed-mode import check). Whatever is
+# Checks that the tools the build needs are there: CMake, Ninja, a C++17 compiler
+# with its assembler, GoogleTest, and nm, c++filt and objdump (the installed-mode
+# import check and configure). Whatever is
 # missing is installed with apt-get where apt-get is there, and everything is
 # checked again; elsewhere the script says what to install and fails.
 set -uo pipefail
@@ -17,17 +18,27 @@ first_error() {
   printf '%s\n' "${line:-(no message)}"
 }
 
+# Whether a failed build (its log) failed for want of the assembler: none on
+# PATH, and the compiler says it could not run "as".
+assembler_missing() {
+  ! command -v as >/dev/null 2>&1 && grep -qE "['\"\`]as['\"]" "$1"
+}
+
 # Sets missing_tools, missing_packages (the Debian packages that hold them) and
 # probe_errors (what the tools of a failed probe said).
 check() {
   missing_tools=()
   missing_packages=()
   probe_errors=()
-  need() { missing_tools+=("$1"); missing_packages+=("$2"); }
+  need() {
+    missing_tools+=("$1")
+    [[ " ${missing_packages[*]} " == *" $2 "* ]] || missing_packages+=("$2")
+  }
 
   command -v cmake >/dev/null 2>&1 || need "CMake" cmake
   command -v ninja >/dev/null 2>&1 || need "Ninja" ninja-build
-  command -v nm >/dev/null 2>&1 && command -v c++filt >/dev/null 2>&1 || need "nm and c++filt" binutils
+  command -v nm >/dev/null 2>&1 && command -v c++filt >/dev/null 2>&1 && command -v objdump >/dev/null 2>&1 ||
+    need "nm, c++filt and objdump" binutils
 
   local cxx="${CXX:-}" candidate
   if [ -z "$cxx" ]; then
@@ -47,6 +58,10 @@ check() {
       need "GoogleTest" libgtest-dev
       probe_errors+=("a GoogleTest program does not build with $cxx: $(first_error "$scratch/g.log")")
     fi
+  elif assembler_missing "$scratch/c.log"; then
+    # The compiler is there; what it runs to assemble is not.
+    need "an assembler (as)" binutils
+    probe_errors+=("a C++17 program does not build with $cxx: $(first_error "$scratch/c.log")")
   else
     need "a C++17 compiler" g++
     need "GoogleTest" libgtest-dev

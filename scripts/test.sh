@@ -7,15 +7,23 @@
 # and the suite with the skip list off), unless VEXOTEST_SKIP_SANITIZERS is set
 # to a non-empty value.
 # VEXOTEST_JOBS: how many compilations and test programs run at once (default:
-# every core).
+# every core). build/ and build-sanitize/ are configured for the stand-ins
+# whatever they held before.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${VEXOTEST_JOBS:-$(nproc)}"
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "error: VEXOTEST_JOBS must be a whole number of jobs above 0, not '$jobs'" >&2
+  exit 2
+fi
 bash "$root/scripts/deps.sh"
+standins=(-DVEXOTEST_USE_INSTALLED_LIBRARY=OFF -UVEXO_ROOT -UTAVU_ROOT -UVEXO_LIBRARY -UVEXO_INCLUDE_DIR
+          -UTAVU_LIBRARY -UTAVU_INCLUDE_DIR)
 
-cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+cmake -S "$root" -B "$root/build" -G Ninja "${standins[@]}" >/dev/null
 cmake --build "$root/build" -j "$jobs"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+(cd "$root/build" && bash "$root/scripts/check_loader.sh" "$root/build/vexotest" "$root/build" &&
+ ctest --output-on-failure -j "$jobs")
 
 # Installed mode: the stand-ins laid out as a runtime-style install (public
 # headers in include/, only the versioned shared objects in lib64/, no
@@ -58,7 +66,7 @@ echo "loader: the installed-mode build loads its libraries from $prefix/lib64; L
 bash "$root/scripts/check_install_search.sh" "$root/build" "$root/build-search"
 
 if [ "${VEXOTEST_SKIP_SANITIZERS:-}" = "" ]; then
-  cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DVEXOTEST_SANITIZE=ON >/dev/null
+  cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DVEXOTEST_SANITIZE=ON "${standins[@]}" >/dev/null
   cmake --build "$root/build-sanitize" -j "$jobs"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

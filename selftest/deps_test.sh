@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # scripts/deps.sh on a machine without dpkg and apt: with every tool there it
 # succeeds; with one missing it names it and fails; when its test program does
-# not build (no assembler) it shows the compiler's own error beside what it
-# names. With an apt-get (a stand-in that installs what it is told to, or
+# not build for want of the assembler it names the assembler and binutils (not
+# the compiler or GoogleTest) and shows the compiler's own error. With an apt-get (a stand-in that installs what it is told to, or
 # nothing): it checks again after installing, succeeds when the tool came and
 # fails naming what is still missing, with the compiler's own error.
 set -euo pipefail
@@ -65,8 +65,13 @@ status=0
 err="$(LC_ALL=C PATH="$bin" bash "$deps" 2>&1 >/dev/null)" || status=$?
 if [ "$status" -eq 0 ]; then echo "FAIL: deps.sh succeeded without an assembler" >&2; exit 1; fi
 case "$err" in
-  *"missing: a C++17 compiler, GoogleTest"*) ;;
-  *) echo "FAIL: deps.sh did not name the compiler without an assembler: $err" >&2; exit 1 ;;
+  *"missing: an assembler (as)"*"apt-get install binutils"*) ;;
+  *) echo "FAIL: deps.sh did not name the assembler and binutils: $err" >&2; exit 1 ;;
+esac
+case "$err" in
+  *"C++17 compiler"* | *GoogleTest* | *g++\ * | *libgtest-dev*)
+    echo "FAIL: deps.sh asked for the compiler or GoogleTest when only the assembler is missing: $err" >&2
+    exit 1 ;;
 esac
 if ! grep -qE "^  a C\+\+17 program does not build with .*['\"]as['\"]" <<<"$err"; then
   echo "FAIL: deps.sh did not show the compiler's error about the assembler: $err" >&2
@@ -77,12 +82,13 @@ mv "$bin/fake-apt-get" "$bin/apt-get"
 status=0
 err="$(LC_ALL=C APT_INSTALLS="" PATH="$bin" bash "$deps" 2>&1 >/dev/null)" || status=$?
 if [ "$status" -eq 0 ]; then echo "FAIL: deps.sh succeeded after apt-get without an assembler" >&2; exit 1; fi
-after="${err#*still missing after apt-get install }"
-if [ "$after" = "$err" ] || [[ "$after" != *": a C++17 compiler, GoogleTest"* ]] ||
+grep -q "^install .*binutils" "$apt_log" || { echo "FAIL: deps.sh did not ask apt-get for binutils" >&2; exit 1; }
+after="${err#*still missing after apt-get install binutils: }"
+if [ "$after" = "$err" ] || [[ "$after" != "an assembler (as)"* ]] ||
    ! grep -qE "^  a C\+\+17 program does not build with .*['\"]as['\"]" <<<"$after"; then
-  echo "FAIL: deps.sh did not name the compiler still failing after apt-get, with its error: $err" >&2
+  echo "FAIL: deps.sh did not name the assembler still missing after apt-get, with the compiler's error: $err" >&2
   exit 1
 fi
-echo "deps.sh: passes with every tool and no apt; names a missing tool and fails; shows the" \
-     "compiler's own error when it cannot build without an assembler; after apt-get checks again," \
-     "passes when the tool came and names what still fails, with the compiler's error"
+echo "deps.sh: passes with every tool and no apt; names a missing tool and fails; names the" \
+     "assembler and binutils, with the compiler's own error, when it cannot build without one;" \
+     "after apt-get checks again, passes when the tool came and names what still fails"

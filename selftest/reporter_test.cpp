@@ -12,9 +12,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "framework/reporter.hpp"
 #include "selftest/run_program.hpp"
@@ -538,6 +543,17 @@ TEST(ProgramEntry, HelpAndUnknownFlags) {
     }
 }
 
+// Arguments GoogleTest does not know, other than --gtest_ flags, are left as they are and
+// ignored, beside a report file too.
+TEST(ProgramEntry, OtherArgumentsStayIgnored) {
+    const std::string report = testing::TempDir() + "vexotest_other_args_" + std::to_string(getpid()) + ".xml";
+    check_scenario(kDemo, {{"--gtest_filter=Basic.Pass", "positional", "--verbose", "-x", "--gtest_output=xml:" + report},
+                           "{G}[  PASSED  ]{0} Basic.Pass {D}(#.##s){0}\n",
+                           0,
+                           ""});
+    EXPECT_EQ(std::remove(report.c_str()), 0) << "no report written to " << report;
+}
+
 // A shuffled run names its seed on the line after the header, in every repetition; the seed
 // given back repeats the order.
 TEST(ProgramEntry, ShuffledRunNamesItsSeed) {
@@ -590,6 +606,140 @@ TEST(ProgramEntry, FatalSignalLeavesNoXmlReport) {
     run = run_program(kCrash, {"--gtest_filter=Crash.Pass:Crash.Segfault", "--gtest_output=xml:" + report});
     EXPECT_NE(run.err.find("fatal SIGSEGV while running Crash.Segfault"), std::string::npos) << run.err;
     EXPECT_NE(std::remove(report.c_str()), 0) << "a run ended by a signal wrote " << report;
+}
+
+// ---- the report file ------------------------------------------------------------------
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// A report left by an earlier run is gone before any case runs, so a run that a crash ends
+// leaves no report that reads as the earlier pass; a run that completes writes its own. The
+// path comes from the flag or from GTEST_OUTPUT, for both formats; through a link, the file
+// it names is emptied and the link stays.
+TEST(ProgramEntry, EarlierReportGoneBeforeTheRun) {
+    const std::string base = testing::TempDir() + "vexotest_stale_" + std::to_string(getpid());
+    const struct {
+        const char* how;
+        std::string path;
+        bool byEnvironment;
+        const char* format;
+    } cases[] = {
+        {"xml flag", base + ".xml", false, "xml"},
+        {"json flag", base + ".json", false, "json"},
+        {"GTEST_OUTPUT", base + "_env.xml", true, "xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string output = std::string(c.format) + ":" + c.path;
+        EnvChanges env;
+        std::vector<std::string> args;
+        if (c.byEnvironment) {
+            env["GTEST_OUTPUT"] = output;
+        } else {
+            args.push_back("--gtest_output=" + output);
+        }
+        const auto run_with = [&](const std::string& filter) {
+            std::vector<std::string> all = args;
+            all.push_back("--gtest_filter=" + filter);
+            return run_program(kCrash, all, env);
+        };
+        write_file(c.path, "an earlier run's report: everything passed\n");
+        ProgramRun run = run_with("Crash.Pass:Crash.Segfault");
+        EXPECT_NE(run.err.find("fatal SIGSEGV while running Crash.Segfault"), std::string::npos) << run.err;
+        EXPECT_FALSE(file_exists(c.path)) << file_text(c.path);
+        run = run_with("Crash.Pass");
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string report = file_text(c.path);
+        EXPECT_NE(report.find("Pass"), std::string::npos) << report;
+        EXPECT_EQ(report.find("earlier"), std::string::npos) << report;
+        std::remove(c.path.c_str());
+    }
+
+    const std::string target = base + "_target.xml";
+    const std::string link = base + "_link.xml";
+    write_file(target, "an earlier run's report\n");
+    std::remove(link.c_str());
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    const ProgramRun run = run_program(kCrash, {"--gtest_filter=Crash.Segfault", "--gtest_output=xml:" + link});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(file_text(target), "");
+    struct stat st;
+    EXPECT_TRUE(lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    std::remove(link.c_str());
+    std::remove(target.c_str());
+}
+
+// A path ending in "/" is a folder: GoogleTest writes a new file there, named after the
+// program and numbered when that name is taken, and no earlier file in it is touched.
+TEST(ProgramEntry, ReportFolderGetsANewFile) {
+    const std::string folder = testing::TempDir() + "vexotest_reports_" + std::to_string(getpid()) + "/";
+    const std::string first = folder + "crash_demo.xml";
+    const std::string second = folder + "crash_demo_1.xml";
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+    rmdir(folder.c_str());
+    ProgramRun run = run_program(kCrash, {"--gtest_filter=Crash.Pass", "--gtest_output=xml:" + folder});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(file_text(first).find("Pass"), std::string::npos);
+    run = run_program(kCrash, {"--gtest_filter=Crash.Segfault", "--gtest_output=xml:" + folder});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(file_text(first).find("Pass"), std::string::npos);
+    EXPECT_FALSE(file_exists(second));
+    run = run_program(kCrash, {"--gtest_filter=Crash.Pass", "--gtest_output=xml:" + folder});
+    EXPECT_TRUE(file_exists(second));
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+    rmdir(folder.c_str());
+}
+
+// A report path that cannot be written stops the program before any case runs (nothing on
+// standard output, not even the header), with the path and the reason on standard error
+// and exit status 1: GoogleTest would find out only after the whole run, and abort.
+TEST(ProgramEntry, UnwritableReportPathStopsTheRun) {
+    const std::string file = testing::TempDir() + "vexotest_not_a_folder_" + std::to_string(getpid());
+    const std::string folder = file + "_folder";
+    write_file(file, "");
+    mkdir(folder.c_str(), 0777);
+    const struct {
+        std::string output;
+        std::string message;
+    } cases[] = {
+        {"xml:" + file + "/report.xml",
+         "error: cannot write the report file " + file + "/report.xml (--gtest_output=xml:" + file +
+             "/report.xml): " + file + " is not a folder\n"},
+        {"json:" + file + "/deeper/report.json",
+         "error: cannot write the report file " + file + "/deeper/report.json (--gtest_output=json:" + file +
+             "/deeper/report.json): " + file + " is not a folder\n"},
+        {"xml:" + folder, "error: cannot write the report file " + folder + " (--gtest_output=xml:" + folder +
+                              "): it is a folder\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        for (const std::string& program : {kDemo, kSuite}) {
+            const ProgramRun run = run_program(program, {"--gtest_filter=Basic.Pass", "--gtest_output=" + c.output});
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.message);
+            EXPECT_EQ(run.status, 1);
+        }
+    }
+    const ProgramRun run = run_program(kDemo, {"--gtest_filter=Basic.Pass"}, {{"GTEST_OUTPUT", "xml:" + folder}});
+    EXPECT_EQ(run.err, "error: cannot write the report file " + folder + " (--gtest_output=xml:" + folder +
+                           "): it is a folder\n");
+    EXPECT_EQ(run.status, 1);
+    std::remove(file.c_str());
+    rmdir(folder.c_str());
 }
 
 // VEXO_TEST_PLAIN_OUTPUT, set to any value and also to the empty string, keeps

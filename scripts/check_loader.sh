@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Warns, on standard error, when a run of PROGRAM started here, in this
+# environment, would not load the stand-ins built in BUILD_DIR: the loader looks
+# in LD_LIBRARY_PATH (its empty and relative entries too, from the folder the run
+# starts in) before the folders the program records, so a libvexo.so.3 or Tavu
+# runtime there is the one the run tests. `ldd` asks the loader itself.
+# Always succeeds: the run may be meant so.
+#   check_loader.sh PROGRAM BUILD_DIR
+set -uo pipefail
+program="$1"
+build="$2"
+command -v ldd >/dev/null 2>&1 || exit 0
+listing="$(ldd "$program" 2>/dev/null)" || true
+[ -n "$listing" ] || exit 0
+for name in libvexo.so.3 libtavu_runtime.so.1; do
+  # "NAME => PATH (ADDRESS)"; "NAME (ADDRESS)" when the path the loader took is
+  # the bare name, from an empty entry: the folder the run starts in.
+  loaded="$(awk -v name="$name" '$1 == name { print ($2 == "=>" ? $3 : "./" name) }' <<<"$listing")"
+  if [ -z "$loaded" ] || [ "$loaded" = "not" ]; then
+    echo "warning: $program finds no $name here" >&2
+  elif [ "$(readlink -f "$loaded")" != "$(readlink -f "$build/$name")" ]; then
+    # An empty or relative entry gives a path from here.
+    [[ "$loaded" == /* ]] || loaded="$PWD/${loaded#./}"
+    echo "warning: a run here loads $loaded in place of the stand-in $build/$name" \
+         "(LD_LIBRARY_PATH=${LD_LIBRARY_PATH:-}); this run tests that library" >&2
+  fi
+done
+exit 0
