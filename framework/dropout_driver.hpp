@@ -170,7 +170,7 @@ template <typename T, typename Reference, typename Call>
 void call_with_images_apart(ImageCase<T>& c, const TestConfig& cfg, const std::vector<VexotROI>& rois,
                             const HandedArrays& handed, const Resembled& resembled, Bound bound, Reference reference,
                             Call call) {
-    if (cfg.size.n < 2) return;
+    if (!has_image_pairs(cfg)) return;
     call_with_regions(c, cfg, rois, handed, resembled, bound, reference, call,
                       "images with values and regions of their own");
 }
@@ -183,7 +183,7 @@ template <typename T, typename Reference, typename Call>
 void call_with_images_apart_image_by_image(ImageCase<T>& c, const TestConfig& cfg,
                                            const std::vector<VexotROI>& rois, const HandedArrays& handed,
                                            const Resembled& resembled, Bound bound, Reference reference, Call call) {
-    if (cfg.size.n < 2) return;
+    if (!has_image_pairs(cfg)) return;
     image_case_call(
         c, cfg, rois, handed, resembled, bound, [&] { return per_image_expected(c.dstInit, c.goldenDesc, reference); },
         call, "images with values and regions of their own");

@@ -38,9 +38,6 @@
 
 namespace vexotest {
 
-// A case whose batch holds two or more images makes the call in which the
-// images get values and regions of their own.
-inline bool has_image_pairs(const TestConfig& cfg) { return cfg.size.n >= 2; }
 
 // The bound within which two runs of the library on the same arguments must
 // agree, where a suite compares the library with itself. The host backend

@@ -267,6 +267,20 @@ std::vector<V> alternating(Vexo32u n, const V& own, const V& other) {
     return v;
 }
 
+// A case whose batch holds two or more images makes the calls in which the
+// images get values and regions of their own.
+inline bool has_image_pairs(const TestConfig& cfg) { return cfg.size.n >= 2; }
+
+// The image (or sample) a call that must be refused gives an out-of-contract
+// value alone, every other one a valid value: the last, then the first, so
+// that a library that checks one end of the batch only fails; `where` names
+// it in the failure ("in the last image alone").
+struct AloneAt {
+    Vexo32u index;
+    const char* where;
+};
+inline std::vector<AloneAt> either_end_alone(Vexo32u n) { return {{n - 1, "last"}, {0, "first"}}; }
+
 // The regions of the reference run (or the comparison) that covers image i's
 // block alone: image i's own region, and an empty one (its origin, no width
 // or height) for every other image, which a reference writes nothing for and

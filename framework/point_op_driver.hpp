@@ -365,7 +365,7 @@ template <typename T, typename P>
 void point_call_with_odd_images_varied(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& value, const P& other) {
     const Vexo32u n = c.cfg.size.n;
     const bool sameValue = value.name() == other.name();
-    if (n < 2 || (sameValue && c.cfg.roi == Roi::Full)) return;
+    if (!has_image_pairs(c.cfg) || (sameValue && c.cfg.roi == Roi::Full)) return;
     c.set_regions(varied_roi(c.inputDesc, c.cfg.roi));
     point_further_call(c, ops, value, alternating(n, value, other),
                        sameValue ? "the regions of odd images moved" : "images with values and regions of their own");

@@ -192,7 +192,7 @@ struct StatisticsFurtherInput {
 // 0's region for every image fails.
 inline std::vector<StatisticsFurtherInput> statistics_further_inputs(const TestConfig& cfg, const VexotDesc& d) {
     std::vector<StatisticsFurtherInput> inputs{{make_roi(d, cfg.roi), kContrastTurnOwnRegions, "on the contrast input"}};
-    if (cfg.roi == Roi::Partial && cfg.size.n >= 2)
+    if (cfg.roi == Roi::Partial && has_image_pairs(cfg))
         inputs.push_back({varied_roi(d, cfg.roi), kContrastTurnMovedRegions,
                           "on the contrast input, with the regions of odd images moved"});
     return inputs;

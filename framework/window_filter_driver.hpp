@@ -139,7 +139,7 @@ enum class ImagesApart {
 // more images, and something that can differ between them (values of their
 // own, or partial regions that can move).
 inline bool images_can_differ(const TestConfig& cfg, ImagesApart apart) {
-    return cfg.size.n >= 2 && (apart == ImagesApart::ValuesAndRegions || cfg.roi == Roi::Partial);
+    return has_image_pairs(cfg) && (apart == ImagesApart::ValuesAndRegions || cfg.roi == Roi::Partial);
 }
 
 // The further call of a window-filter case that sets its images apart, after

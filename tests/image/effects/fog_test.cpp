@@ -352,17 +352,13 @@ void run_fog_negative(const TestConfig& cfg, const FogNegativeParams& op) {
     // library accepts: a library that checks image 0's factors only accepts
     // the first call, one that checks the last image's only accepts the
     // second.
-    struct Alone {
-        Vexo32u image;
-        const char* where;
-    };
-    for (const Alone alone : {Alone{n - 1, "last"}, Alone{0, "first"}}) {
+    for (const AloneAt& alone : either_end_alone(n)) {
         refused_further_call(
             Resembled::no_case(), c, handle,
             [&] {
                 for (Vexo32u i = 0; i < n; ++i) {
-                    intensity[i] = i == alone.image ? op.intensity : kIntensity;
-                    grey[i] = i == alone.image ? op.grey : kGrey;
+                    intensity[i] = i == alone.index ? op.intensity : kIntensity;
+                    grey[i] = i == alone.index ? op.grey : kGrey;
                 }
                 return vexot_fog(src.ptr(), &desc, dst.ptr(), &desc, intensity.data(), grey.data(), roi.data(),
                                  XYWH, handle.get(), cfg.backend);

@@ -178,13 +178,9 @@ void run_gaussian_noise_negative(const TestConfig& cfg, const GaussianNoiseNegat
     // alone, every other image with zero mean and deviation: a library that
     // checks image 0's settings only accepts the first call, one that checks
     // the last image's only accepts the second.
-    struct Alone {
-        std::size_t image;
-        const char* where;
-    };
-    for (const Alone alone : {Alone{cfg.size.n - 1u, "last"}, Alone{0, "first"}}) {
+    for (const AloneAt& alone : either_end_alone(cfg.size.n)) {
         settings.own.assign(cfg.size.n, kZero);
-        settings.own[alone.image] = NoiseSetting{op.mean, op.stdDev};
+        settings.own[alone.index] = NoiseSetting{op.mean, op.stdDev};
         refused_further_call(
             Resembled::no_case(), c, handle,
             [&] {

@@ -175,11 +175,7 @@ void run_bilateral_filter_negative(const TestConfig& cfg, const BilateralFilterN
     if (!badSigma || n < 2) return;
     const VexotDesc desc = make_src_descriptor(cfg, true);
     const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
-    struct ImageAlone {
-        Vexo32u index;
-        const char* where;
-    };
-    for (const ImageAlone& alone : {ImageAlone{n - 1, "last"}, ImageAlone{0, "first"}}) {
+    for (const AloneAt& alone : either_end_alone(n)) {
         for (Vexo32u i = 0; i < n; ++i) {
             const bool bad = i == alone.index;
             stdDevSpaceTensor[i] = bad ? op.stdDevSpace : base.stdDevSpace;

@@ -189,14 +189,10 @@ void run_gaussian_noise_voxel_negative(const VoxelConfig& cfg, const GaussianNoi
     // first call, one that checks only the last sample's the second.
     const Vexo32u n = cfg.size.n;
     if (n < 2) return;
-    struct Alone {
-        Vexo32u sample;
-        const char* where;
-    };
-    for (const Alone alone : {Alone{n - 1, "last"}, Alone{0, "first"}}) {
+    for (const AloneAt& alone : either_end_alone(n)) {
         for (Vexo32u i = 0; i < n; ++i) {
-            mean[i] = i == alone.sample ? op.mean : 0.0f;
-            stdDev[i] = i == alone.sample ? op.stdDev : 0.0f;
+            mean[i] = i == alone.index ? op.mean : 0.0f;
+            stdDev[i] = i == alone.index ? op.stdDev : 0.0f;
         }
         c.hand_afresh(c.roiHost);
         const VexoStatus oneOnly = vexot_gaussian_noise_voxel(
