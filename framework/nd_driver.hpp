@@ -3,7 +3,7 @@
 // dense descriptors, host buffers), which the suite fills and hands to its
 // reference, then the device side (region tensors, operand buffers with the
 // inputs uploaded, an unwritten output buffer, the handle). The suite binds
-// the names its own call and comparison are written with (nd_call_names),
+// the names its own call and comparison are written with (call_operands),
 // calls the library, reads back and compares.
 //
 // Every descriptor of an N-d case is an NdDescriptor: the library is handed
@@ -124,7 +124,7 @@ struct NdBinaryDevice {
 
 // The names a two-operand case's own call and comparison are written with:
 // const auto [src1, src2, desc1, desc2, dst, descOut, roi1, roi2, handle, actual, golden] =
-//     nd_call_names(host, dev);
+//     call_operands(host, dev);
 template <class T>
 struct NdBinaryNames {
     DeviceTensor& src1;
@@ -141,7 +141,7 @@ struct NdBinaryNames {
 };
 
 template <class T>
-NdBinaryNames<T> nd_call_names(NdBinaryHost<T>& host, NdBinaryDevice& dev) {
+NdBinaryNames<T> call_operands(NdBinaryHost<T>& host, NdBinaryDevice& dev) {
     return NdBinaryNames<T>{dev.src1, dev.src2, host.desc1, host.desc2,  dev.dst,    host.descOut,
                             dev.roi1, dev.roi2, dev.handle, host.actual, host.golden};
 }
@@ -190,7 +190,7 @@ struct NdUnaryDevice {
 };
 
 // The names a one-operand case's own call and comparison are written with:
-// const auto [src, srcDesc, dst, dstDesc, roi, handle, actual, golden] = nd_call_names(host, dev);
+// const auto [src, srcDesc, dst, dstDesc, roi, handle, actual, golden] = call_operands(host, dev);
 template <class Tout>
 struct NdUnaryNames {
     DeviceTensor& src;
@@ -204,7 +204,7 @@ struct NdUnaryNames {
 };
 
 template <class Tin, class Tout>
-NdUnaryNames<Tout> nd_call_names(NdUnaryHost<Tin, Tout>& host, NdUnaryDevice& dev) {
+NdUnaryNames<Tout> call_operands(NdUnaryHost<Tin, Tout>& host, NdUnaryDevice& dev) {
     return NdUnaryNames<Tout>{dev.src, host.srcDesc, dev.dst,     host.dstDesc,
                               dev.roi, dev.handle,   host.actual, host.golden};
 }

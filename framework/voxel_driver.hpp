@@ -3,8 +3,8 @@
 // pinned copy the library receives, the golden and output buffers started
 // with the slack-poison value, the device buffers and the handle. A suite
 // builds its own per-sample arrays, runs its reference into `golden`, calls
-// upload, writes its own library call (with the names operands() gives),
-// calls read_back and writes its own comparison (with the names own_copies()
+// upload, writes its own library call (with the names call_operands(c) gives),
+// calls read_back and writes its own comparison (with the names own_copies(c)
 // gives); its further calls go through the further-call step
 // (framework/further_call.hpp) with the case's descriptor, regions and input
 // handed afresh by the driver.
@@ -127,8 +127,7 @@ struct VoxelCase {
         dst.write(out.data(), bytes);
     }
 
-    // What the case's own call is handed, under the names the call is
-    // written with: auto [src, desc, dst, roi, handle] = c.operands();
+    // What the case's own call is handed (call_operands, below).
     struct Operands {
         DeviceTensor& src;
         GenericDescriptor& desc;
@@ -136,7 +135,6 @@ struct VoxelCase {
         PinnedArray<VexotROI3D>& roi;
         VexoHandle& handle;
     };
-    Operands operands() { return Operands{src, desc, dst, roi, handle}; }
 
     // Waits for the handle's stream and reads the whole destination back
     // into `actual`.
@@ -148,15 +146,14 @@ struct VoxelCase {
     // What the case's own comparison reads, under the names it is written
     // with: the output read back, the expected output, the descriptor copy
     // taken before the call (never the record the library got) and the
-    // regions the library's pinned array was filled from:
-    // const auto [actual, golden, desc, roiHost] = c.own_copies();
+    // regions the library's pinned array was filled from (own_copies,
+    // below).
     struct Compared {
         const std::vector<T>& actual;
         const std::vector<T>& golden;
         const VexotGenericDesc* desc;
         const std::vector<VexotROI3D>& roiHost;
     };
-    Compared own_copies() const { return Compared{actual, golden, &goldenDesc, roiHost}; }
 
     // Hands the library the case's descriptor and `regions` (one per
     // sample) afresh, and the case's input in the source.
@@ -266,6 +263,19 @@ struct VoxelCase {
     DeviceTensor dst;
     VexoHandle handle;
 };
+
+// What a voxel case's own call is handed, and what its own comparison reads,
+// under the names they are written with:
+// auto [src, desc, dst, roi, handle] = call_operands(c);
+// const auto [actual, golden, desc, roiHost] = own_copies(c);
+template <class T>
+typename VoxelCase<T>::Operands call_operands(VoxelCase<T>& c) {
+    return {c.src, c.desc, c.dst, c.roi, c.handle};
+}
+template <class T>
+typename VoxelCase<T>::Compared own_copies(const VoxelCase<T>& c) {
+    return {c.actual, c.golden, &c.goldenDesc, c.roiHost};
+}
 
 }  // namespace vexotest
 

@@ -45,7 +45,7 @@ void run_log(const NdConfig& cfg) {
     log_reference<Tin, Tout>(host.input.data(), host.golden.data(), *host.srcDesc, *host.dstDesc);
 
     NdUnaryDevice dev(cfg, host);
-    const auto [src, srcDesc, dst, dstDesc, roi, handle, actual, golden] = nd_call_names(host, dev);
+    const auto [src, srcDesc, dst, dstDesc, roi, handle, actual, golden] = call_operands(host, dev);
     ASSERT_EQ(vexot_log(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), roi.data(), handle.get(), cfg.backend),
               VEXO_SUCCESS);
     handle.sync();

@@ -35,7 +35,7 @@ void run_tensor_subtract_tensor(const NdConfig& cfg, Broadcast broadcast) {
                                    *host.desc1, *host.desc2, ArithmeticTensorOp::Subtract);
 
     NdBinaryDevice dev(cfg, host);
-    const auto [src1, src2, desc1, desc2, dst, descOut, roi1, roi2, handle, actual, golden] = nd_call_names(host, dev);
+    const auto [src1, src2, desc1, desc2, dst, descOut, roi1, roi2, handle, actual, golden] = call_operands(host, dev);
     ASSERT_EQ(
         vexot_tensor_subtract_tensor(src1.ptr(), src2.ptr(), desc1.get(), desc2.get(), dst.ptr(), descOut.get(),
                                      to_vexo_broadcast(broadcast), roi1.data(), roi2.data(), handle.get(), cfg.backend),

@@ -45,7 +45,7 @@ void run_fused_multiply_add_scalar(const VoxelConfig& cfg, const FmaddScalarPara
 
     c.upload(c.actual);
     {
-        auto [src, desc, dst, roi, handle] = c.operands();
+        auto [src, desc, dst, roi, handle] = call_operands(c);
         ASSERT_EQ(vexot_fused_multiply_add_scalar( src.ptr(), desc.get(), dst.ptr(), desc.get(), mul.data(),
                                                   add.data(), roi.data(), to_vexo_roi3d_type(cfg.roiType),
                                                   handle.get(), cfg.backend),
@@ -53,7 +53,7 @@ void run_fused_multiply_add_scalar(const VoxelConfig& cfg, const FmaddScalarPara
     }
     c.read_back();
     {
-        const auto [actual, golden, desc, roiHost] = c.own_copies();
+        const auto [actual, golden, desc, roiHost] = own_copies(c);
         EXPECT_TRUE(compare_voxel_roi<T>(actual.data(), golden.data(), *desc, roiHost.data(), cfg.roiType,
                                          scalar_tolerance(cfg.dtype)));
     }

@@ -42,14 +42,14 @@ void run_multiply_scalar(const VoxelConfig& cfg, const MultiplyScalarParams& p) 
 
     c.upload(c.actual);
     {
-        auto [src, desc, dst, roi, handle] = c.operands();
+        auto [src, desc, dst, roi, handle] = call_operands(c);
         ASSERT_EQ(vexot_multiply_scalar(src.ptr(), desc.get(), dst.ptr(), desc.get(), mul.data(), roi.data(),
                                         to_vexo_roi3d_type(cfg.roiType), handle.get(), cfg.backend),
                   VEXO_SUCCESS);
     }
     c.read_back();
     {
-        const auto [actual, golden, desc, roiHost] = c.own_copies();
+        const auto [actual, golden, desc, roiHost] = own_copies(c);
         EXPECT_TRUE(compare_voxel_roi<T>(actual.data(), golden.data(), *desc, roiHost.data(), cfg.roiType,
                                          scalar_tolerance(cfg.dtype)));
     }

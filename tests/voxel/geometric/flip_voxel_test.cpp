@@ -93,7 +93,7 @@ void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
 
     c.upload(c.actual);
     {
-        auto [src, desc, dst, roi, handle] = c.operands();
+        auto [src, desc, dst, roi, handle] = call_operands(c);
         ASSERT_EQ(vexot_flip_voxel(src.ptr(), desc.get(), dst.ptr(), desc.get(), horizontal.data(), vertical.data(),
                                    depth.data(), roi.data(), to_vexo_roi3d_type(cfg.roiType), handle.get(),
                                    cfg.backend),
@@ -101,7 +101,7 @@ void run_flip_voxel(const VoxelConfig& cfg, const FlipVoxelParams& p) {
     }
     c.read_back();
     {
-        const auto [actual, golden, desc, roiHost] = c.own_copies();
+        const auto [actual, golden, desc, roiHost] = own_copies(c);
         EXPECT_TRUE(compare_voxel_roi<T>(actual.data(), golden.data(), *desc, roiHost.data(), cfg.roiType, 0.0));
     }
     with_varied_regions(own, Resembled::no_case());
