@@ -232,10 +232,7 @@ void per_image_reference_further_call(ImageCase<T>& c, DType dt, Bound bound, co
     effect_further_call(
         c, resembled, blocks_within(c, dt, bound),
         [&] {
-            return per_image_expected(c.dstInit, c.goldenDesc, [&](Vexo32u i, T* out) {
-                const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
-                reference(i, rois.data(), out);
-            });
+            return per_image_alone_expected(c.dstInit, c.goldenDesc, c.roiVec, reference);
         },
         call, what, input);
 }

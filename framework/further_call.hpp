@@ -320,6 +320,20 @@ std::vector<T> per_image_expected(const std::vector<T>& start, const VexotDesc& 
     return golden;
 }
 
+// The same for a reference that reads one region per image: for each image
+// i, reference(i, rois, out) runs the suite's reference with image i's
+// values and the regions rois, image i's own region and an empty one for
+// every other image (region_of_image_alone), so that each run writes image
+// i's block alone.
+template <typename T, typename Reference>
+std::vector<T> per_image_alone_expected(const std::vector<T>& start, const VexotDesc& dd,
+                                        const std::vector<VexotROI>& rois, Reference reference) {
+    return per_image_expected(start, dd, [&](Vexo32u i, T* out) {
+        const std::vector<VexotROI> alone = region_of_image_alone(rois, i);
+        reference(i, alone.data(), out);
+    });
+}
+
 // ---- the step -----------------------------------------------------------------
 
 // The registered cases of the running suite whose behaviour a further call

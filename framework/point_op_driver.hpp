@@ -303,17 +303,18 @@ CallTarget<T> point_blocks(PointOpCase<T>& c, const PointOp<T, P>& ops) {
 // The expected output of a call with image i given values[i] and the case's
 // regions, from the destination start dstInit: one reference run when every
 // image gets the same value (the reference reads every image's own region),
-// else image by image with that image's value and region (per_image_expected).
+// else image by image with that image's value and region alone
+// (per_image_alone_expected).
 // Values are told apart by their case-name tokens.
 template <typename T, typename P>
 std::vector<T> point_expected(const PointOpCase<T>& c, const PointOp<T, P>& ops, const std::vector<P>& values) {
     const bool same =
         std::all_of(values.begin(), values.end(), [&](const P& v) { return v.name() == values[0].name(); });
     if (!same) {
-        return per_image_expected(c.dstInit, c.goldenDesc, [&](Vexo32u i, T* out) {
-            const std::vector<VexotROI> rois = region_of_image_alone(c.roiVec, i);
-            ops.reference(values[i], rois.data(), out);
-        });
+        return per_image_alone_expected(c.dstInit, c.goldenDesc, c.roiVec,
+                                        [&](Vexo32u i, const VexotROI* rois, T* out) {
+                                            ops.reference(values[i], rois, out);
+                                        });
     }
     std::vector<T> golden = c.dstInit;
     ops.reference(values[0], c.roiVec.data(), golden.data());

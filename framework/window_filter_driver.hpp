@@ -10,6 +10,7 @@
 // - the further call of dilate and erode.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -54,39 +55,6 @@ template <typename P, typename Params>
 void append_narrow_host_cases(std::vector<WithParams<P>>& out, Params params) {
     for (const NarrowWindowCase& nc : kNarrowWindowCases)
         for (const TestConfig& cfg : narrow_host_configs(nc.width)) out.push_back({cfg, params(nc.kernelSize)});
-}
-
-// ---- one image at a time ------------------------------------------------------
-
-// One image of a batch seen as a batch of its own: the buffers' pointers
-// moved to the image's first element, the descriptors with n = 1 (offsets
-// untouched: the references index by the strides alone) and the image's
-// region.
-template <typename T>
-struct SingleImage {
-    Vexo32u index;
-    const T* src;
-    VexotDesc sd;
-    T* dst;
-    VexotDesc dd;
-    const VexotROI* roi;
-};
-
-// reference(SingleImage) for every image of the batch described by sd and dd:
-// together the runs write what a reference that reads one value and one
-// region per image writes for the whole batch, and each image is computed
-// once.
-template <typename T, typename Reference>
-void each_image_alone(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, const VexotROI* roi,
-                      Reference reference) {
-    VexotDesc one = sd;
-    one.n = 1;
-    VexotDesc oneDst = dd;
-    oneDst.n = 1;
-    for (Vexo32u i = 0; i < sd.n; ++i) {
-        reference(SingleImage<T>{i, src + static_cast<std::size_t>(i) * sd.strides.nStride, one,
-                                 dst + static_cast<std::size_t>(i) * dd.strides.nStride, oneDst, roi + i});
-    }
 }
 
 // ---- the further calls --------------------------------------------------------
@@ -147,8 +115,9 @@ inline bool images_can_differ(const TestConfig& cfg, ImagesApart apart) {
 // list lists a case it resembles (the configuration with the parameter token
 // of a value the call gives some image). Partial regions are replaced by
 // varied_roi, so odd images get another origin and size; whole images stay
-// whole. reference(SingleImage) computes one image's block with that image's
-// values (the suite's own copy of the call's values) and the image's region;
+// whole. reference(i, rois, out) computes image i's block with that image's
+// values (the suite's own copy of the call's values) and the regions rois,
+// image i's alone (per_image_alone_expected);
 // the arrays of `handed` are given their per-image values before the call.
 template <typename T, typename Reference, typename Call>
 void window_further_call_images_apart(ImageCase<T>& c, const TestConfig& cfg, ImagesApart apart,
@@ -160,7 +129,10 @@ void window_further_call_images_apart(ImageCase<T>& c, const TestConfig& cfg, Im
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
     window_further_call(
         c, cfg, resembled, bound, handed,
-        [&](T* out) { each_image_alone(c.image, c.inputDesc, out, c.goldenDesc, c.roiVec.data(), reference); },
+        [&](T* out) {
+            const std::vector<T> expected = per_image_alone_expected(c.dstInit, c.goldenDesc, c.roiVec, reference);
+            std::copy(expected.begin(), expected.end(), out);
+        },
         call,
         apart == ImagesApart::ValuesAndRegions ? "images with values and regions of their own"
                                                : "images with regions of their own");
@@ -182,8 +154,8 @@ void morphology_further_call(ImageCase<T>& c, const TestConfig& cfg, Vexo32u ker
     constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
     window_further_call_images_apart(
         c, cfg, ImagesApart::Regions, Resembled::no_case(), 0.0, kNoPerImageArrays,
-        [&](const SingleImage<T>& im) {
-            reference(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, kernelSize);
+        [&](Vexo32u, const VexotROI* rois, T* out) {
+            reference(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, kernelSize);
         },
         call);
 }

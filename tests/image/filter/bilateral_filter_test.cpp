@@ -104,9 +104,9 @@ void run_bilateral_filter(const TestConfig& cfg, const BilateralFilterParams& op
     window_further_call_images_apart(
         c, cfg, ImagesApart::Regions, Resembled::no_case(), kBilateralFilterTolerance(cfg.dtype),
         {{stdDevSpaceTensor, spaceSigmas}, {stdDevRangeTensor, rangeSigmas}},
-        [&](const SingleImage<T>& im) {
-            bilateral_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize,
-                                          &spaceSigmas[im.index], &rangeSigmas[im.index]);
+        [&](Vexo32u, const VexotROI* rois, T* out) {
+            bilateral_filter_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH,
+                                          op.kernelSize, spaceSigmas.data(), rangeSigmas.data());
         },
         [&] {
             return vexot_bilateral_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDevSpaceTensor.data(),

@@ -59,8 +59,8 @@ void run_box_filter(const TestConfig& cfg, const BoxFilterParams& op) {
     // One kernel size serves the batch: only partial regions can differ.
     window_further_call_images_apart(
         c, cfg, ImagesApart::Regions, Resembled::no_case(), kBoxFilterTolerance(cfg.dtype), kNoPerImageArrays,
-        [&](const SingleImage<T>& im) {
-            box_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize);
+        [&](Vexo32u, const VexotROI* rois, T* out) {
+            box_filter_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, op.kernelSize);
         },
         [&] {
             return vexot_box_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize,

@@ -88,8 +88,8 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
         c, cfg, ImagesApart::ValuesAndRegions,
         Resembled::cases({case_name_of(cfg, EmbossParams{other, op.kernelSize})}), kEmbossTolerance(cfg.dtype),
         {{strength, strengths}},
-        [&](const SingleImage<T>& im) {
-            emboss_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, strengths[im.index],
+        [&](Vexo32u i, const VexotROI* rois, T* out) {
+            emboss_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, strengths[i],
                                 op.kernelSize);
         },
         call);

@@ -78,9 +78,9 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
     window_further_call_images_apart(
         c, cfg, ImagesApart::ValuesAndRegions, resembled_cases(cfg, op, resembles), kGaussianFilterTolerance(cfg.dtype),
         {{stdDev, stdDevs}},
-        [&](const SingleImage<T>& im) {
-            gaussian_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize,
-                                         stdDevs[im.index]);
+        [&](Vexo32u i, const VexotROI* rois, T* out) {
+            gaussian_filter_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, op.kernelSize,
+                                         stdDevs[i]);
         },
         [&] {
             return vexot_gaussian_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(), op.kernelSize,

@@ -59,8 +59,8 @@ void run_median_filter(const TestConfig& cfg, const MedianFilterParams& op) {
     // One kernel size serves the batch: only partial regions can differ.
     window_further_call_images_apart(
         c, cfg, ImagesApart::Regions, Resembled::no_case(), 0.0, kNoPerImageArrays,
-        [&](const SingleImage<T>& im) {
-            median_filter_reference<T>(im.src, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.kernelSize);
+        [&](Vexo32u, const VexotROI* rois, T* out) {
+            median_filter_reference<T>(c.image, out, c.goldenDesc, cfg.dtype, rois, XYWH, op.kernelSize);
         },
         [&] {
             return vexot_median_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize,

@@ -64,8 +64,8 @@ void run_prewitt_filter(const TestConfig& cfg, const PrewittFilterParams& op) {
     // The type serves the batch: only partial regions can differ.
     window_further_call_images_apart(
         c, cfg, ImagesApart::Regions, Resembled::no_case(), kPrewittFilterTolerance(cfg.dtype), kNoPerImageArrays,
-        [&](const SingleImage<T>& im) {
-            prewitt_filter_reference<T>(im.src, im.sd, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.prewittType);
+        [&](Vexo32u, const VexotROI* rois, T* out) {
+            prewitt_filter_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, op.prewittType);
         },
         [&] {
             return vexot_prewitt_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.prewittType,

@@ -66,8 +66,8 @@ void run_sobel_filter(const TestConfig& cfg, const SobelFilterParams& op) {
     // Mode and kernel size serve the batch: only partial regions can differ.
     window_further_call_images_apart(
         c, cfg, ImagesApart::Regions, Resembled::no_case(), kSobelFilterTolerance(cfg.dtype), kNoPerImageArrays,
-        [&](const SingleImage<T>& im) {
-            sobel_filter_reference<T>(im.src, im.dst, im.dd, cfg.dtype, im.roi, XYWH, op.sobelType, op.kernelSize);
+        [&](Vexo32u, const VexotROI* rois, T* out) {
+            sobel_filter_reference<T>(c.image, out, c.goldenDesc, cfg.dtype, rois, XYWH, op.sobelType, op.kernelSize);
         },
         [&] {
             return vexot_sobel_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.sobelType, op.kernelSize,
