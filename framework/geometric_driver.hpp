@@ -419,6 +419,16 @@ WarpSecondCall warp_second_call(const TestConfig& cfg, const P& op, const WarpMa
                        : "odd images with a matrix of their own"};
 }
 
+// The angles of the rotation's cases, in degrees: the right angles and 45.
+inline constexpr std::array<float, 5> kRotateAngles{0.0f, 90.0f, 180.0f, 270.0f, 45.0f};
+
+// The fisheye suite's configurations: U8, F16 and F32 with every layout
+// pair, whole and partial regions, 2x36x48 and the tail width 2x36x55.
+inline std::vector<TestConfig> fisheye_configs() {
+    return make_configs({DType::U8, DType::F16, DType::F32}, presets::kLayoutsFullConv, {Roi::Full, Roi::Partial},
+                        {presets::kDefaultSize, presets::kTailWidthSize});
+}
+
 // The angle of the odd images in the rotation's second call: a right angle
 // turns a right angle further, 45 degrees turns to 135 (an angle off the
 // right angles, as 45 is: what the a45 case exercises).

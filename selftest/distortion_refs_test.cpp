@@ -309,12 +309,12 @@ FisheyeMargins fisheye_margins(const VexotROI& roi) {
 // cosine, sine or arc tangent may differ. The case's own partial region of
 // a 55-column image, {13, 9, 27, 18}, comes within 2e-5 of a half texel.
 TEST(DistortionRefs, FisheyeFurtherRegionsKeepOffTies) {
-    for (Vexo32u w : {48u, 55u}) {
-        const VexotDesc d = make_descriptor({2, 3, 36, w}, DType::U8, Layout::PKD3, true);
-        const std::vector<VexotROI> varied = varied_roi(d, Roi::Partial);
+    for (const TestConfig& cfg : fisheye_configs()) {
+        if (cfg.roi != Roi::Partial || cfg.size.n < 2) continue;
+        const std::vector<VexotROI> varied = varied_roi(make_src_descriptor(cfg, true), Roi::Partial);
         const FisheyeMargins m = fisheye_margins(varied[1]);
-        EXPECT_GE(m.halfTexel, 1e-3) << "width " << w;
-        EXPECT_GE(m.rim, 1e-3) << "width " << w;
+        EXPECT_GE(m.halfTexel, 1e-3) << config_name(cfg);
+        EXPECT_GE(m.rim, 1e-3) << config_name(cfg);
     }
     EXPECT_LT(fisheye_margins(xywh(13, 9, 27, 18)).halfTexel, 2e-5);
 }

@@ -301,7 +301,7 @@ TEST(GeometricReferences, RotateFurtherCallsKeepNearestNeighbourOffTies) {
     // Every angle of the cases and of their odd images: a right angle keeps
     // every point within rounding of a whole pixel; 45 and 135 degrees put
     // it 2^-8 of a texel or more from every half texel.
-    for (float angle : {0.0f, 90.0f, 180.0f, 270.0f, 45.0f}) {
+    for (float angle : kRotateAngles) {
         for (float a : {angle, rotate_second_angle(angle)}) {
             double ct = 0.0, st = 0.0;
             rotate_cos_sin(a, ct, st);

@@ -77,9 +77,7 @@ TEST_P(FisheyeTest, Correctness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Geometric, FisheyeTest,
-                         testing::ValuesIn(make_configs({DType::U8, DType::F16, DType::F32}, presets::kLayoutsFullConv,
-                                                        {Roi::Full, Roi::Partial},
-                                                        {presets::kDefaultSize, presets::kTailWidthSize})),
+                         testing::ValuesIn(fisheye_configs()),
                          config_param_name);
 
 }  // namespace

@@ -89,7 +89,7 @@ void run_rotate(const TestConfig& cfg, const RotateParams& op) {
 
 std::vector<RotateParams> rotate_params() {
     std::vector<RotateParams> v;
-    for (float a : {0.0f, 90.0f, 180.0f, 270.0f, 45.0f}) {
+    for (float a : kRotateAngles) {
         v.push_back({a, VexotInterpolationType::NEAREST_NEIGHBOR});
         v.push_back({a, VexotInterpolationType::BILINEAR});
     }
