@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "framework/fatal_signal.hpp"
+#include "framework/loaded_libraries.hpp"
 #include "framework/reporter.hpp"
 
 // Set by InitGoogleTest when it printed its help: for --help, and for a --gtest_ flag it
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
     case vexotest_main::HelpRequest::UnknownFlag: return 1;
     case vexotest_main::HelpRequest::None: break;
     }
+    // Says on standard error when the loader gave this run other files than the build linked.
+    vexotest::warn_about_loaded_libraries(vexotest::linked_libraries());
     if (!vexotest_main::prepare_report_file()) return 1;
     if (std::getenv("VEXO_TEST_PLAIN_OUTPUT") == nullptr) {
         vexotest::install_concise_reporter();
