@@ -5,6 +5,7 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <climits>
 #include <cstdio>
@@ -22,14 +23,20 @@ struct LinkedLibrary {
 };
 
 // The file that holds `library.entry_point` in the object the loader took for
-// `library.name`; empty when no such object is loaded or it lacks the entry point.
+// `library.name` (that object's own file when it lacks the entry point); empty when the
+// program loaded no such object.
 inline std::string loaded_library_file(const LinkedLibrary& library) {
     void* handle = dlopen(library.name, RTLD_LAZY | RTLD_NOLOAD);
     if (handle == nullptr) return "";
     std::string file;
     Dl_info info{};
     void* address = dlsym(handle, library.entry_point);
-    if (address != nullptr && dladdr(address, &info) != 0 && info.dli_fname != nullptr) file = info.dli_fname;
+    if (address != nullptr && dladdr(address, &info) != 0 && info.dli_fname != nullptr) {
+        file = info.dli_fname;
+    } else {
+        link_map* map = nullptr;
+        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr) file = map->l_name;
+    }
     dlclose(handle);
     return file;
 }
@@ -40,8 +47,9 @@ inline std::string resolved_path(const std::string& path) {
     return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-// One line for each library the run did not load from the file the build linked; none when
-// every one agrees.
+// One line for each library the run loaded from another file than the build linked; none
+// when every one agrees. A library the program does not load (a program that calls
+// nothing in it) has nothing to compare.
 inline std::vector<std::string> loaded_library_mismatches(const std::vector<LinkedLibrary>& libraries) {
     std::vector<std::string> lines;
     const char* search_path = std::getenv("LD_LIBRARY_PATH");
@@ -50,10 +58,7 @@ inline std::vector<std::string> loaded_library_mismatches(const std::vector<Link
                                                          : std::string();
     for (const LinkedLibrary& library : libraries) {
         const std::string loaded = loaded_library_file(library);
-        if (loaded.empty()) {
-            lines.push_back(std::string("warning: this run cannot tell which file it loaded for ") + library.what +
-                            " (" + library.name + "): the build linked " + library.linked);
-        } else if (resolved_path(loaded) != resolved_path(library.linked)) {
+        if (!loaded.empty() && resolved_path(loaded) != resolved_path(library.linked)) {
             lines.push_back(std::string("warning: this run loaded ") + loaded + " for " + library.what + " (" +
                             library.name + "), not " + library.linked + ", which the build linked" +
                             shown_search_path + ": it tests that file");

@@ -6,7 +6,8 @@
 # made up of copies, empty files and small libraries with chosen SONAMEs:
 #   1. roots naming one prefix, another in CMAKE_PREFIX_PATH: the named one;
 #      with no root given, the one in CMAKE_PREFIX_PATH; roots from the
-#      environment when the cache gives none, the cache's before them;
+#      environment when the cache gives none, the cache's before them, and the
+#      environment's root passed over is named;
 #   2. a configure that fails (a root without the runtime), then a good root:
 #      the good one;
 #   3. paths given by hand stay through a root change, whatever their value
@@ -23,13 +24,24 @@
 #      modes, and so does check_loader.sh on the stand-ins' program;
 #   7. the layout commands give the same prefix when repeated;
 #   8. a Vexo library whose SONAME is not libvexo.so.3 (a development link to
-#      another major), a file that is no shared library, a library whose
-#      folder lacks its SONAME: configure stops;
+#      another major), a file that is no shared library (an empty file, a
+#      static archive, an object file: named so), a library whose folder lacks
+#      its SONAME: configure stops, advising only a real library beside it;
 #   9. two installs, each folder holding both libraries: a library from one
 #      and the runtime from another is refused; with the runtime from a
 #      folder of its own the program loads the files named (ldd), also with
-#      a path given by hand kept through root changes.
-# Configure only, apart from one small program built for `ldd` in 9.
+#      a path given by hand kept through root changes, and headers from
+#      another prefix than the library warned about; the program itself says
+#      which files it loaded when LD_LIBRARY_PATH gives others;
+#  10. the runtime the Vexo library asks for (NEEDED): taken over a higher
+#      version in the same install, found on a later prefix; another SONAME,
+#      none, or a file that is no runtime refused naming both; a runtime with
+#      no SONAME asked for by its path;
+#  11. the stand-ins' program under LD_LIBRARY_PATH says which files it loaded
+#      and reports the same; against a library lacking vexot_fog it stops at
+#      the start with the loader's message and status 127.
+# Configure only, apart from one small program built for `ldd` in 9 and 10, and
+# runs of one case of the stand-ins' program in 11.
 #   check_install_search.sh STANDIN_BUILD SCRATCH
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -102,11 +114,16 @@ expect_no_error_text() {
 }
 # The SONAME a library records (empty when none).
 soname_of() { objdump -p "$1" | awk '$1 == "SONAME" { print $2 }'; }
-# fake_library FILE [SONAME]: a small shared library, with that SONAME or none.
+# fake_library FILE [SONAME]: a small shared library, with that SONAME or none; a
+# runtime's name (libtavu...) defines the runtime's entry points, a library's one of its.
 fake_library() {
+  local code='int vexotest_fake(void) { return 0; }'
+  case "$(basename "$1")" in
+    libtavu*) code="$code int tavuMalloc(void) { return 0; } int tavuFree(void) { return 0; }" ;;
+    libvexo*) code="$code int vexoCreate(void) { return 0; }" ;;
+  esac
   mkdir -p "$(dirname "$1")"
-  printf 'int vexotest_fake(void) { return 0; }\n' |
-    "${CC:-cc}" -shared -fPIC -x c - -o "$1" ${2:+"-Wl,-soname,$2"}
+  printf '%s\n' "$code" | "${CC:-cc}" -shared -fPIC -x c - -o "$1" ${2:+"-Wl,-soname,$2"}
 }
 lib_of() { echo "$1/lib64/libvexo.so.3"; }
 runtime_of() { echo "$1/lib64/libtavu_runtime.so.1.0.0"; }
@@ -141,6 +158,21 @@ CMAKE_PREFIX_PATH="$other" VEXO_ROOT="$other" TAVU_ROOT="$named" configure "$bui
   fail "a root in the cache and both in the environment: configure failed: $(errors)"
 expect "a root in the cache and both in the environment" \
        "$(lib_of "$named")" "$named/include" "$(runtime_of "$named")" "$named/include"
+# The environment's VEXO_ROOT, passed over, is named so; TAVU_ROOT, taken, is not.
+grep -qxF -- "-- VEXO_ROOT of the environment ($other) not used: the cache's VEXO_ROOT='$named' comes first (-UVEXO_ROOT to take the environment's)" "$out" ||
+  fail "a root in the cache and both in the environment: configure did not say the environment's VEXO_ROOT was not used: $(cat "$out")"
+if grep -q "TAVU_ROOT of the environment" "$out"; then
+  fail "a root in the cache and both in the environment: configure said TAVU_ROOT was not used: $(cat "$out")"
+fi
+# One prefix gives the headers and the library: nothing to say about prefixes.
+if grep -q "come from different prefixes" "$out"; then
+  fail "a root in the cache and both in the environment: configure warned about prefixes: $(cat "$out")"
+fi
+VEXO_ROOT="$named" configure "$build" -DTAVU_ROOT="$named" ||
+  fail "the environment's VEXO_ROOT equal to the cache's: configure failed: $(errors)"
+if grep -q "of the environment .* not used" "$out"; then
+  fail "the environment's VEXO_ROOT equal to the cache's: configure said it was not used: $(cat "$out")"
+fi
 if TAVU_ROOT="$noruntime" configure "$build" -UVEXO_ROOT -UTAVU_ROOT -DVEXO_ROOT="$named"; then
   fail "a root without the runtime in the environment: configure succeeded"
 fi
@@ -363,6 +395,15 @@ odd="$scratch/odd"
 mkdir -p "$odd/own" "$odd/other"
 : >"$odd/libvexo.so.3"
 fake_library "$odd/nosoname/libvexo.so.3"
+# A static archive and an object file, each with a file beside it under the library's
+# name that is no library either; a library with no SONAME beside an object file.
+mkdir -p "$odd/archive" "$odd/object" "$odd/nolib"
+printf 'int vexoCreate(void) { return 0; }\n' | "${CC:-cc}" -c -fPIC -x c - -o "$odd/object/libvexo.o"
+cp "$odd/object/libvexo.o" "$odd/nolib/libvexo.so.3"
+ar rc "$odd/archive/libvexo.a" "$odd/object/libvexo.o"
+: >"$odd/archive/libvexo.so.3"
+cp "$odd/archive/libvexo.a" "$odd/object/libvexo.so.3"
+fake_library "$odd/nolib/libvexo.so"
 cp "$(lib_of "$named")" "$odd/own/libvexo-own-name.so"
 cp "$(lib_of "$named")" "$odd/other/libvexo-own-name.so"
 cp "$(lib_of "$other")" "$odd/other/libvexo.so.3"
@@ -371,9 +412,14 @@ while read -r value text; do
     fail "VEXO_LIBRARY=$value: configure succeeded"
   fi
   expect_error "VEXO_LIBRARY=$value" "VEXO_LIBRARY: $text"
+  # No advice points at a file beside it that is no library.
+  expect_no_error_text "VEXO_LIBRARY=$value" "is beside it"
 done <<LIST
-$odd/libvexo.so.3 $odd/libvexo.so.3 is not a shared library
+$odd/libvexo.so.3 $odd/libvexo.so.3 is not a shared library: it is an empty file
+$odd/archive/libvexo.a $odd/archive/libvexo.a is not a shared library: it is a static archive
+$odd/object/libvexo.o $odd/object/libvexo.o is not a shared library: it is an object file (compiled, not linked)
 $odd/nosoname/libvexo.so.3 $odd/nosoname/libvexo.so.3 has no SONAME, not libvexo.so.3
+$odd/nolib/libvexo.so $odd/nolib/libvexo.so has no SONAME, not libvexo.so.3
 $odd/own/libvexo-own-name.so a run asks for libvexo.so.3, the SONAME of $odd/own/libvexo-own-name.so, and its folder holds no file of that name
 $odd/other/libvexo-own-name.so a run asks for libvexo.so.3, the SONAME of $odd/other/libvexo-own-name.so, and would load $odd/other/libvexo.so.3, another file
 LIST
@@ -406,6 +452,10 @@ libvexo.so.3 $2/libvexo.so.3"
 $got
 instead of
 $want"
+  # The program's own check of what it loaded agrees, and says nothing.
+  got="$(env -u LD_LIBRARY_PATH "$build/programs/loader_probe" 2>&1)" ||
+    fail "$1: the program failed: $got"
+  [ -z "$got" ] || fail "$1: the program said on its own files: $got"
 }
 refused() { # refused WHAT: the last configure stopped for the two installs' folders
   expect_error "$1" "come from folders that each hold the other's name" \
@@ -425,6 +475,8 @@ configure "$build" -DVEXO_ROOT="$other" ||
 expect "the library by hand kept through a change of VEXO_ROOT" \
        "$(lib_of "$named")" "$other/include" "$(runtime_of "$runtime_only")" "$runtime_only/include"
 loads "the library by hand kept through a change of VEXO_ROOT" "$named/lib64" "$runtime_only/lib64"
+expect_warning "the library by hand kept through a change of VEXO_ROOT" \
+               "The Vexo library and its headers come from different prefixes: $(lib_of "$named") (given by hand) from $named, the headers in $other/include (found in VEXO_ROOT='$other') from $other."
 if configure "$build" -DTAVU_ROOT="$other"; then
   fail "the library by hand kept, TAVU_ROOT changed to the other install: configure succeeded"
 fi
@@ -432,12 +484,120 @@ refused "the library by hand kept, TAVU_ROOT changed to the other install"
 configure "$build" -UVEXO_LIBRARY ||
   fail "the library by hand removed, both from the other install: configure failed: $(errors)"
 loads "the library by hand removed, both from the other install" "$other/lib64" "$other/lib64"
+# Run from another shell, with LD_LIBRARY_PATH naming another copy, the program says on
+# standard error which files it loaded in place of which.
+said="$(LD_LIBRARY_PATH="$named/lib64" "$build/programs/loader_probe" 2>&1 >/dev/null)"
+for pair in "$named/lib64/libvexo.so.3 for the Vexo library (libvexo.so.3), not $(lib_of "$other")" \
+            "$named/lib64/libtavu_runtime.so.1 for the Tavu runtime (libtavu_runtime.so.1), not $(runtime_of "$other")"; do
+  [[ "$said" == *"warning: this run loaded $pair, which the build linked (LD_LIBRARY_PATH=$named/lib64)"* ]] ||
+    fail "the installed-mode program under LD_LIBRARY_PATH=$named/lib64 did not say it loaded $pair: $said"
+done
+
+# 10. The runtime linked is the one the Vexo library asks for (its NEEDED entry): in an
+# install that also holds a higher version, that one is passed over; a runtime of another
+# SONAME, or of none, is refused naming both, and so is a runtime given by hand that is no
+# runtime at all. The program asks for each file by its SONAME (ldd's first column), and
+# for a runtime with no SONAME by its path.
+two_runtimes="$scratch/two-runtimes"
+lay_out "$two_runtimes"
+fake_library "$two_runtimes/lib64/libtavu_runtime.so.2" libtavu_runtime.so.2
+build="$scratch/build-10"
+configure "$build" -DVEXO_ROOT="$two_runtimes" -DTAVU_ROOT="$two_runtimes" ||
+  fail "one install with two runtimes: configure failed: $(errors)"
+expect "one install with two runtimes" \
+       "$(lib_of "$two_runtimes")" "$two_runtimes/include" "$(runtime_of "$two_runtimes")" "$two_runtimes/include"
+grep -qxF -- "-- The Vexo library asks for the runtime libtavu_runtime.so.1: taking $(runtime_of "$two_runtimes"), not $two_runtimes/lib64/libtavu_runtime.so.2 (SONAME libtavu_runtime.so.2), which the search found first" "$out" ||
+  fail "one install with two runtimes: configure did not say which runtime it took over which: $(cat "$out")"
+loads "one install with two runtimes" "$two_runtimes/lib64" "$two_runtimes/lib64"
+runtime2="$scratch/runtime2"
+put "$runtime2" include/tavu_runtime.h lib64/libtavu_runtime.so.2
+if configure "$build" -DVEXO_ROOT="$named" -DTAVU_ROOT="$runtime2"; then
+  fail "the library from one install, a runtime of another SONAME from another: configure succeeded"
+fi
+expect_error "the library from one install, a runtime of another SONAME from another" \
+             "TAVU_LIBRARY: the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $runtime2/lib64/libtavu_runtime.so.2, has SONAME libtavu_runtime.so.2: a run would load one runtime for the library and another for the suite"
+expect_no_error_text "the library from one install, a runtime of another SONAME from another" "is beside it"
+# With no root given, the search finds the runtime the library asks for in a later prefix.
+CMAKE_PREFIX_PATH="$runtime2:$named" configure "$build" -UVEXO_ROOT -UTAVU_ROOT ||
+  fail "no roots, a runtime of another SONAME on CMAKE_PREFIX_PATH first: configure failed: $(errors)"
+expect "no roots, a runtime of another SONAME on CMAKE_PREFIX_PATH first" \
+       "$(lib_of "$named")" "$named/include" "$(runtime_of "$named")" "$runtime2/include"
+expect_warning "no roots, a runtime of another SONAME on CMAKE_PREFIX_PATH first" \
+               "The Tavu runtime and its header come from different prefixes: $(runtime_of "$named") (found on CMAKE_PREFIX_PATH or in the system's folders) from $named, the headers in $runtime2/include"
+fake_library "$scratch/nosoname-runtime/libtavu_runtime.so.1"
+: >"$scratch/nosoname-runtime/libtavu_runtime.so.2"
+while read -r value text; do
+  if configure "$build" -DVEXO_ROOT="$named" -DTAVU_ROOT="$named" -DTAVU_LIBRARY="$value"; then
+    fail "TAVU_LIBRARY=$value: configure succeeded"
+  fi
+  expect_error "TAVU_LIBRARY=$value" "TAVU_LIBRARY: $text"
+done <<LIST
+$(lib_of "$named") $(lib_of "$named") (SONAME libvexo.so.3) is not a Tavu runtime: it defines no tavuMalloc
+$two_runtimes/lib64/libtavu_runtime.so.2 the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $two_runtimes/lib64/libtavu_runtime.so.2, has SONAME libtavu_runtime.so.2: a run would load one runtime for the library and another for the suite ($two_runtimes/lib64/libtavu_runtime.so.1 is beside it: -DTAVU_LIBRARY=$two_runtimes/lib64/libtavu_runtime.so.1)
+$scratch/nosoname-runtime/libtavu_runtime.so.1 the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $scratch/nosoname-runtime/libtavu_runtime.so.1, has no SONAME
+$scratch/nosoname-runtime/libtavu_runtime.so.2 $scratch/nosoname-runtime/libtavu_runtime.so.2 is not a shared library: it is an empty file
+LIST
+# A library that asks for no runtime takes one with no SONAME, which the program then
+# asks for by its path.
+bare="$scratch/bare"
+mkdir -p "$bare"
+cp -r "$named/include" "$bare/include"
+fake_library "$bare/lib64/libvexo.so.3" libvexo.so.3
+fake_library "$bare/lib64/libtavu_runtime.so"
+configure "$build" -UTAVU_LIBRARY -DVEXO_ROOT="$bare" -DTAVU_ROOT="$bare" ||
+  fail "a library that asks for no runtime, a runtime with no SONAME: configure failed: $(errors)"
+if cmake --build "$build" --target loader_probe >"$scratch/probe.log" 2>&1; then
+  readelf -d "$build/programs/loader_probe" | grep -qF "Shared library: [$bare/lib64/libtavu_runtime.so]" ||
+    fail "a runtime with no SONAME: the program does not ask for it by its path: $(readelf -d "$build/programs/loader_probe")"
+else
+  fail "a runtime with no SONAME: the program did not build: $(tail -20 "$scratch/probe.log")"
+fi
+
+# 11. The stand-ins' program (test.sh's build/), run with LD_LIBRARY_PATH naming another
+# copy of the libraries, says on standard error which files it loaded in place of which,
+# and its report is the same; without, it says nothing. Against a library that lacks an
+# entry point the suite calls it stops at the start, with the loader's message and 127,
+# even on a case that never calls that entry point.
+one_case="HandleTest.CreateDestroy/TAVU"
+run_suite() { # run_suite ENV...: one case of the stand-ins' program; its status returned
+  env "$@" "$standin/vexotest" --gtest_filter="$one_case" >"$scratch/run.out" 2>"$scratch/run.err"
+}
+run_suite -u LD_LIBRARY_PATH || fail "one case against the stand-ins: status $?: $(cat "$scratch/run.err")"
+[ -s "$scratch/run.out" ] || fail "one case against the stand-ins: no report"
+[ ! -s "$scratch/run.err" ] || fail "one case against the stand-ins: the program said: $(cat "$scratch/run.err")"
+# The report with its times taken out.
+report_of() { sed -E 's/[0-9]+\.[0-9]+s/TIME/g' "$scratch/run.out"; }
+report="$(report_of)"
+run_suite LD_LIBRARY_PATH="$other/lib64" || fail "one case under LD_LIBRARY_PATH: status $?: $(cat "$scratch/run.err")"
+for pair in "$other/lib64/libvexo.so.3 for the Vexo library (libvexo.so.3), not $standin/libvexo.so.3.0.0" \
+            "$other/lib64/libtavu_runtime.so.1 for the Tavu runtime (libtavu_runtime.so.1), not $standin/libtavu_runtime.so.1.0.0"; do
+  grep -qF "warning: this run loaded $pair, which the build linked (LD_LIBRARY_PATH=$other/lib64)" "$scratch/run.err" ||
+    fail "one case under LD_LIBRARY_PATH=$other/lib64: the program did not say it loaded $pair: $(cat "$scratch/run.err")"
+done
+[ "$(report_of)" = "$report" ] ||
+  fail "one case under LD_LIBRARY_PATH: the report differs: $(cat "$scratch/run.out")"
+no_fog="$scratch/no-fog"
+mkdir -p "$no_fog"
+cp -L "$standin/libvexo.so.3" "$standin/libtavu_runtime.so.1" "$no_fog/"
+# The fog entry point renamed in place: the library then defines no symbol of that name.
+fog="$(nm -D --defined-only "$no_fog/libvexo.so.3" | awk '$3 ~ /^(_Z[0-9]+)?vexot_fog([^_a-z]|$)/ { print $3 }')"
+[ -n "$fog" ] || fail "no vexot_fog in the stand-in $standin/libvexo.so.3"
+FOG="$fog" perl -0777 -pi -e 's/\0\Q$ENV{FOG}\E\0/"\0" . substr($ENV{FOG}, 0, -1) . "_\0"/ge' "$no_fog/libvexo.so.3"
+code=0
+run_suite LD_LIBRARY_PATH="$no_fog" || code=$?
+[ "$code" -eq 127 ] || fail "one case against a library without vexot_fog: status $code, not 127"
+grep -q "symbol lookup error: .*undefined symbol: $fog" "$scratch/run.err" ||
+  fail "one case against a library without vexot_fog: no loader message: $(cat "$scratch/run.err")"
+[ ! -s "$scratch/run.out" ] ||
+  fail "one case against a library without vexot_fog: the program reported: $(cat "$scratch/run.out")"
 
 if [ "$status" -eq 0 ]; then
   echo "installed-mode search: the roots win over CMAKE_PREFIX_PATH, a failed configure pins nothing," \
        "paths given by hand stay and are checked, a prefix gives its shared library and the highest" \
        "runtime version, a build of the stand-ins refuses an installed library's settings," \
        "LD_LIBRARY_PATH is warned about in both modes, the layout can be repeated, only a" \
-       "libvexo.so.3 found under its SONAME is taken, and a run loads the files named or configure stops"
+       "libvexo.so.3 found under its SONAME is taken, a run loads the files named or configure stops," \
+       "the runtime linked is the one the library asks for, a run says when it loaded other files, and" \
+       "a missing entry point stops the program at the start"
 fi
 exit "$status"
