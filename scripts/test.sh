@@ -57,6 +57,8 @@ if [ "$(loaded -u LD_LIBRARY_PATH)" != "$prefix/lib64" ] ||
        "and with LD_LIBRARY_PATH=$shadow from $(loaded LD_LIBRARY_PATH="$shadow" | xargs)" >&2
   exit 1
 fi
+said="$(LD_LIBRARY_PATH="$shadow" "$root/build-installed/vexotest" --gtest_filter=HandleTest.CreateDestroy/TAVU 2>&1 >/dev/null || true)"
+[[ "$said" == *"warning: this run loaded $shadow/libvexo.so.3 for"* ]] || { echo "FAIL: a run under LD_LIBRARY_PATH=$shadow did not name it: $said" >&2; exit 1; }
 rm -rf "$shadow"
 echo "loader: the installed-mode build loads its libraries from $prefix/lib64; LD_LIBRARY_PATH replaces them"
 
