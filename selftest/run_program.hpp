@@ -4,12 +4,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -64,9 +66,17 @@ inline std::vector<char*> c_strings(std::vector<std::string>& items) {
 
 inline int decode_status(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1; }
 
+// Signals sent to a running child: the first once its standard error holds `after`, each
+// next one a second after the one before while the child still runs. A child still
+// running ten seconds after the first is killed (SIGKILL), so a test never hangs.
+struct Interrupt {
+    std::string after;
+    std::vector<int> signals;
+};
+
 // Runs `path` with `args`; standard output and standard error are pipes.
 inline ProgramRun run_program(const std::string& path, const std::vector<std::string>& args,
-                              const EnvChanges& env = {}) {
+                              const EnvChanges& env = {}, const std::optional<Interrupt>& interrupt = {}) {
     std::vector<std::string> argvStore{path};
     argvStore.insert(argvStore.end(), args.begin(), args.end());
     std::vector<std::string> envStore = child_environment(env);
@@ -82,8 +92,19 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    // The stop signals take their default action in the child, even where this process was
+    // started with them ignored.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -97,8 +118,29 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int openStreams = 2;
+    std::size_t sent = 0;
+    std::chrono::steady_clock::time_point firstSent;
     while (openStreams > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        int timeout = -1;
+        if (interrupt && sent == 0 && run.err.find(interrupt->after) != std::string::npos) {
+            kill(pid, interrupt->signals.at(0));
+            sent = 1;
+            firstSent = std::chrono::steady_clock::now();
+        }
+        if (sent > 0) {
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - firstSent)
+                                     .count();
+            if (elapsed >= 10000) {
+                kill(pid, SIGKILL);
+            } else if (sent < interrupt->signals.size() && elapsed >= 1000 * static_cast<long long>(sent)) {
+                kill(pid, interrupt->signals[sent]);
+                ++sent;
+            }
+            timeout = 100;
+        }
+        const int ready = poll(fds, 2, timeout);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }

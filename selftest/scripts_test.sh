@@ -109,6 +109,14 @@ for script in suite test; do
   done
 done
 
+# test.sh ignores an exported GTEST_FILTER and says so before anything else; suite.sh,
+# which runs the suite for the user, keeps it.
+err="$(GTEST_FILTER=One.Case VEXOTEST_JOBS=none bash "$src/scripts/test.sh" 2>&1)" || true
+[[ "$err" == "test.sh: ignoring GTEST_FILTER='One.Case' from the environment"* ]] ||
+  fail "test.sh did not say it ignores GTEST_FILTER: $err"
+err="$(GTEST_FILTER=One.Case VEXOTEST_JOBS=none bash "$src/scripts/suite.sh" 2>&1)" || true
+[[ "$err" != *ignoring* ]] || fail "suite.sh ignores GTEST_FILTER: $err"
+
 # The steering variables: unset for the project's own runs, each named (an empty value
 # counts as set); nothing said when none is set.
 err="$(export GTEST_FILTER=One.Case GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=1 GTEST_REPEAT=3 \
