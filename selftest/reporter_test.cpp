@@ -613,6 +613,12 @@ TEST(ProgramEntry, StopSignalNamesTheRunningCase) {
             EXPECT_EQ(run.signal, sig);
         }
     }
+    // Ctrl-C at the terminal: the SIGINT comes from the kernel, not from another process.
+    const ProgramRun typed = vexotest_selftest::run_program_interrupted_on_terminal(
+        kCrash, {"--gtest_filter=Crash.Hang", "--gtest_color=no"}, "hanging\n");
+    EXPECT_NE(typed.out.find("\nfatal SIGINT while running Crash.Hang\n"), std::string::npos) << typed.out;
+    EXPECT_EQ(typed.signal, SIGINT);
+
     // Started with SIGINT ignored, as a shell without job control starts a background job:
     // SIGINT does nothing, SIGTERM still stops the run and names the case.
     const ProgramRun run = run_program("/bin/sh", {"-c", "trap '' INT; exec \"$0\" \"$@\"", kCrash,

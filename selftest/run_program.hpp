@@ -222,6 +222,78 @@ inline ProgramRun run_program_on_terminal(const std::string& path, const std::ve
     return run;
 }
 
+// Runs `path` on a pseudo-terminal of its own (its controlling terminal, the child leading a
+// new session, with the terminal's signal keys on) and, once the output holds `after`,
+// types the interrupt key (Ctrl-C): the terminal sends SIGINT itself, as the kernel does when
+// a user presses it. Standard output and standard error both go to the terminal and come
+// back in `out`, with the terminal's carriage returns removed; `err` stays empty. A child
+// still running ten seconds after the key is killed (SIGKILL).
+inline ProgramRun run_program_interrupted_on_terminal(const std::string& path, const std::vector<std::string>& args,
+                                                      const std::string& after, const EnvChanges& env = {}) {
+    std::vector<std::string> argvStore{path};
+    argvStore.insert(argvStore.end(), args.begin(), args.end());
+    std::vector<std::string> envStore = child_environment(env);
+    std::vector<char*> argv = c_strings(argvStore);
+    std::vector<char*> envp = c_strings(envStore);
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pseudo-terminal");
+    const std::string slaveName = ptsname(master);
+
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        setsid();
+        const int slave = open(slaveName.c_str(), O_RDWR);  // the new session's controlling terminal
+        if (slave < 0) _exit(127);
+        termios mode{};
+        tcgetattr(slave, &mode);
+        mode.c_lflag |= ISIG;
+        mode.c_cc[VINTR] = 3;
+        tcsetattr(slave, TCSANOW, &mode);
+        signal(SIGINT, SIG_DFL);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(master);
+        if (slave > 2) close(slave);
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+
+    ProgramRun run;
+    bool typed = false;
+    std::chrono::steady_clock::time_point typedAt;
+    char buf[4096];
+    for (;;) {
+        if (!typed && run.out.find(after) != std::string::npos) {
+            const char key = 3;
+            typed = write(master, &key, 1) == 1;
+            typedAt = std::chrono::steady_clock::now();
+        }
+        if (typed && std::chrono::steady_clock::now() - typedAt > std::chrono::seconds(10)) kill(pid, SIGKILL);
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 100) == 0) continue;
+        const ssize_t n = read(master, buf, sizeof(buf));
+        if (n > 0) {
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buf[i] != '\r') run.out.push_back(buf[i]);
+            }
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO once the child has closed its side
+        }
+    }
+    close(master);
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    run.status = decode_status(wstatus);
+    run.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+    return run;
+}
+
 // Elapsed times are the only parts of the reports that vary between runs: the concise
 // reporter's "0.00s" forms become "#.##s" and GoogleTest's "(0 ms" forms become "(# ms".
 inline std::string normalize_times(const std::string& text) {
