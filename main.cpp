@@ -156,22 +156,41 @@ inline std::string clear_report_file(const std::string& path) {
     return "";
 }
 
+// Whether the command line names the report (GoogleTest takes "--gtest_output=" alone);
+// looked at before GoogleTest removes its flags.
+inline bool output_flag_given(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_output=", 15) == 0) return true;
+    }
+    return false;
+}
+
+// The setting that named the report, as the user gave it: the flag, or the environment
+// variable GoogleTest took it from when no flag was given.
+inline std::string report_setting(bool flagGiven) {
+    const std::string value = ::testing::FLAGS_gtest_output;
+    const char* environment = std::getenv("GTEST_OUTPUT");
+    if (!flagGiven && environment != nullptr && value == environment) return "GTEST_OUTPUT=" + value;
+    return "--gtest_output=" + value;
+}
+
 // Before any case runs: no earlier report stays at the path this run writes its report to,
 // and a path the report cannot be written to stops the run (GoogleTest would find out only
 // when the run is over, and abort). False, with the message written, when it stops.
-inline bool prepare_report_file() {
+inline bool prepare_report_file(bool flagGiven) {
     const std::string path = report_file_path();
     if (path.empty()) return true;
     const std::string reason = clear_report_file(path);
     if (reason.empty()) return true;
-    std::fprintf(stderr, "error: cannot write the report file %s (--gtest_output=%s): %s\n", path.c_str(),
-                 ::testing::FLAGS_gtest_output.c_str(), reason.c_str());
+    std::fprintf(stderr, "error: cannot write the report file %s (%s): %s\n", path.c_str(),
+                 report_setting(flagGiven).c_str(), reason.c_str());
     return false;
 }
 
 }  // namespace vexotest_main
 
 int main(int argc, char** argv) {
+    const bool outputFlagGiven = vexotest_main::output_flag_given(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     switch (vexotest_main::help_request(argc, argv)) {
     case vexotest_main::HelpRequest::Help: return 0;
@@ -180,7 +199,7 @@ int main(int argc, char** argv) {
     }
     // Says on standard error when the loader gave this run other files than the build linked.
     vexotest::warn_about_loaded_libraries(vexotest::linked_libraries());
-    if (!vexotest_main::prepare_report_file()) return 1;
+    if (!vexotest_main::prepare_report_file(outputFlagGiven)) return 1;
     if (std::getenv("VEXO_TEST_PLAIN_OUTPUT") == nullptr) {
         vexotest::install_concise_reporter();
     }

@@ -19,7 +19,9 @@ first_error() {
 }
 
 # Whether a failed build (its log) failed for want of the assembler: none on
-# PATH, and the compiler says it could not run "as".
+# PATH, and the compiler says it could not run "as" (the probes run in the C
+# locale, where GCC quotes with plain quotes, not with a UTF-8 locale's curly
+# ones).
 assembler_missing() {
   ! command -v as >/dev/null 2>&1 && grep -qE "['\"\`]as['\"]" "$1"
 }
@@ -51,9 +53,9 @@ check() {
     need "GoogleTest" libgtest-dev
     probe_errors+=("no C++ compiler: none of c++, g++, clang++ is on PATH and CXX is not set")
   elif printf 'int main() { if constexpr (true) return 0; }\n' >"$scratch/c.cpp" &&
-       "$cxx" -std=c++17 "$scratch/c.cpp" -o "$scratch/c" >"$scratch/c.log" 2>&1; then
+       LC_ALL=C "$cxx" -std=c++17 "$scratch/c.cpp" -o "$scratch/c" >"$scratch/c.log" 2>&1; then
     printf '#include <gtest/gtest.h>\nTEST(A, B) {}\n' >"$scratch/g.cpp"
-    if ! "$cxx" -std=c++17 "$scratch/g.cpp" -o "$scratch/g" -lgtest_main -lgtest -pthread \
+    if ! LC_ALL=C "$cxx" -std=c++17 "$scratch/g.cpp" -o "$scratch/g" -lgtest_main -lgtest -pthread \
          >"$scratch/g.log" 2>&1; then
       need "GoogleTest" libgtest-dev
       probe_errors+=("a GoogleTest program does not build with $cxx: $(first_error "$scratch/g.log")")

@@ -6,20 +6,23 @@
 # then again under AddressSanitizer and UndefinedBehaviorSanitizer (self-tests
 # and the suite with the skip list off), unless VEXOTEST_SKIP_SANITIZERS is set
 # to a non-empty value.
-# VEXOTEST_JOBS: how many compilations and test programs run at once (default:
-# every core). build/ and build-sanitize/ are configured for the stand-ins
-# whatever they held before.
+# VEXOTEST_JOBS: how many compilations and test programs run at once (unset or
+# empty: one per core). build/ and build-sanitize/ are configured for the
+# stand-ins whatever they held before (another generator's cache included).
+# The variables that steer GoogleTest or the suite (GTEST_*, VEXO_TEST_*) are
+# ignored, and named on standard error when set; the report file GTEST_OUTPUT
+# names is removed first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-jobs="${VEXOTEST_JOBS:-$(nproc)}"
-if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
-  echo "error: VEXOTEST_JOBS must be a whole number of jobs above 0, not '$jobs'" >&2
-  exit 2
-fi
+source "$root/scripts/common.sh"
+vexotest_clear_report test.sh
+vexotest_clear_steering test.sh
+vexotest_jobs
 bash "$root/scripts/deps.sh"
 standins=(-DVEXOTEST_USE_INSTALLED_LIBRARY=OFF -UVEXO_ROOT -UTAVU_ROOT -UVEXO_LIBRARY -UVEXO_INCLUDE_DIR
           -UTAVU_LIBRARY -UTAVU_INCLUDE_DIR)
 
+vexotest_forget_other_generator test.sh "$root/build"
 cmake -S "$root" -B "$root/build" -G Ninja "${standins[@]}" >/dev/null
 cmake --build "$root/build" -j "$jobs"
 (cd "$root/build" && bash "$root/scripts/check_loader.sh" "$root/build/vexotest" "$root/build" &&
@@ -65,9 +68,10 @@ echo "loader: the installed-mode build loads its libraries from $prefix/lib64; L
 # Where installed mode takes the library, the runtime and their headers from,
 # and what a configure refuses or warns about (configure only, on more
 # prefixes).
-bash "$root/scripts/check_install_search.sh" "$root/build" "$root/build-search"
+vexotest_without_search_roots test.sh bash "$root/scripts/check_install_search.sh" "$root/build" "$root/build-search"
 
 if [ "${VEXOTEST_SKIP_SANITIZERS:-}" = "" ]; then
+  vexotest_forget_other_generator test.sh "$root/build-sanitize"
   cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DVEXOTEST_SANITIZE=ON "${standins[@]}" >/dev/null
   cmake --build "$root/build-sanitize" -j "$jobs"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"

@@ -4,7 +4,8 @@
 # not build for want of the assembler it names the assembler and binutils (not
 # the compiler or GoogleTest) and shows the compiler's own error. With an apt-get (a stand-in that installs what it is told to, or
 # nothing): it checks again after installing, succeeds when the tool came and
-# fails naming what is still missing, with the compiler's own error.
+# fails naming what is still missing, with the compiler's own error. The assembler's
+# checks run in the C locale and in C.UTF-8.
 set -euo pipefail
 deps="$(cd "$(dirname "$0")/.." && pwd)/scripts/deps.sh"
 bin="$(mktemp -d)"
@@ -61,34 +62,45 @@ if PATH="$bin" "${CXX:-c++}" -std=c++17 "$bin/probe.cpp" -o "$bin/probe" >/dev/n
        "(the compiler finds an assembler off PATH: the check without one is left out)"
   exit 0
 fi
-status=0
-err="$(LC_ALL=C PATH="$bin" bash "$deps" 2>&1 >/dev/null)" || status=$?
-if [ "$status" -eq 0 ]; then echo "FAIL: deps.sh succeeded without an assembler" >&2; exit 1; fi
-case "$err" in
-  *"missing: an assembler (as)"*"apt-get install binutils"*) ;;
-  *) echo "FAIL: deps.sh did not name the assembler and binutils: $err" >&2; exit 1 ;;
-esac
-case "$err" in
-  *"C++17 compiler"* | *GoogleTest* | *g++\ * | *libgtest-dev*)
-    echo "FAIL: deps.sh asked for the compiler or GoogleTest when only the assembler is missing: $err" >&2
-    exit 1 ;;
-esac
-if ! grep -qE "^  a C\+\+17 program does not build with .*['\"]as['\"]" <<<"$err"; then
-  echo "FAIL: deps.sh did not show the compiler's error about the assembler: $err" >&2
-  exit 1
-fi
-# apt-get installs what deps.sh asks for, and the compiler still has no assembler.
-mv "$bin/fake-apt-get" "$bin/apt-get"
-status=0
-err="$(LC_ALL=C APT_INSTALLS="" PATH="$bin" bash "$deps" 2>&1 >/dev/null)" || status=$?
-if [ "$status" -eq 0 ]; then echo "FAIL: deps.sh succeeded after apt-get without an assembler" >&2; exit 1; fi
-grep -q "^install .*binutils" "$apt_log" || { echo "FAIL: deps.sh did not ask apt-get for binutils" >&2; exit 1; }
-after="${err#*still missing after apt-get install binutils: }"
-if [ "$after" = "$err" ] || [[ "$after" != "an assembler (as)"* ]] ||
-   ! grep -qE "^  a C\+\+17 program does not build with .*['\"]as['\"]" <<<"$after"; then
-  echo "FAIL: deps.sh did not name the assembler still missing after apt-get, with the compiler's error: $err" >&2
-  exit 1
-fi
+# The same in the C locale and in a UTF-8 one (the machine's default LANG=C.UTF-8), where
+# GCC quotes the assembler's name with curly quotes: deps.sh reads its probes the same way
+# in both. LC_ALL, LC_MESSAGES and LANGUAGE of the caller are set aside.
+locales=(LC_ALL=C)
+if locale -a 2>/dev/null | grep -qixE 'c\.utf-?8'; then locales+=(LANG=C.UTF-8); fi
+for setting in "${locales[@]}"; do
+  in_locale=(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE "$setting")
+  status=0
+  err="$("${in_locale[@]}" PATH="$bin" bash "$deps" 2>&1 >/dev/null)" || status=$?
+  if [ "$status" -eq 0 ]; then echo "FAIL ($setting): deps.sh succeeded without an assembler" >&2; exit 1; fi
+  case "$err" in
+    *"missing: an assembler (as)"*"apt-get install binutils"*) ;;
+    *) echo "FAIL ($setting): deps.sh did not name the assembler and binutils: $err" >&2; exit 1 ;;
+  esac
+  case "$err" in
+    *"C++17 compiler"* | *GoogleTest* | *g++\ * | *libgtest-dev*)
+      echo "FAIL ($setting): deps.sh asked for the compiler or GoogleTest when only the assembler is missing: $err" >&2
+      exit 1 ;;
+  esac
+  if ! grep -qE "^  a C\+\+17 program does not build with .*['\"]as['\"]" <<<"$err"; then
+    echo "FAIL ($setting): deps.sh did not show the compiler's error about the assembler: $err" >&2
+    exit 1
+  fi
+  # apt-get installs what deps.sh asks for, and the compiler still has no assembler.
+  mv "$bin/fake-apt-get" "$bin/apt-get"
+  : >"$apt_log"
+  status=0
+  err="$("${in_locale[@]}" APT_INSTALLS="" PATH="$bin" bash "$deps" 2>&1 >/dev/null)" || status=$?
+  mv "$bin/apt-get" "$bin/fake-apt-get"
+  if [ "$status" -eq 0 ]; then echo "FAIL ($setting): deps.sh succeeded after apt-get without an assembler" >&2; exit 1; fi
+  grep -q "^install .*binutils" "$apt_log" ||
+    { echo "FAIL ($setting): deps.sh did not ask apt-get for binutils" >&2; exit 1; }
+  after="${err#*still missing after apt-get install binutils: }"
+  if [ "$after" = "$err" ] || [[ "$after" != "an assembler (as)"* ]] ||
+     ! grep -qE "^  a C\+\+17 program does not build with .*['\"]as['\"]" <<<"$after"; then
+    echo "FAIL ($setting): deps.sh did not name the assembler still missing after apt-get, with the compiler's error: $err" >&2
+    exit 1
+  fi
+done
 echo "deps.sh: passes with every tool and no apt; names a missing tool and fails; names the" \
-     "assembler and binutils, with the compiler's own error, when it cannot build without one;" \
-     "after apt-get checks again, passes when the tool came and names what still fails"
+     "assembler and binutils, with the compiler's own error, when it cannot build without one" \
+     "(locales: ${locales[*]}); after apt-get checks again, passes when the tool came and names what still fails"

@@ -595,6 +595,40 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCase) {
     }
 }
 
+// A run stopped by SIGTERM or SIGINT (CI stopping a hanging library call, or Ctrl-C) names
+// the running case as a crash does, and still ends with that signal. A stop signal the run
+// was started with ignored stays ignored.
+TEST(ProgramEntry, StopSignalNamesTheRunningCase) {
+    using vexotest_selftest::Interrupt;
+    for (const int sig : {SIGTERM, SIGINT}) {
+        for (const char* plainOutput : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+            const std::string name = sig == SIGTERM ? "SIGTERM" : "SIGINT";
+            SCOPED_TRACE(testing::Message() << name << (plainOutput ? " plain output" : ""));
+            EnvChanges env;
+            if (plainOutput) env["VEXO_TEST_PLAIN_OUTPUT"] = std::string(plainOutput);
+            const ProgramRun run =
+                run_program(kCrash, {"--gtest_filter=Crash.Pass:Crash.Hang"}, env, Interrupt{"hanging\n", {sig}});
+            EXPECT_NE(run.err.find("hanging\n\nfatal " + name + " while running Crash.Hang\n"), std::string::npos)
+                << run.err;
+            EXPECT_EQ(run.signal, sig);
+        }
+    }
+    // Ctrl-C at the terminal: the SIGINT comes from the kernel, not from another process.
+    const ProgramRun typed = vexotest_selftest::run_program_interrupted_on_terminal(
+        kCrash, {"--gtest_filter=Crash.Hang", "--gtest_color=no"}, "hanging\n");
+    EXPECT_NE(typed.out.find("\nfatal SIGINT while running Crash.Hang\n"), std::string::npos) << typed.out;
+    EXPECT_EQ(typed.signal, SIGINT);
+
+    // Started with SIGINT ignored, as a shell without job control starts a background job:
+    // SIGINT does nothing, SIGTERM still stops the run and names the case.
+    const ProgramRun run = run_program("/bin/sh", {"-c", "trap '' INT; exec \"$0\" \"$@\"", kCrash,
+                                                   "--gtest_filter=Crash.Hang"},
+                                       {}, Interrupt{"hanging\n", {SIGINT, SIGTERM}});
+    EXPECT_EQ(run.err.find("SIGINT"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\nfatal SIGTERM while running Crash.Hang\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.signal, SIGTERM);
+}
+
 // A run that a fatal signal ends writes no XML report: GoogleTest writes it only when the
 // whole run is over.
 TEST(ProgramEntry, FatalSignalLeavesNoXmlReport) {
@@ -734,10 +768,24 @@ TEST(ProgramEntry, UnwritableReportPathStopsTheRun) {
             EXPECT_EQ(run.status, 1);
         }
     }
-    const ProgramRun run = run_program(kDemo, {"--gtest_filter=Basic.Pass"}, {{"GTEST_OUTPUT", "xml:" + folder}});
+    // Given by GTEST_OUTPUT, the message names the variable; a flag given as well wins over
+    // it, and is named.
+    ProgramRun run = run_program(kDemo, {"--gtest_filter=Basic.Pass"}, {{"GTEST_OUTPUT", "xml:" + folder}});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "error: cannot write the report file " + folder + " (GTEST_OUTPUT=xml:" + folder +
+                           "): it is a folder\n");
+    EXPECT_EQ(run.status, 1);
+    const std::string good = file + "_good.xml";
+    run = run_program(kDemo, {"--gtest_filter=Basic.Pass", "--gtest_output=xml:" + folder},
+                      {{"GTEST_OUTPUT", "xml:" + good}});
     EXPECT_EQ(run.err, "error: cannot write the report file " + folder + " (--gtest_output=xml:" + folder +
                            "): it is a folder\n");
     EXPECT_EQ(run.status, 1);
+    run = run_program(kDemo, {"--gtest_filter=Basic.Pass", "--gtest_output=xml:" + good},
+                      {{"GTEST_OUTPUT", "xml:" + folder}});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    std::remove(good.c_str());
     std::remove(file.c_str());
     rmdir(folder.c_str());
 }

@@ -4,12 +4,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -64,9 +66,17 @@ inline std::vector<char*> c_strings(std::vector<std::string>& items) {
 
 inline int decode_status(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1; }
 
+// Signals sent to a running child: the first once its standard error holds `after`, each
+// next one a second after the one before while the child still runs. A child still
+// running ten seconds after the first is killed (SIGKILL), so a test never hangs.
+struct Interrupt {
+    std::string after;
+    std::vector<int> signals;
+};
+
 // Runs `path` with `args`; standard output and standard error are pipes.
 inline ProgramRun run_program(const std::string& path, const std::vector<std::string>& args,
-                              const EnvChanges& env = {}) {
+                              const EnvChanges& env = {}, const std::optional<Interrupt>& interrupt = {}) {
     std::vector<std::string> argvStore{path};
     argvStore.insert(argvStore.end(), args.begin(), args.end());
     std::vector<std::string> envStore = child_environment(env);
@@ -82,8 +92,19 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    // The stop signals take their default action in the child, even where this process was
+    // started with them ignored.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -97,8 +118,29 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int openStreams = 2;
+    std::size_t sent = 0;
+    std::chrono::steady_clock::time_point firstSent;
     while (openStreams > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        int timeout = -1;
+        if (interrupt && sent == 0 && run.err.find(interrupt->after) != std::string::npos) {
+            kill(pid, interrupt->signals.at(0));
+            sent = 1;
+            firstSent = std::chrono::steady_clock::now();
+        }
+        if (sent > 0) {
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - firstSent)
+                                     .count();
+            if (elapsed >= 10000) {
+                kill(pid, SIGKILL);
+            } else if (sent < interrupt->signals.size() && elapsed >= 1000 * static_cast<long long>(sent)) {
+                kill(pid, interrupt->signals[sent]);
+                ++sent;
+            }
+            timeout = 100;
+        }
+        const int ready = poll(fds, 2, timeout);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -177,6 +219,78 @@ inline ProgramRun run_program_on_terminal(const std::string& path, const std::ve
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
     run.status = decode_status(wstatus);
+    return run;
+}
+
+// Runs `path` on a pseudo-terminal of its own (its controlling terminal, the child leading a
+// new session, with the terminal's signal keys on) and, once the output holds `after`,
+// types the interrupt key (Ctrl-C): the terminal sends SIGINT itself, as the kernel does when
+// a user presses it. Standard output and standard error both go to the terminal and come
+// back in `out`, with the terminal's carriage returns removed; `err` stays empty. A child
+// still running ten seconds after the key is killed (SIGKILL).
+inline ProgramRun run_program_interrupted_on_terminal(const std::string& path, const std::vector<std::string>& args,
+                                                      const std::string& after, const EnvChanges& env = {}) {
+    std::vector<std::string> argvStore{path};
+    argvStore.insert(argvStore.end(), args.begin(), args.end());
+    std::vector<std::string> envStore = child_environment(env);
+    std::vector<char*> argv = c_strings(argvStore);
+    std::vector<char*> envp = c_strings(envStore);
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pseudo-terminal");
+    const std::string slaveName = ptsname(master);
+
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        setsid();
+        const int slave = open(slaveName.c_str(), O_RDWR);  // the new session's controlling terminal
+        if (slave < 0) _exit(127);
+        termios mode{};
+        tcgetattr(slave, &mode);
+        mode.c_lflag |= ISIG;
+        mode.c_cc[VINTR] = 3;
+        tcsetattr(slave, TCSANOW, &mode);
+        signal(SIGINT, SIG_DFL);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(master);
+        if (slave > 2) close(slave);
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+
+    ProgramRun run;
+    bool typed = false;
+    std::chrono::steady_clock::time_point typedAt;
+    char buf[4096];
+    for (;;) {
+        if (!typed && run.out.find(after) != std::string::npos) {
+            const char key = 3;
+            typed = write(master, &key, 1) == 1;
+            typedAt = std::chrono::steady_clock::now();
+        }
+        if (typed && std::chrono::steady_clock::now() - typedAt > std::chrono::seconds(10)) kill(pid, SIGKILL);
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 100) == 0) continue;
+        const ssize_t n = read(master, buf, sizeof(buf));
+        if (n > 0) {
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buf[i] != '\r') run.out.push_back(buf[i]);
+            }
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO once the child has closed its side
+        }
+    }
+    close(master);
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    run.status = decode_status(wstatus);
+    run.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     return run;
 }
 

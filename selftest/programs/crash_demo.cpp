@@ -1,9 +1,12 @@
 // Cases that end the process with a fatal signal, for the self-tests of the crash notice:
-// the suite's own entry point (included below) over a passing case and two that crash.
+// the suite's own entry point (included below) over a passing case, cases that crash, and
+// one that hangs until a signal stops it.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include "main.cpp"
 
@@ -21,6 +24,13 @@ __attribute__((no_sanitize_undefined)) void store_through_null() {
 TEST(Crash, Segfault) { store_through_null(); }
 
 TEST(Crash, Abort) { std::abort(); }
+
+// A library call that never returns; says on standard error when it has started.
+TEST(Crash, Hang) {
+    static const char started[] = "hanging\n";
+    ASSERT_EQ(write(STDERR_FILENO, started, sizeof(started) - 1), static_cast<ssize_t>(sizeof(started) - 1));
+    for (;;) pause();
+}
 
 class CrashParam : public testing::TestWithParam<int> {};
 

@@ -1,0 +1,110 @@
+# What suite.sh, test.sh and run_clean.sh share; sourced, defines functions only.
+
+# Sets `jobs` from VEXOTEST_JOBS: a whole number above 0 (leading zeros allowed: 03 is 3);
+# unset or empty, one job per core. Anything else stops the script with status 2.
+vexotest_jobs() {
+  local given="${VEXOTEST_JOBS:-}"
+  if [ -z "$given" ]; then
+    jobs="$(nproc)"
+    return 0
+  fi
+  jobs="$given"
+  while [[ "$jobs" == 0* ]]; do jobs="${jobs#0}"; done
+  if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+    echo "error: VEXOTEST_JOBS must be a whole number of jobs above 0, not '$given'" >&2
+    exit 2
+  fi
+}
+
+# The report file a run of vexotest with these arguments writes, as GoogleTest names it:
+# the last --gtest_output=FORMAT[:PATH] argument, else GTEST_OUTPUT; FORMAT xml or json; no
+# PATH is test_detail.FORMAT, and a relative PATH is relative to the folder the run starts
+# in (this one). Prints nothing when the run writes no report, or writes a new file in a
+# folder (a PATH ending in "/").
+vexotest_report_path() {
+  local output="${GTEST_OUTPUT-}" arg path
+  for arg in "$@"; do
+    case "$arg" in --gtest_output=*) output="${arg#--gtest_output=}" ;; esac
+  done
+  case "${output%%:*}" in xml | json) ;; *) return 0 ;; esac
+  if [[ "$output" == *:* ]]; then
+    path="${output#*:}"
+  else
+    path="test_detail.$output"
+  fi
+  if [ -z "$path" ] || [[ "$path" == */ ]]; then return 0; fi
+  [[ "$path" == /* ]] || path="$PWD/$path"
+  printf '%s\n' "$path"
+}
+
+# Removes the report file named by these arguments or GTEST_OUTPUT (vexotest_report_path)
+# before anything is built or run: a run that never starts (a failed build, a library that
+# does not load) must not leave an earlier run's report to read as its own. Through a
+# link, the file it names is emptied, as the program itself does. WHO names the script in
+# the warning given when the file can be neither removed nor emptied.
+vexotest_clear_report() { # vexotest_clear_report WHO [ARG...]
+  local who="$1" path
+  shift
+  path="$(vexotest_report_path "$@")"
+  [ -n "$path" ] || return 0
+  if [ -L "$path" ]; then
+    if [ -f "$path" ] && ! { : >"$path"; } 2>/dev/null; then
+      echo "$who: warning: cannot empty the earlier report $path (through a link); it is not this run's" >&2
+    fi
+  elif [ -f "$path" ]; then
+    if ! rm -f -- "$path" 2>/dev/null && ! { : >"$path"; } 2>/dev/null; then
+      echo "$who: warning: cannot remove the earlier report $path; it is not this run's" >&2
+    fi
+  fi
+}
+
+# The exported variables that steer a run of vexotest or of the self-tests: GoogleTest's
+# own (GTEST_FILTER, GTEST_OUTPUT, GTEST_TOTAL_SHARDS, GTEST_REPEAT, ...) and the suite's
+# (VEXO_TEST_NO_SKIP_LIST, VEXO_TEST_PLAIN_OUTPUT).
+vexotest_steering_variables() {
+  compgen -e | grep -E '^(GTEST_|VEXO_TEST_)' || true
+}
+
+# Unsets the steering variables for the project's own test runs, which set what they
+# need themselves, and names on standard error those that were set (WHO: the script).
+vexotest_clear_steering() { # vexotest_clear_steering WHO
+  local who="$1" name shown=""
+  local -a names
+  mapfile -t names < <(vexotest_steering_variables)
+  [ ${#names[@]} -gt 0 ] || return 0
+  for name in "${names[@]}"; do
+    shown+="${shown:+, }$name='${!name}'"
+    unset "$name"
+  done
+  echo "$who: ignoring $shown from the environment: the project's tests run with settings of their own" >&2
+}
+
+# Runs a command without CMAKE_PREFIX_PATH, VEXO_ROOT and TAVU_ROOT, which the installed-mode
+# search checks set themselves, naming on standard error those that were set.
+vexotest_without_search_roots() { # vexotest_without_search_roots WHO COMMAND [ARG...]
+  local who="$1" name shown=""
+  local -a unset_args=()
+  shift
+  for name in CMAKE_PREFIX_PATH VEXO_ROOT TAVU_ROOT; do
+    if [ -n "${!name+set}" ]; then
+      shown+="${shown:+, }$name='${!name}'"
+      unset_args+=(-u "$name")
+    fi
+  done
+  if [ -n "$shown" ]; then
+    echo "$who: the installed-mode search checks ignore $shown from the environment" >&2
+  fi
+  env "${unset_args[@]}" "$@"
+}
+
+# Removes the CMake cache of a build folder that another generator made (CMake itself would
+# stop with "Does not match the generator used previously"), saying so: the scripts
+# configure their folders with Ninja, whatever they held.
+vexotest_forget_other_generator() { # vexotest_forget_other_generator WHO FOLDER
+  local who="$1" dir="$2" generator
+  generator="$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)"
+  if [ -z "$generator" ] || [ "$generator" = Ninja ]; then return 0; fi
+  echo "$who: $dir was configured with the generator '$generator'; its CMake cache (CMakeCache.txt" \
+       "and CMakeFiles/) is removed, and it is configured afresh with Ninja" >&2
+  rm -rf -- "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+}

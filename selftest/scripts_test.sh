@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The scripts' handling of the user's environment (scripts/common.sh and run_clean.sh):
+# VEXOTEST_JOBS; the report file a run names, removed by suite.sh and test.sh before
+# anything else; the variables that steer GoogleTest or the suite, ignored and named by
+# test.sh and by the ctest tests' wrapper (a run under an exported GTEST_FILTER still
+# sees every case); the search roots the install-search checks ignore; a build folder
+# another generator made. Given the build folder, it also runs one of its programs
+# through the wrapper.
+#   scripts_test.sh [BUILD]
+set -euo pipefail
+src="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-}"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+source "$src/scripts/common.sh"
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+# Not the caller's own steering variables: each check sets what it tests.
+for name in $(vexotest_steering_variables); do unset "$name"; done
+
+# VEXOTEST_JOBS: a whole number above 0, leading zeros allowed; empty or unset is one job
+# per core; anything else stops with status 2 and names the value.
+cores="$(nproc)"
+while IFS='|' read -r given expected; do
+  status=0
+  got="$(if [ "$given" = "<unset>" ]; then unset VEXOTEST_JOBS; else export VEXOTEST_JOBS="$given"; fi
+         vexotest_jobs 2>"$scratch/jobs.err"; echo "$jobs")" || status=$?
+  if [ "$expected" = refused ]; then
+    [ "$status" -eq 2 ] && grep -qF "not '$given'" "$scratch/jobs.err" ||
+      fail "VEXOTEST_JOBS='$given': status $status, '$got', $(cat "$scratch/jobs.err")"
+  else
+    [ "$expected" = cores ] && expected="$cores"
+    [ "$status" -eq 0 ] && [ "$got" = "$expected" ] ||
+      fail "VEXOTEST_JOBS='$given': status $status, $got jobs, not $expected"
+  fi
+done <<'EOF'
+<unset>|cores
+|cores
+4|4
+03|3
+0010|10
+0|refused
+00|refused
+-1|refused
+1.5|refused
+ 4|refused
+four|refused
+EOF
+
+# The report file: the last --gtest_output= argument, else GTEST_OUTPUT; a folder's path
+# (ending in /) and a format other than xml and json name none; no path is test_detail.
+cd "$scratch"
+while IFS='|' read -r environment arguments expected; do
+  read -r -a args <<<"$arguments"
+  got="$(if [ "$environment" = "<unset>" ]; then unset GTEST_OUTPUT; else export GTEST_OUTPUT="$environment"; fi
+         vexotest_report_path "${args[@]}")"
+  [ "$got" = "${expected//@/$scratch}" ] ||
+    fail "report path of GTEST_OUTPUT='$environment' and '$arguments': '$got', not '${expected//@/$scratch}'"
+done <<'EOF'
+<unset>||
+<unset>|--gtest_filter=A.B|
+xml:/tmp/r.xml||/tmp/r.xml
+json:r.json||@/r.json
+xml||@/test_detail.xml
+json||@/test_detail.json
+xml:/tmp/r.xml|--gtest_output=json:/tmp/f.json|/tmp/f.json
+<unset>|--gtest_output=xml:/tmp/a.xml --gtest_output=xml:sub/b.xml|@/sub/b.xml
+<unset>|--gtest_output=xml:/tmp/reports/|
+xml:/tmp/r.xml|--gtest_output=xml:/tmp/reports/|
+<unset>|--gtest_output=yaml:/tmp/r.yaml|
+|--gtest_filter=A.B|
+<unset>|-gtest_output=xml:/tmp/r.xml|
+EOF
+cd "$src"
+
+# Removing it: a file goes, the file a link names is emptied and the link stays, a
+# folder stays, and the file GTEST_OUTPUT names stays when an argument names another.
+report="$scratch/report.xml"
+echo "an earlier run: everything passed" >"$report"
+vexotest_clear_report check --gtest_output="xml:$report"
+[ ! -e "$report" ] || fail "the report named by --gtest_output is still there"
+echo "an earlier run" >"$report"
+ln -s "$report" "$scratch/link.xml"
+GTEST_OUTPUT="xml:$scratch/link.xml" vexotest_clear_report check
+[ -L "$scratch/link.xml" ] && [ -f "$report" ] && [ ! -s "$report" ] ||
+  fail "through a link, the report is not emptied with the link kept"
+echo "an earlier run" >"$report"
+mkdir "$scratch/folder.xml"
+GTEST_OUTPUT="xml:$report" vexotest_clear_report check --gtest_output="xml:$scratch/folder.xml"
+[ -d "$scratch/folder.xml" ] && [ -s "$report" ] ||
+  fail "a folder named as the report, or the file of an overridden GTEST_OUTPUT, was touched"
+
+# suite.sh and test.sh remove it before anything else: here a VEXOTEST_JOBS they refuse
+# stops them before they build.
+for script in suite test; do
+  for how in flag variable; do
+    echo "an earlier run: everything passed" >"$report"
+    status=0
+    if [ "$how" = flag ] && [ "$script" = suite ]; then
+      VEXOTEST_JOBS=none bash "$src/scripts/$script.sh" --gtest_output="xml:$report" 2>/dev/null || status=$?
+    else
+      GTEST_OUTPUT="xml:$report" VEXOTEST_JOBS=none bash "$src/scripts/$script.sh" 2>/dev/null || status=$?
+    fi
+    [ "$status" -eq 2 ] && [ ! -e "$report" ] ||
+      fail "$script.sh ($how) stopped with status $status and left the earlier report: $(cat "$report" 2>&1)"
+  done
+done
+
+# test.sh ignores an exported GTEST_FILTER and says so before anything else; suite.sh,
+# which runs the suite for the user, keeps it.
+err="$(GTEST_FILTER=One.Case VEXOTEST_JOBS=none bash "$src/scripts/test.sh" 2>&1)" || true
+[[ "$err" == "test.sh: ignoring GTEST_FILTER='One.Case' from the environment"* ]] ||
+  fail "test.sh did not say it ignores GTEST_FILTER: $err"
+err="$(GTEST_FILTER=One.Case VEXOTEST_JOBS=none bash "$src/scripts/suite.sh" 2>&1)" || true
+[[ "$err" != *ignoring* ]] || fail "suite.sh ignores GTEST_FILTER: $err"
+
+# The steering variables: unset for the project's own runs, each named (an empty value
+# counts as set); nothing said when none is set.
+err="$(export GTEST_FILTER=One.Case GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=1 GTEST_REPEAT=3 \
+              GTEST_ALSO_RUN_DISABLED_TESTS=1 VEXO_TEST_NO_SKIP_LIST= VEXO_TEST_PLAIN_OUTPUT=1
+       vexotest_clear_steering check 2>&1 >/dev/null
+       env | grep -E '^(GTEST_|VEXO_TEST_)' | sed 's/^/left: /' || true)"
+for setting in "GTEST_FILTER='One.Case'" "GTEST_TOTAL_SHARDS='4'" "GTEST_SHARD_INDEX='1'" "GTEST_REPEAT='3'" \
+               "GTEST_ALSO_RUN_DISABLED_TESTS='1'" "VEXO_TEST_NO_SKIP_LIST=''" "VEXO_TEST_PLAIN_OUTPUT='1'"; do
+  [[ "$err" == "check: ignoring "*"$setting"* ]] || fail "the ignored variables do not name $setting: $err"
+done
+[[ "$err" != *"left: "* ]] || fail "steering variables left for the runs: $err"
+err="$(vexotest_clear_steering check 2>&1)"
+[ -z "$err" ] || fail "something said with no steering variable set: $err"
+
+# The ctest tests' wrapper: the runs see only the settings of their own.
+out="$(GTEST_FILTER=One.Case VEXO_TEST_PLAIN_OUTPUT= bash "$src/scripts/run_clean.sh" t VEXO_TEST_NO_SKIP_LIST=1 -- \
+       env 2>"$scratch/wrapper.err")" || fail "run_clean.sh failed: $(cat "$scratch/wrapper.err")"
+grep -qx 'VEXO_TEST_NO_SKIP_LIST=1' <<<"$out" || fail "run_clean.sh did not set VEXO_TEST_NO_SKIP_LIST=1"
+if grep -E '^(GTEST_FILTER|VEXO_TEST_PLAIN_OUTPUT)=' <<<"$out"; then fail "run_clean.sh left a steering variable"; fi
+grep -qF "ctest test t: ignoring GTEST_FILTER='One.Case', VEXO_TEST_PLAIN_OUTPUT=''" "$scratch/wrapper.err" ||
+  fail "run_clean.sh did not name what it ignored: $(cat "$scratch/wrapper.err")"
+if [ -n "$build" ] && [ -x "$build/programs/reporter_demo" ]; then
+  all="$("$build/programs/reporter_demo" --gtest_list_tests)"
+  got="$(GTEST_FILTER=Basic.Pass bash "$src/scripts/run_clean.sh" t -- "$build/programs/reporter_demo" \
+         --gtest_list_tests 2>/dev/null)"
+  [ "$got" = "$all" ] && [ "$(grep -c '^  ' <<<"$all")" -gt 1 ] ||
+    fail "a program run through run_clean.sh under GTEST_FILTER=Basic.Pass lists: $got"
+fi
+
+# The install-search checks run without the user's CMAKE_PREFIX_PATH and roots.
+out="$(CMAKE_PREFIX_PATH=/opt/mine VEXO_ROOT=/opt/vexo vexotest_without_search_roots check env 2>"$scratch/roots.err")"
+if grep -E '^(CMAKE_PREFIX_PATH|VEXO_ROOT)=' <<<"$out"; then fail "a search root was left for the checks"; fi
+grep -qF "check: the installed-mode search checks ignore CMAKE_PREFIX_PATH='/opt/mine', VEXO_ROOT='/opt/vexo'" \
+  "$scratch/roots.err" || fail "the ignored search roots are not named: $(cat "$scratch/roots.err")"
+
+# A build folder another generator made: its cache goes, with a message, and Ninja
+# configures it; without that, CMake refuses.
+if command -v make >/dev/null 2>&1; then
+  mkdir "$scratch/project"
+  printf 'cmake_minimum_required(VERSION 3.18)\nproject(p NONE)\n' >"$scratch/project/CMakeLists.txt"
+  cmake -S "$scratch/project" -B "$scratch/made" -G "Unix Makefiles" >/dev/null
+  if cmake -S "$scratch/project" -B "$scratch/made" -G Ninja >/dev/null 2>&1; then
+    fail "CMake took a Makefiles folder for Ninja: the check below shows nothing"
+  fi
+  err="$(vexotest_forget_other_generator check "$scratch/made" 2>&1)"
+  [[ "$err" == "check: $scratch/made was configured with the generator 'Unix Makefiles'"* ]] ||
+    fail "no message for another generator's folder: $err"
+  cmake -S "$scratch/project" -B "$scratch/made" -G Ninja >/dev/null || fail "Ninja did not configure the folder"
+  err="$(vexotest_forget_other_generator check "$scratch/made" 2>&1)"
+  [ -z "$err" ] && [ -f "$scratch/made/CMakeCache.txt" ] || fail "a Ninja folder's cache was touched: $err"
+fi
+
+if [ "$failures" -ne 0 ]; then exit 1; fi
+echo "scripts: VEXOTEST_JOBS, the report file removed first, the steering variables and search roots" \
+     "ignored and named, another generator's cache cleared"
