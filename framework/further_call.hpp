@@ -543,8 +543,9 @@ inline VexotDesc with_offset(VexotDesc desc, std::size_t offsetBytes) {
 // fills, the golden start, the device operands (the whole source buffer,
 // leading and trailing elements included, and the destination start) and the
 // handle. The suite then runs its reference into golden, calls the library
-// and calls finish(), which waits for the handle's stream and reads the
-// destination back into actual. Every buffer is sized by the source
+// (the names call_operands(c) gives, below) and calls finish(), which waits
+// for the handle's stream and reads the destination back into actual; its
+// comparison reads own_copies(c). Every buffer is sized by the source
 // descriptor: the case lists pair only layouts of equal element counts.
 template <typename T>
 struct ImageCase : CallArguments {
