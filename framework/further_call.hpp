@@ -189,6 +189,17 @@ auto own_copies(const Case& c) {
     using T = typename decltype(c.actual)::value_type;
     return OwnCopies<T>{c.actual, c.golden, c.goldenDesc, c.roiVec};
 }
+// The same for a case that keeps its output and expected output beside its
+// CallArguments, under their own names: the case's own copies of the
+// destination descriptor and the regions, const auto [dstDesc, roi] =
+// own_copies(args).
+struct OwnArgumentCopies {
+    const VexotDesc& dstDesc;
+    const std::vector<VexotROI>& roi;
+};
+inline OwnArgumentCopies own_copies(const CallArguments& args) {
+    return OwnArgumentCopies{args.goldenDesc, args.roiVec};
+}
 
 // ---- a destination that cannot pass by itself -------------------------------
 
@@ -267,9 +278,12 @@ std::vector<V> alternating(Vexo32u n, const V& own, const V& other) {
     return v;
 }
 
-// A case whose batch holds two or more images makes the calls in which the
-// images get values and regions of their own.
-inline bool has_image_pairs(const TestConfig& cfg) { return cfg.size.n >= 2; }
+// A case whose batch holds two or more images (a voxel case: samples) makes
+// the calls in which the images get values and regions of their own.
+template <typename Config>
+bool has_image_pairs(const Config& cfg) {
+    return cfg.size.n >= 2;
+}
 
 // The image (or sample) a call that must be refused gives an out-of-contract
 // value alone, every other one a valid value: the last, then the first, so
@@ -529,8 +543,9 @@ inline VexotDesc with_offset(VexotDesc desc, std::size_t offsetBytes) {
 // fills, the golden start, the device operands (the whole source buffer,
 // leading and trailing elements included, and the destination start) and the
 // handle. The suite then runs its reference into golden, calls the library
-// and calls finish(), which waits for the handle's stream and reads the
-// destination back into actual. Every buffer is sized by the source
+// (the names call_operands(c) gives, below) and calls finish(), which waits
+// for the handle's stream and reads the destination back into actual; its
+// comparison reads own_copies(c). Every buffer is sized by the source
 // descriptor: the case lists pair only layouts of equal element counts.
 template <typename T>
 struct ImageCase : CallArguments {
@@ -579,6 +594,22 @@ struct ImageCase : CallArguments {
     // goldenDesc and roiVec (the case's own, the source descriptor with its
     // byte offset) come from CallArguments.
 };
+
+// What an image case's own call is handed, under the names it is written
+// with: auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c).
+// The point-operation owner hands the same.
+struct ImageOperands {
+    DeviceTensor& src;
+    VexotDesc& srcDesc;
+    DeviceTensor& dst;
+    VexotDesc& dstDesc;
+    PinnedArray<VexotROI>& roi;
+    VexoHandle& handle;
+};
+template <typename T>
+ImageOperands call_operands(ImageCase<T>& c) {
+    return ImageOperands{c.srcDev, c.srcDesc, c.dst, c.dstDesc, c.roi, c.handle};
+}
 
 // The buffers of a negative case: a U8 batch filled flat with salt 0,
 // uploaded as the source and as the destination start, whole-image or

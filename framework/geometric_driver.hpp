@@ -313,6 +313,35 @@ private:
     }
 };
 
+// What a case's own call is handed, under the names it is written with
+// (the handle is the suite's own):
+// auto [src, srcDesc, dst, dstDesc, roi] = call_operands(k) for a RegionCase,
+// auto [src, srcDesc, dst, dstDesc, dstSizes, roi] = call_operands(k) for a
+// ResizeCase.
+struct RegionOperands {
+    DeviceTensor& src;
+    VexotDesc& srcDesc;
+    DeviceTensor& dst;
+    VexotDesc& dstDesc;
+    PinnedArray<VexotROI>& roi;
+};
+template <typename T>
+RegionOperands call_operands(RegionCase<T>& k) {
+    return RegionOperands{k.src, k.srcDesc, k.dst, k.dstDesc, k.roi};
+}
+struct ResizeOperands {
+    DeviceTensor& src;
+    VexotDesc& srcDesc;
+    DeviceTensor& dst;
+    VexotDesc& dstDesc;
+    PinnedArray<VexotImagePatch>& dstSizes;
+    PinnedArray<VexotROI>& roi;
+};
+template <typename T>
+ResizeOperands call_operands(ResizeCase<T>& k) {
+    return ResizeOperands{k.src, k.srcDesc, k.dst, k.dstDesc, k.dstSizes, k.roi};
+}
+
 // ---- the values of the further calls ------------------------------------------
 
 // The distance of a sample coordinate from the nearest half texel (k + 1/2),

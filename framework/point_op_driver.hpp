@@ -178,17 +178,9 @@ struct PointOpCase : CallArguments {
 // What the case's own call is handed, under the names it is written with:
 // auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c). An
 // operation on two sources names the first src1 and takes src2 = *c.src2.
-struct PointOpOperands {
-    DeviceTensor& src;
-    VexotDesc& srcDesc;
-    DeviceTensor& dst;
-    VexotDesc& dstDesc;
-    PinnedArray<VexotROI>& roi;
-    VexoHandle& handle;
-};
 template <typename T>
-PointOpOperands call_operands(PointOpCase<T>& c) {
-    return PointOpOperands{c.src, c.srcDesc, c.dst, c.dstDesc, c.roi, c.handle};
+ImageOperands call_operands(PointOpCase<T>& c) {
+    return ImageOperands{c.src, c.srcDesc, c.dst, c.dstDesc, c.roi, c.handle};
 }
 
 // ---- what a suite states -----------------------------------------------------------

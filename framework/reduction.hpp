@@ -139,6 +139,34 @@ struct StatisticsCase : StatisticsInputs<Tin>, Handed {
     VexotDesc desc;                  // handed to the library
 };
 
+// What a statistics case's own call is handed, and what its own comparison
+// reads (the results the library wrote into the case's result array and the
+// expected values), under the names they are written with:
+// auto [src, desc, out, outLen, roi, handle] = call_operands(c);
+// const auto [out, golden] = own_copies(c);
+template <typename Tout>
+struct StatisticsOperands {
+    DeviceTensor& src;
+    VexotDesc& desc;
+    PinnedArray<Tout>& out;
+    std::size_t outLen;
+    PinnedArray<VexotROI>& roi;
+    VexoHandle& handle;
+};
+template <typename Tin, typename Tout>
+StatisticsOperands<Tout> call_operands(StatisticsCase<Tin, Tout>& c) {
+    return StatisticsOperands<Tout>{c.src, c.desc, c.out, c.outLen, c.roi, c.handle};
+}
+template <typename Tout>
+struct StatisticsResults {
+    const PinnedArray<Tout>& out;
+    const std::vector<double>& golden;
+};
+template <typename Tin, typename Tout>
+StatisticsResults<Tout> own_copies(const StatisticsCase<Tin, Tout>& c) {
+    return StatisticsResults<Tout>{c.out, c.golden};
+}
+
 // The channel turns of the contrast input (below) of the further calls: the
 // call on the case's own regions, then the one with the regions of odd images
 // moved. Between them every channel of a three-channel batch holds the

@@ -242,7 +242,7 @@ struct VoxelCase {
     // happens in other cases.
     template <class Reference, class Call>
     void further_call_varied_regions(const Resembled& resembled, Bound bound, Reference reference, Call call) {
-        if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
+        if (cfg.roi != Roi::Partial || !has_image_pairs(cfg)) return;
         further_call(resembled, varied_voxel_roi(cfg.size, cfg.roi, cfg.roiType), bound, reference, call,
                      "with the regions of odd samples moved");
     }

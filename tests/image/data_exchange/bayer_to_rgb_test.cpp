@@ -121,7 +121,7 @@ void run_bayer_to_rgb(const TestConfig& cfg, const BayerToRgbParams& op) {
 
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const VexotDesc& dstDesc = goldenDesc;
+        const auto [dstDesc, roiVec] = own_copies(args);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), roiType,
                                    kBayerToRgbTolerance(cfg.dtype)));
     }
@@ -137,7 +137,7 @@ void run_bayer_to_rgb(const TestConfig& cfg, const BayerToRgbParams& op) {
         args.set_regions(ltrb_to_last_column_and_row(args.inputDesc));
         what = "LTRB regions to the last column and row";
     } else {
-        if (cfg.roi != Roi::Partial || n < 2) return;
+        if (cfg.roi != Roi::Partial || !has_image_pairs(cfg)) return;
         std::vector<VexotROI> rois = roiVec;
         const std::vector<VexotROI> varied = varied_roi(args.inputDesc, cfg.roi);
         for (Vexo32u i = 1; i < n; i += 2) {

@@ -101,8 +101,12 @@ void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) 
               VEXO_SUCCESS);
     handle.sync();
     dst.read(actual.data(), bytes);
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), args.goldenDesc, args.roiVec.data(), XYWH, 0.0))
-        << "order " << op.name();
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [dstDesc, roi] = own_copies(args);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0))
+            << "order " << op.name();
+    }
 
     further_call<T>(
         cases_of_orders(cfg, op, {kSecondOrder, kSecondOrderOdd}), image_blocks<T>(args, dst, handle, cfg.dtype, 0.0),
@@ -115,7 +119,7 @@ void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) 
             return vexot_channel_permute(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, perm.data(), handle.get(),
                                          cfg.backend);
         },
-        n > 1 ? "orders " + kSecondOrder.name() + " and " + kSecondOrderOdd.name() + " by image"
+        has_image_pairs(cfg) ? "orders " + kSecondOrder.name() + " and " + kSecondOrderOdd.name() + " by image"
               : "order " + kSecondOrder.name());
 }
 

@@ -10,6 +10,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -23,20 +24,21 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 
 template <typename T>
 void run_copy(const TestConfig& cfg) {
-    VexotDesc srcDesc = make_src_descriptor(cfg, true);
-    VexotDesc dstDesc = make_dst_descriptor(cfg, true);
-    const std::size_t count = element_count(srcDesc);
-    const std::size_t bytes = byte_size(srcDesc, cfg.dtype);
+    // The descriptors handed to the library beside the case's own copies
+    // (inputDesc, goldenDesc, roiVec), which the reference and the comparison
+    // read.
+    CallArguments args(cfg.backend, make_src_descriptor(cfg, true), make_dst_descriptor(cfg, true),
+                       make_roi(make_src_descriptor(cfg, true), cfg.roi));
+    VexotDesc& srcDesc = args.srcDesc;
+    VexotDesc& dstDesc = args.dstDesc;
+    const std::size_t count = element_count(args.inputDesc);
+    const std::size_t bytes = byte_size(args.inputDesc, cfg.dtype);
     const Vexo32u n = cfg.size.n;
-    PinnedArray<VexotROI> roi(cfg.backend, n);
-    const std::vector<VexotROI> roiVec = make_roi(srcDesc, cfg.roi);
-    for (Vexo32u i = 0; i < n; ++i) roi[i] = roiVec[i];
 
     std::vector<T> input(count), golden(count), actual(count), dstInit(count);
     fill_input<T>(input.data(), count, cfg.dtype, 0);
     golden = input;
-    copy_reference<T>(input.data(), srcDesc, golden.data(), dstDesc, roiVec.data(), XYWH);
-    const VexotDesc goldenDesc = dstDesc;
+    copy_reference<T>(input.data(), args.inputDesc, golden.data(), args.goldenDesc, args.roiVec.data(), XYWH);
 
     DeviceTensor src(cfg.backend, bytes);
     DeviceTensor dst(cfg.backend, bytes);
@@ -50,8 +52,11 @@ void run_copy(const TestConfig& cfg) {
     ASSERT_EQ(vexot_copy(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, handle.get(), cfg.backend), VEXO_SUCCESS);
     handle.sync();
     dst.read(actual.data(), bytes);
-
-    EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), goldenDesc, roiVec.data(), XYWH, 0.0));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [dstDesc, roi] = own_copies(args);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
+    }
 }
 
 std::vector<TestConfig> copy_configs() {

@@ -56,12 +56,6 @@ template <typename T>
 void run_channel_dropout(const TestConfig& cfg, const ChannelDropoutParams& op) {
     const std::size_t channels = static_cast<std::size_t>(channels_of(cfg.layoutIn));
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<Vexo8u> dropout(cfg.backend, n * channels);
     std::vector<Vexo8u> dropoutVec(n * channels);
@@ -75,12 +69,18 @@ void run_channel_dropout(const TestConfig& cfg, const ChannelDropoutParams& op) 
                                      dropoutVec.data());
     };
     reference(c.golden.data());
-    ASSERT_EQ(vexot_channel_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dropout.data(), roi.data(), XYWH,
-                                    handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_channel_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dropout.data(), roi.data(), XYWH,
+                                        handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kExact(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kExact(cfg.dtype)));
+    }
 
     // Odd images with every flag turned over, so each channel of their block
     // differs from their neighbours'; partial regions differ per image. The
@@ -91,13 +91,13 @@ void run_channel_dropout(const TestConfig& cfg, const ChannelDropoutParams& op) 
     for (Vexo32u i = 0; i < n; ++i)
         for (std::size_t ch = 0; ch < channels; ++ch)
             dropoutVec[i * channels + ch] = (i % 2 == 0 ? op : other).mask[ch];
-    call_with_images_apart(
-        c, cfg, regions_apart(c, cfg), handed,
-        suite_has_mask(other) ? Resembled::cases({case_name_of(cfg, other)}) : Resembled::no_case(),
-        kExact(cfg.dtype), reference, [&] {
-            return vexot_channel_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dropout.data(), roi.data(), XYWH,
-                                         handle.get(), cfg.backend);
-        });
+    call_with_images_apart(c, cfg, regions_apart(c, cfg), handed,
+                           suite_has_mask(other) ? Resembled::cases({case_name_of(cfg, other)}) : Resembled::no_case(),
+                           kExact(cfg.dtype), reference, [&] {
+                               return vexot_channel_dropout(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
+                                                            dropout.data(), c.roi.data(), XYWH, c.handle.get(),
+                                                            cfg.backend);
+                           });
 }
 
 class ChannelDropoutTest : public SkipListTest<WithParams<ChannelDropoutParams>> {};

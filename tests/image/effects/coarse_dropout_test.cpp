@@ -51,12 +51,6 @@ void build_boxes(const VexotROI& roi, VexotRoiLtrb* imgBoxes) { build_boxes(roi_
 template <typename T>
 void run_coarse_dropout(const TestConfig& cfg) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n * maxBoxesPerImage);
     PinnedArray<Vexo32u> numBoxes(cfg.backend, n);
@@ -74,16 +68,16 @@ void run_coarse_dropout(const TestConfig& cfg) {
                                     boxVec.data(), countVec.data(), maxBoxesPerImage);
     };
     reference(c.golden.data());
-    ASSERT_EQ(vexot_coarse_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), numBoxes.data(),
-                                   maxBoxesPerImage, roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_coarse_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), numBoxes.data(),
+                                       maxBoxesPerImage, roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotDesc& dstDesc = c.goldenDesc;
-        const std::vector<VexotROI>& roi = c.roiVec;
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kExact(cfg.dtype)));
     }
 
@@ -97,8 +91,8 @@ void run_coarse_dropout(const TestConfig& cfg) {
         countVec[i] = i % 2 == 0 ? 2 : 3;
     }
     call_with_images_apart(c, cfg, rois, handed, Resembled::no_case(), kExact(cfg.dtype), reference, [&] {
-        return vexot_coarse_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), numBoxes.data(),
-                                    maxBoxesPerImage, roi.data(), XYWH, handle.get(), cfg.backend);
+        return vexot_coarse_dropout(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, boxes.data(), numBoxes.data(),
+                                    maxBoxesPerImage, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
     });
 }
 

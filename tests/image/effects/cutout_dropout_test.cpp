@@ -33,11 +33,6 @@ void run_cutout_dropout(const TestConfig& cfg) {
     const Vexo32u channels = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
     // One descriptor serves source and destination.
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    VexotDesc& desc = c.srcDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n * kMaxBoxesPerImage);
     PinnedArray<Vexo32u> numBoxes(cfg.backend, n);
@@ -56,9 +51,13 @@ void run_cutout_dropout(const TestConfig& cfg) {
                                     countVec.data(), kMaxBoxesPerImage, colorVec.data());
     };
     reference(c.golden.data());
-    ASSERT_EQ(vexot_cutout_dropout(src.ptr(), &desc, dst.ptr(), &desc, boxes.data(), static_cast<void*>(colors.data()),
-                                   numBoxes.data(), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, desc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(
+            vexot_cutout_dropout(src.ptr(), &desc, dst.ptr(), &desc, boxes.data(), static_cast<void*>(colors.data()),
+                                 numBoxes.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+            VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions;
@@ -77,9 +76,9 @@ void run_cutout_dropout(const TestConfig& cfg) {
         cfg, channels, kBoxIntensity, [&](Vexo32u i) { return box_placement(rois, i); },
         [](Vexo32u i, Vexo32u k) { return i % 2 == 0 ? k : 1 - k; }, boxVec, colorVec);
     call_with_images_apart(c, cfg, rois, handed, Resembled::no_case(), kExact(cfg.dtype), reference, [&] {
-        return vexot_cutout_dropout(src.ptr(), &desc, dst.ptr(), &desc, boxes.data(),
-                                    static_cast<void*>(colors.data()), numBoxes.data(), roi.data(), XYWH,
-                                    handle.get(), cfg.backend);
+        return vexot_cutout_dropout(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, boxes.data(),
+                                    static_cast<void*>(colors.data()), numBoxes.data(), c.roi.data(), XYWH,
+                                    c.handle.get(), cfg.backend);
     });
 }
 

@@ -33,12 +33,6 @@ template <typename T>
 void run_erase(const TestConfig& cfg) {
     const Vexo32u channels = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
 
     const std::size_t boxCount = static_cast<std::size_t>(n) * kMaxBoxesPerImage;
@@ -60,16 +54,16 @@ void run_erase(const TestConfig& cfg) {
                            numVec.data(), kMaxBoxesPerImage, colorVec.data());
     };
     reference(c.golden.data());
-    ASSERT_EQ(vexot_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), static_cast<void*>(colors.data()),
-                          numBoxes.data(), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), static_cast<void*>(colors.data()),
+                              numBoxes.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotDesc& dstDesc = c.goldenDesc;
-        const std::vector<VexotROI>& roi = c.roiVec;
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kExact(cfg.dtype)));
     }
 
@@ -82,8 +76,9 @@ void run_erase(const TestConfig& cfg) {
         cfg, channels, kBoxIntensity, [&](Vexo32u i) { return box_placement(rois, i); },
         [](Vexo32u i, Vexo32u k) { return i % 2 == 0 ? k : 1 - k; }, boxVec, colorVec);
     call_with_images_apart(c, cfg, rois, handed, Resembled::no_case(), kExact(cfg.dtype), reference, [&] {
-        return vexot_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), static_cast<void*>(colors.data()),
-                           numBoxes.data(), roi.data(), XYWH, handle.get(), cfg.backend);
+        return vexot_erase(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, boxes.data(),
+                           static_cast<void*>(colors.data()), numBoxes.data(), c.roi.data(), XYWH, c.handle.get(),
+                           cfg.backend);
     });
 }
 

@@ -71,27 +71,24 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
     own.set_all(intensityFactor, greyFactor);
     PinnedArray<float> intensity(cfg.backend, n);
     PinnedArray<float> grey(cfg.backend, n);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     auto call = [&] {
         for (Vexo32u i = 0; i < n; ++i) {
             intensity[i] = own.intensity[i];
             grey[i] = own.grey[i];
         }
-        return vexot_fog(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), grey.data(), roi.data(), XYWH,
-                         handle.get(), cfg.backend);
+        return vexot_fog(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, intensity.data(), grey.data(),
+                         c.roi.data(), XYWH, c.handle.get(), cfg.backend);
     };
     for (Vexo32u i = 0; i < n; ++i) {
         intensity[i] = own.intensity[i];
         grey[i] = own.grey[i];
     }
-    ASSERT_EQ(vexot_fog(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), grey.data(), roi.data(), XYWH,
-                        handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_fog(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), grey.data(), roi.data(), XYWH,
+                            handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     const std::vector<T> first = c.actual;
     const std::vector<T>& actual = first;
@@ -331,21 +328,19 @@ template <typename T>
 void run_fog_negative(const TestConfig& cfg, const FogNegativeParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
     const Vexo32u n = cfg.size.n;
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& desc = c.srcDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     PinnedArray<float> intensity(cfg.backend, n);
     PinnedArray<float> grey(cfg.backend, n);
     fill_per_image(intensity, n, op.intensity);
     fill_per_image(grey, n, op.grey);
-    const VexoStatus status = vexot_fog(src.ptr(), &desc, dst.ptr(), &desc, intensity.data(), grey.data(), roi.data(),
-                                        XYWH, handle.get(), cfg.backend);
-    handle.sync();
-    EXPECT_NE(status, VEXO_SUCCESS) << "fog accepted out-of-range parameters (intensityFactor " << op.intensity
-                                    << ", greyFactor " << op.grey << ")";
-    if (n < 2) return;
+    {
+        auto [src, desc, dst, dstDesc, roi, handle] = call_operands(c);
+        const VexoStatus status = vexot_fog(src.ptr(), &desc, dst.ptr(), &desc, intensity.data(), grey.data(),
+                                            roi.data(), XYWH, handle.get(), cfg.backend);
+        handle.sync();
+        EXPECT_NE(status, VEXO_SUCCESS) << "fog accepted out-of-range parameters (intensityFactor " << op.intensity
+                                        << ", greyFactor " << op.grey << ")";
+    }
+    if (!has_image_pairs(cfg)) return;
 
     // Then the same factors in the last image alone, and in the first image
     // alone, every other image with the property suites' factors, which the
@@ -354,14 +349,14 @@ void run_fog_negative(const TestConfig& cfg, const FogNegativeParams& op) {
     // second.
     for (const AloneAt& alone : either_end_alone(n)) {
         refused_further_call(
-            Resembled::no_case(), c, handle,
+            Resembled::no_case(), c, c.handle,
             [&] {
                 for (Vexo32u i = 0; i < n; ++i) {
                     intensity[i] = i == alone.index ? op.intensity : kIntensity;
                     grey[i] = i == alone.index ? op.grey : kGrey;
                 }
-                return vexot_fog(src.ptr(), &desc, dst.ptr(), &desc, intensity.data(), grey.data(), roi.data(),
-                                 XYWH, handle.get(), cfg.backend);
+                return vexot_fog(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, intensity.data(), grey.data(),
+                                 c.roi.data(), XYWH, c.handle.get(), cfg.backend);
             },
             (testing::Message() << "fog accepted out-of-range parameters (intensityFactor " << op.intensity
                                 << ", greyFactor " << op.grey << ") in the " << alone.where << " image alone")

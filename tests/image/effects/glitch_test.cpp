@@ -78,21 +78,19 @@ void run_glitch(const TestConfig& cfg, const GlitchParams& op) {
     // a fresh copy of it.
     std::vector<VexotChannelOffsets> offsetVec(n, glitch_offsets(op.kind));
     PinnedArray<VexotChannelOffsets> offsets(cfg.backend, n);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& desc = c.srcDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     auto call = [&] {
         for (Vexo32u i = 0; i < n; ++i) offsets[i] = offsetVec[i];
-        return vexot_glitch(src.ptr(), &desc, dst.ptr(), &desc, offsets.data(), roi.data(), XYWH, handle.get(),
-                            cfg.backend);
+        return vexot_glitch(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, offsets.data(), c.roi.data(), XYWH,
+                            c.handle.get(), cfg.backend);
     };
     glitch_reference<T>(c.image, c.golden.data(), c.inputDesc, c.roiVec.data(), XYWH, offsetVec.data());
     for (Vexo32u i = 0; i < n; ++i) offsets[i] = offsetVec[i];
-    ASSERT_EQ(vexot_glitch(src.ptr(), &desc, dst.ptr(), &desc, offsets.data(), roi.data(), XYWH, handle.get(),
-                           cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, desc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_glitch(src.ptr(), &desc, dst.ptr(), &desc, offsets.data(), roi.data(), XYWH, handle.get(),
+                               cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -100,7 +98,7 @@ void run_glitch(const TestConfig& cfg, const GlitchParams& op) {
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roiVec.data(), XYWH, kTol));
     }
 
-    if (op.kind != GlitchKind::Shift && (cfg.roi == Roi::Full || cfg.size.n < 2)) return;
+    if (op.kind != GlitchKind::Shift && (cfg.roi == Roi::Full || !has_image_pairs(cfg))) return;
     if (op.kind == GlitchKind::Shift)
         for (Vexo32u i = 0; i < n; ++i) offsetVec[i] = uneven_offsets(i);
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));

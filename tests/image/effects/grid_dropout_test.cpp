@@ -51,12 +51,6 @@ void build_holes(const RoiBounds& b, Vexo32u img, std::vector<VexotRoiLtrb>& box
 template <typename T>
 void run_grid_dropout(const TestConfig& cfg) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n * kBoxesInEachImage);
     std::vector<VexotRoiLtrb> boxVec(n * kBoxesInEachImage);
@@ -70,16 +64,16 @@ void run_grid_dropout(const TestConfig& cfg) {
                                   boxVec.data(), kBoxesInEachImage);
     };
     reference(c.golden.data());
-    ASSERT_EQ(vexot_grid_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), kBoxesInEachImage, maxHoleW,
-                                 maxHoleH, roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_grid_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), kBoxesInEachImage,
+                                     maxHoleW, maxHoleH, roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotDesc& dstDesc = c.goldenDesc;
-        const std::vector<VexotROI>& roi = c.roiVec;
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kExact(cfg.dtype)));
     }
 
@@ -93,8 +87,8 @@ void run_grid_dropout(const TestConfig& cfg) {
     maxHoleW = maxHoleH = 0;
     for (Vexo32u img = 0; img < n; ++img) build_holes(box_placement(rois, img), img, boxVec, maxHoleW, maxHoleH);
     call_with_images_apart(c, cfg, rois, handed, Resembled::no_case(), kExact(cfg.dtype), reference, [&] {
-        return vexot_grid_dropout(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(), kBoxesInEachImage,
-                                  maxHoleW, maxHoleH, roi.data(), XYWH, handle.get(), cfg.backend);
+        return vexot_grid_dropout(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, boxes.data(), kBoxesInEachImage,
+                                  maxHoleW, maxHoleH, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
     });
 }
 

@@ -46,12 +46,6 @@ const std::vector<GridmaskParams> kGridmaskParams{
 template <typename T>
 void run_gridmask(const TestConfig& cfg, const GridmaskParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexoHandle& handle = c.handle;
     const VexotUintVector2D translateVector{op.tx, op.ty};
 
     auto reference = [&](T* out) {
@@ -59,23 +53,29 @@ void run_gridmask(const TestConfig& cfg, const GridmaskParams& op) {
                               op.tileWidth, op.gridRatio, op.gridAngle, op.tx, op.ty);
     };
     reference(c.golden.data());
-    ASSERT_EQ(vexot_gridmask(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.tileWidth, op.gridRatio, op.gridAngle,
-                             translateVector, roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_gridmask(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.tileWidth, op.gridRatio, op.gridAngle,
+                                 translateVector, roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kExact(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kExact(cfg.dtype)));
+    }
 
     // The grid settings hold for the whole batch; partial regions differ per
     // image, each grid anchored at its own region's corner. The call
     // exercises the case's own configuration and settings alone: it names no
     // other case.
     if (cfg.roi != Roi::Partial) return;
-    call_with_images_apart(c, cfg, regions_apart(c, cfg), HandedArrays(), Resembled::no_case(), kExact(cfg.dtype),
-                           reference, [&] {
-        return vexot_gridmask(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.tileWidth, op.gridRatio, op.gridAngle,
-                              translateVector, roi.data(), XYWH, handle.get(), cfg.backend);
-    });
+    call_with_images_apart(
+        c, cfg, regions_apart(c, cfg), HandedArrays(), Resembled::no_case(), kExact(cfg.dtype), reference, [&] {
+            return vexot_gridmask(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.tileWidth, op.gridRatio,
+                                  op.gridAngle, translateVector, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+        });
 }
 
 std::vector<TestConfig> gridmask_configs() {

@@ -51,18 +51,15 @@ struct JitterParams {
 template <typename T>
 void run_jitter_identity(const TestConfig& cfg, const JitterParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     PinnedArray<Vexo32u> kernelSize(cfg.backend, cfg.size.n);
     fill_per_image(kernelSize, cfg.size.n, op.kernelSize);
     jitter_identity_reference(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH);
-    ASSERT_EQ(vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 42u, roi.data(), XYWH,
-                           handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 42u, roi.data(), XYWH,
+                               handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -78,8 +75,8 @@ void run_jitter_identity(const TestConfig& cfg, const JitterParams& op) {
         [&](T* out) { jitter_identity_reference(c.image, c.inputDesc, out, c.goldenDesc, c.roiVec.data(), XYWH); },
         [&] {
             fill_per_image(kernelSize, cfg.size.n, op.kernelSize);
-            return vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 42u, roi.data(), XYWH,
-                                handle.get(), cfg.backend);
+            return vexot_jitter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, kernelSize.data(), 42u,
+                                c.roi.data(), XYWH, c.handle.get(), cfg.backend);
         });
 }
 
@@ -198,20 +195,17 @@ std::string moves_missed(const std::vector<T>& actual, const VexotDesc& dd, cons
 template <typename T>
 void run_jitter_window(const TestConfig& cfg, const JitterParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     // Each image's kernel size, the case's own copy: every further call
     // hands the library a fresh copy of it.
     std::vector<Vexo32u> kernelSizes(cfg.size.n, op.kernelSize);
     PinnedArray<Vexo32u> kernelSize(cfg.backend, cfg.size.n);
     fill_per_image(kernelSize, cfg.size.n, op.kernelSize);
-    ASSERT_EQ(vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 123u, roi.data(), XYWH,
-                           handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 123u, roi.data(), XYWH,
+                               handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
 
     const int r = static_cast<int>(op.kernelSize / 2);
@@ -255,8 +249,8 @@ void run_jitter_window(const TestConfig& cfg, const JitterParams& op) {
         },
         [&] {
             for (Vexo32u n = 0; n < cfg.size.n; ++n) kernelSize[n] = kernelSizes[n];
-            return vexot_jitter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize.data(), 123u, roi.data(), XYWH,
-                                handle.get(), cfg.backend);
+            return vexot_jitter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, kernelSize.data(), 123u,
+                                c.roi.data(), XYWH, c.handle.get(), cfg.backend);
         },
         "per-image kernel sizes over an input that tells each pixel's position", &positions);
 }

@@ -51,18 +51,15 @@ struct NoiseShotParams {
 template <typename T>
 void run_noise_shot_identity(const TestConfig& cfg) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     PinnedArray<float> factor(cfg.backend, cfg.size.n);
     fill_per_image(factor, cfg.size.n, 0.0f);
     noise_shot_identity_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH);
-    ASSERT_EQ(vexot_shot_noise(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, factor.data(), 42u, roi.data(), XYWH,
-                               handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_shot_noise(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, factor.data(), 42u, roi.data(), XYWH,
+                                   handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -81,27 +78,25 @@ void run_noise_shot_identity(const TestConfig& cfg) {
         },
         [&] {
             fill_per_image(factor, cfg.size.n, 0.0f);
-            return vexot_shot_noise(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, factor.data(), 42u, roi.data(), XYWH,
-                                    handle.get(), cfg.backend);
+            return vexot_shot_noise(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, factor.data(), 42u,
+                                    c.roi.data(), XYWH, c.handle.get(), cfg.backend);
         });
 }
 
 template <typename T>
 void run_noise_shot_valid_range(const TestConfig& cfg) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& desc = c.srcDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     // Each image's factor, the case's own copy: every further call hands the
     // library a fresh copy of it.
     std::vector<float> factors(cfg.size.n, 0.5f);
     PinnedArray<float> factor(cfg.backend, cfg.size.n);
     fill_per_image(factor, cfg.size.n, 0.5f);
-    ASSERT_EQ(vexot_shot_noise(src.ptr(), &desc, dst.ptr(), &desc, factor.data(), 42u, roi.data(), XYWH,
-                               handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, desc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_shot_noise(src.ptr(), &desc, dst.ptr(), &desc, factor.data(), 42u, roi.data(), XYWH,
+                                   handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     const std::vector<T>& actual = c.actual;
     bool ok = true;
@@ -162,8 +157,8 @@ void run_noise_shot_valid_range(const TestConfig& cfg) {
         },
         [&] {
             for (Vexo32u i = 0; i < cfg.size.n; ++i) factor[i] = factors[i];
-            return vexot_shot_noise(src.ptr(), &desc, dst.ptr(), &desc, factor.data(), 42u, roi.data(), XYWH,
-                                    handle.get(), cfg.backend);
+            return vexot_shot_noise(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, factor.data(), 42u,
+                                    c.roi.data(), XYWH, c.handle.get(), cfg.backend);
         },
         "image 0 with factor 0.5, every other image factor 0");
 }

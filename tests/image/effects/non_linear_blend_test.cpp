@@ -48,12 +48,6 @@ void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op)
     // read the case's own descriptors and regions, and every call gets fresh
     // copies.
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    DeviceTensor& src1 = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<float> stdDev(cfg.backend, n);
     std::vector<float> stdDevVec(n, op.stdDev);
@@ -64,8 +58,8 @@ void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op)
     HandedArrays handed;
     handed.add(stdDev, stdDevVec).hand_over();
     auto call = [&] {
-        return vexot_non_linear_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(),
-                                      roi.data(), XYWH, handle.get(), cfg.backend);
+        return vexot_non_linear_blend(c.srcDev.ptr(), src2.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDev.data(),
+                                      c.roi.data(), XYWH, c.handle.get(), cfg.backend);
     };
     auto reference = [&](T* out) {
         non_linear_blend_reference<T>(c.image, input2.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype,
@@ -73,12 +67,19 @@ void run_non_linear_blend(const TestConfig& cfg, const NonLinearBlendParams& op)
     };
 
     reference(c.golden.data());
-    ASSERT_EQ(vexot_non_linear_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(),
-                                     roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src1, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_non_linear_blend(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(),
+                                         roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kRoundingTolerance(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(
+            compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kRoundingTolerance(cfg.dtype)));
+    }
 
     // Regions whose centre lies away from the image's centre: what a partial
     // region of the same configuration exercises, that case named in a

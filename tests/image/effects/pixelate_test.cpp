@@ -41,11 +41,6 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     // Source and destination share one layout, so the destination descriptor
     // equals the source one; the case uses it for both.
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
-    VexotDesc& desc = c.srcDesc;
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     pixelate_reference<T>(c.image, c.golden.data(), c.inputDesc, cfg.dtype, c.roiVec.data(), XYWH, op.percentage);
 
     const std::size_t scratchBytes = c.count * sizeof(float);
@@ -53,9 +48,12 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     const std::vector<std::uint8_t> scratchPoison(scratchBytes, 0xA5);
     scratch.write(scratchPoison.data(), scratchBytes);
 
-    ASSERT_EQ(vexot_pixelate(src.ptr(), &desc, dst.ptr(), &desc, scratch.ptr(), op.percentage, roi.data(), XYWH,
-                             handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, desc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_pixelate(src.ptr(), &desc, dst.ptr(), &desc, scratch.ptr(), op.percentage, roi.data(), XYWH,
+                                 handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -76,8 +74,8 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
         },
         [&] {
             scratch.write(scratchPoison.data(), scratchBytes);
-            return vexot_pixelate(src.ptr(), &desc, dst.ptr(), &desc, scratch.ptr(), op.percentage, roi.data(), XYWH,
-                                  handle.get(), cfg.backend);
+            return vexot_pixelate(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, scratch.ptr(), op.percentage,
+                                  c.roi.data(), XYWH, c.handle.get(), cfg.backend);
         });
 }
 

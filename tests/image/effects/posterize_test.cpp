@@ -37,20 +37,17 @@ constexpr Tolerance kPosterizeTolerance{0, 0, 0, 0.004, 0.001};
 template <typename T>
 void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     PinnedArray<Vexo8u> levelBits(cfg.backend, cfg.size.n);
     fill_per_image(levelBits, cfg.size.n, static_cast<Vexo8u>(op.levelBits));
     posterize_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                            op.levelBits);
 
-    ASSERT_EQ(vexot_posterize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, levelBits.data(), roi.data(), XYWH,
-                              handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_posterize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, levelBits.data(), roi.data(), XYWH,
+                                  handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -64,8 +61,8 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
     std::vector<int> ownBits(cfg.size.n, op.levelBits);
     auto call = [&] {
         for (Vexo32u i = 0; i < cfg.size.n; ++i) levelBits[i] = static_cast<Vexo8u>(ownBits[i]);
-        return vexot_posterize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, levelBits.data(), roi.data(), XYWH,
-                               handle.get(), cfg.backend);
+        return vexot_posterize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, levelBits.data(), c.roi.data(),
+                               XYWH, c.handle.get(), cfg.backend);
     };
     // Float codes are clamped to 0..255 before the mask: again with the input
     // stretched beyond [0, 1] (posterize_stretched), about half of it outside.

@@ -77,16 +77,10 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
     std::vector<float> ownAlpha(n, op.alpha);
     PinnedArray<Vexo32f> alpha(cfg.backend, n);
     for (Vexo32u i = 0; i < n; ++i) alpha[i] = ownAlpha[i];
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     auto call = [&] {
         for (Vexo32u i = 0; i < n; ++i) alpha[i] = ownAlpha[i];
-        return vexot_rain(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rainPercentage, rainWidth, rainHeight, slantAngle,
-                          alpha.data(), roi.data(), XYWH, handle.get(), cfg.backend);
+        return vexot_rain(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, rainPercentage, rainWidth, rainHeight,
+                          slantAngle, alpha.data(), c.roi.data(), XYWH, c.handle.get(), cfg.backend);
     };
     auto set_streak = [&](const Streak& s) {
         rainWidth = s.width;
@@ -95,9 +89,12 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
     };
 
     rain_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, op.alpha);
-    ASSERT_EQ(vexot_rain(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rainPercentage, rainWidth, rainHeight, slantAngle,
-                         alpha.data(), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_rain(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rainPercentage, rainWidth, rainHeight,
+                             slantAngle, alpha.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.

@@ -31,12 +31,6 @@ template <typename T>
 void run_random_erase(const TestConfig& cfg) {
     const Vexo32u channels = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<VexotRoiLtrb> boxes(cfg.backend, n);
     std::vector<VexotRoiLtrb> boxVec(n);
@@ -54,12 +48,19 @@ void run_random_erase(const TestConfig& cfg) {
                                   boxVec.data(), noiseVec.data());
     };
     reference(c.golden.data());
-    ASSERT_EQ(vexot_random_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(),
-                                 static_cast<void*>(noiseBuffer.data()), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(
+            vexot_random_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(),
+                               static_cast<void*>(noiseBuffer.data()), roi.data(), XYWH, handle.get(), cfg.backend),
+            VEXO_SUCCESS);
+    }
     c.finish();
-    EXPECT_TRUE(compare_roi<T>(c.actual.data(), c.golden.data(), c.goldenDesc, c.roiVec.data(), XYWH,
-                               kExact(cfg.dtype)));
+    {
+        // The comparison reads the case's own descriptor copy and regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kExact(cfg.dtype)));
+    }
 
     // Odd images with their box in the lower-right part of their region
     // (another size at another place); partial regions differ per image,
@@ -69,8 +70,8 @@ void run_random_erase(const TestConfig& cfg) {
     const std::vector<VexotROI> rois = regions_apart(c, cfg);
     for (Vexo32u i = 0; i < n; ++i) boxVec[i] = quarter_box(box_placement(rois, i), 0);
     call_with_images_apart(c, cfg, rois, handed, Resembled::no_case(), kExact(cfg.dtype), reference, [&] {
-        return vexot_random_erase(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, boxes.data(),
-                                  static_cast<void*>(noiseBuffer.data()), roi.data(), XYWH, handle.get(),
+        return vexot_random_erase(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, boxes.data(),
+                                  static_cast<void*>(noiseBuffer.data()), c.roi.data(), XYWH, c.handle.get(),
                                   cfg.backend);
     });
 }

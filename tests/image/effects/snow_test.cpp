@@ -72,24 +72,21 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
             darkMode[i] = own[i].darkMode;
         }
     };
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     auto call = [&] {
         hand_parameters();
-        return vexot_snow(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), threshold.data(),
-                          darkMode.data(), roi.data(), XYWH, handle.get(), cfg.backend);
+        return vexot_snow(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, brightness.data(), threshold.data(),
+                          darkMode.data(), c.roi.data(), XYWH, c.handle.get(), cfg.backend);
     };
 
     snow_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                       op.brightness, op.threshold, op.darkMode);
     hand_parameters();
-    ASSERT_EQ(vexot_snow(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), threshold.data(),
-                         darkMode.data(), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_snow(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, brightness.data(), threshold.data(),
+                             darkMode.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.

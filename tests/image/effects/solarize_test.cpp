@@ -66,20 +66,17 @@ float threshold_from_input(const ImageCase<T>& c, DType dt) {
 template <typename T>
 void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     PinnedArray<float> threshold(cfg.backend, cfg.size.n);
     fill_per_image(threshold, cfg.size.n, op.threshold);
     solarize_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                           op.threshold);
 
-    ASSERT_EQ(vexot_solarize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, threshold.data(), roi.data(), XYWH,
-                             handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_solarize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, threshold.data(), roi.data(), XYWH,
+                                 handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -93,8 +90,8 @@ void run_solarize(const TestConfig& cfg, const SolarizeParams& op) {
     std::vector<float> ownThreshold(cfg.size.n, op.threshold);
     auto call = [&] {
         for (Vexo32u i = 0; i < cfg.size.n; ++i) threshold[i] = ownThreshold[i];
-        return vexot_solarize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, threshold.data(), roi.data(), XYWH,
-                              handle.get(), cfg.backend);
+        return vexot_solarize(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, threshold.data(), c.roi.data(), XYWH,
+                              c.handle.get(), cfg.backend);
     };
 
     // Again with the threshold from the case's input. The suite registers

@@ -114,12 +114,6 @@ std::vector<T> start_outside_band(const std::vector<T>& input, const VexotDesc& 
 template <typename T>
 void run_spatter_identity(const TestConfig& cfg) {
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     const VexotDesc& sd = c.inputDesc;
     const VexotDesc& dd = c.goldenDesc;
     std::vector<T> input(element_count(sd));
@@ -133,11 +127,14 @@ void run_spatter_identity(const TestConfig& cfg) {
     });
     spatter_identity_reference<T>(c.golden.data(), dd, cfg.dtype, c.roiVec.data(), XYWH, kGreyColor);
     std::copy(input.begin(), input.end(), c.src.begin());
-    src.write(c.src.data(), c.imageBytes);
+    c.srcDev.write(c.src.data(), c.imageBytes);
 
-    ASSERT_EQ(vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kGreyColor, roi.data(), XYWH, handle.get(),
-                            cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kGreyColor, roi.data(), XYWH, handle.get(),
+                                cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -153,37 +150,41 @@ void run_spatter_identity(const TestConfig& cfg) {
     // and asks the skip list nothing.
     moved_regions_further_call(
         c, cfg, kSpatterTolerance(cfg.dtype), Resembled::no_case(),
-        [&](T* out) { spatter_identity_reference<T>(out, dd, cfg.dtype, c.roiVec.data(), XYWH, kGreyColor); },
+        [&](T* out) {
+            spatter_identity_reference<T>(out, dd, cfg.dtype, c.roiVec.data(), XYWH, kGreyColor);
+        },
         [&] {
-            return vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kGreyColor, roi.data(), XYWH, handle.get(),
-                                 cfg.backend);
+            return vexot_spatter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, kGreyColor, c.roi.data(), XYWH,
+                                 c.handle.get(), cfg.backend);
         });
 }
 
 template <typename T>
 void run_spatter_channel_band(const TestConfig& cfg) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     const VexotDesc& sd = c.inputDesc;
     const VexotDesc& dd = c.goldenDesc;
     std::vector<T> input(c.count);
     fill_input_image<T>(input.data(), sd, cfg.dtype, 0);
     std::copy(input.begin(), input.end(), c.src.begin());
-    src.write(input.data(), c.imageBytes);
-    dst.write(input.data(), c.imageBytes);
+    c.srcDev.write(input.data(), c.imageBytes);
+    c.dst.write(input.data(), c.imageBytes);
 
-    ASSERT_EQ(vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kAsymmetricColor, roi.data(), XYWH, handle.get(),
-                            cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kAsymmetricColor, roi.data(), XYWH,
+                                handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
-    const std::vector<T>& actual = c.actual;
-    EXPECT_TRUE(check_channel_band<T>(actual.data(), input.data(), sd, dd, cfg.dtype, c.roiVec.data(),
-                                      kAsymmetricColor, spatter_band_eps(cfg.dtype)));
+    {
+        // The check reads the case's own copies of the source, its
+        // descriptors and its regions.
+        const auto [actual, golden, dstDesc, roi] = own_copies(c);
+        const VexotDesc& srcDesc = c.inputDesc;
+        EXPECT_TRUE(check_channel_band<T>(actual.data(), input.data(), srcDesc, dstDesc, cfg.dtype, roi.data(),
+                                          kAsymmetricColor, spatter_band_eps(cfg.dtype)));
+    }
 
     // The band holds for a source left as it is, and the pattern, its
     // density included, is the library's own: no call may expect some value
@@ -207,10 +208,12 @@ void run_spatter_channel_band(const TestConfig& cfg) {
                 return check_channel_band<T>(output.data(), source.data(), sd, dd, cfg.dtype, c.roiVec.data(),
                                              kAsymmetricColor, eps);
             }),
-        [&] { return input; },
         [&] {
-            return vexot_spatter(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, kAsymmetricColor, roi.data(), XYWH,
-                                 handle.get(), cfg.backend);
+            return input;
+        },
+        [&] {
+            return vexot_spatter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, kAsymmetricColor, c.roi.data(),
+                                 XYWH, c.handle.get(), cfg.backend);
         },
         varied ? "destination started outside the band, regions of each image's own"
                : "destination started outside the band");

@@ -36,12 +36,6 @@ constexpr Tolerance kVignetteTolerance{1, 1, 1, 0.001, 1e-6};
 template <typename T>
 void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     // Each image's intensity, the case's own copy: every call hands the
     // library a fresh copy of it.
     std::vector<float> own(cfg.size.n, op.intensity);
@@ -50,9 +44,12 @@ void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
     vignette_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                           own.data());
 
-    ASSERT_EQ(vexot_vignette(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), roi.data(), XYWH,
-                             handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_vignette(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), roi.data(), XYWH,
+                                 handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -79,8 +76,8 @@ void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
         },
         [&] {
             for (Vexo32u i = 0; i < cfg.size.n; ++i) intensity[i] = own[i];
-            return vexot_vignette(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, intensity.data(), roi.data(), XYWH,
-                                  handle.get(), cfg.backend);
+            return vexot_vignette(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, intensity.data(), c.roi.data(),
+                                  XYWH, c.handle.get(), cfg.backend);
         },
         "images with intensities of their own: even images " + op.name() + ", odd images " + other.name());
 }

@@ -60,12 +60,6 @@ struct SurfaceArrays {
 template <typename T>
 void run_water(const TestConfig& cfg, const WaterParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     const Vexo32u n = cfg.size.n;
     PinnedArray<float> amplX(cfg.backend, n), amplY(cfg.backend, n), freqX(cfg.backend, n), freqY(cfg.backend, n),
         phaseX(cfg.backend, n), phaseY(cfg.backend, n);
@@ -80,9 +74,12 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
     water_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                        own.ax.data(), own.ay.data(), own.fx.data(), own.fy.data(), own.px.data(), own.py.data());
 
-    ASSERT_EQ(vexot_water(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, amplX.data(), amplY.data(), freqX.data(),
-                          freqY.data(), phaseX.data(), phaseY.data(), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_water(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, amplX.data(), amplY.data(), freqX.data(),
+                              freqY.data(), phaseX.data(), phaseY.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -119,9 +116,9 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
                 phaseX[i] = own.px[i];
                 phaseY[i] = own.py[i];
             }
-            return vexot_water(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, amplX.data(), amplY.data(), freqX.data(),
-                               freqY.data(), phaseX.data(), phaseY.data(), roi.data(), XYWH, handle.get(),
-                               cfg.backend);
+            return vexot_water(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, amplX.data(), amplY.data(),
+                               freqX.data(), freqY.data(), phaseX.data(), phaseY.data(), c.roi.data(), XYWH,
+                               c.handle.get(), cfg.backend);
         },
         "images with surfaces of their own: odd images another wave");
 }

@@ -15,6 +15,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -80,18 +81,13 @@ void run_bilateral_filter(const TestConfig& cfg, const BilateralFilterParams& op
     bilateral_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                   op.kernelSize, spaceSigmas.data(), rangeSigmas.data());
 
-    // What the library is handed.
-    DeviceTensor& srcDev = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
-
-    ASSERT_EQ(vexot_bilateral_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDevSpaceTensor.data(),
-                                     stdDevRangeTensor.data(), op.kernelSize, VexotImageBorderType::REPLICATE,
-                                     roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [srcDev, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_bilateral_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDevSpaceTensor.data(),
+                                         stdDevRangeTensor.data(), op.kernelSize, VexotImageBorderType::REPLICATE,
+                                         roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -109,9 +105,9 @@ void run_bilateral_filter(const TestConfig& cfg, const BilateralFilterParams& op
                                           op.kernelSize, spaceSigmas.data(), rangeSigmas.data());
         },
         [&] {
-            return vexot_bilateral_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDevSpaceTensor.data(),
+            return vexot_bilateral_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDevSpaceTensor.data(),
                                           stdDevRangeTensor.data(), op.kernelSize, VexotImageBorderType::REPLICATE,
-                                          roi.data(), XYWH, handle.get(), cfg.backend);
+                                          c.roi.data(), XYWH, c.handle.get(), cfg.backend);
         });
 }
 
@@ -172,25 +168,24 @@ void run_bilateral_filter_negative(const TestConfig& cfg, const BilateralFilterN
     const BilateralFilterNegativeParams base{5, 1.0f, 25.0f, VexotImageBorderType::REPLICATE};
     const bool badSigma = op.kernelSize == base.kernelSize && op.borderType == base.borderType &&
                           (op.stdDevSpace != base.stdDevSpace || op.rawStdDevRange != base.rawStdDevRange);
-    if (!badSigma || n < 2) return;
+    if (!badSigma || !has_image_pairs(cfg)) return;
     const VexotDesc desc = make_src_descriptor(cfg, true);
-    const std::vector<VexotROI> roiVec = make_roi(desc, cfg.roi);
+    CallArguments args(cfg.backend, desc, desc, make_roi(desc, cfg.roi));
     for (const AloneAt& alone : either_end_alone(n)) {
         for (Vexo32u i = 0; i < n; ++i) {
             const bool bad = i == alone.index;
             stdDevSpaceTensor[i] = bad ? op.stdDevSpace : base.stdDevSpace;
             stdDevRangeTensor[i] = range_in_dtype(bad ? op.rawStdDevRange : base.rawStdDevRange, cfg.dtype);
         }
-        c.srcDesc = desc;
-        c.dstDesc = desc;
-        for (Vexo32u i = 0; i < n; ++i) c.roi[i] = roiVec[i];
-        const VexoStatus oneImage = vexot_bilateral_filter(c.src.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc,
-                                                           stdDevSpaceTensor.data(), stdDevRangeTensor.data(),
-                                                           op.kernelSize, op.borderType, c.roi.data(), XYWH,
-                                                           c.handle.get(), cfg.backend);
-        c.handle.sync();
-        EXPECT_NE(oneImage, VEXO_SUCCESS) << "bilateral_filter accepted out-of-contract arguments (" << op.name()
-                                          << ") in the " << alone.where << " image alone";
+        refused_further_call(
+            Resembled::no_case(), args, c.handle,
+            [&] {
+                return vexot_bilateral_filter(c.src.ptr(), &args.srcDesc, c.dst.ptr(), &args.dstDesc,
+                                              stdDevSpaceTensor.data(), stdDevRangeTensor.data(), op.kernelSize,
+                                              op.borderType, args.roi.data(), XYWH, c.handle.get(), cfg.backend);
+            },
+            "bilateral_filter accepted out-of-contract arguments (" + op.name() + ") in the " + alone.where +
+                " image alone");
     }
 }
 

@@ -37,17 +37,13 @@ void run_box_filter(const TestConfig& cfg, const BoxFilterParams& op) {
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
     box_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                             op.kernelSize);
-    // What the library is handed.
-    DeviceTensor& srcDev = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
 
-    ASSERT_EQ(vexot_box_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize,
-                               VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [srcDev, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_box_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize,
+                                   VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -63,8 +59,8 @@ void run_box_filter(const TestConfig& cfg, const BoxFilterParams& op) {
             box_filter_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, op.kernelSize);
         },
         [&] {
-            return vexot_box_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize,
-                                    VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend);
+            return vexot_box_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.kernelSize,
+                                    VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
         });
 }
 

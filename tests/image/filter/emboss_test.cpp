@@ -41,17 +41,13 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
     fill_per_image(strength, cfg.size.n, op.strength);
     emboss_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                         op.strength, op.kernelSize);
-    // What the library is handed.
-    DeviceTensor& srcDev = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
 
-    ASSERT_EQ(vexot_emboss(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, strength.data(), op.kernelSize,
-                           VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [srcDev, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_emboss(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, strength.data(), op.kernelSize,
+                               VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -62,8 +58,8 @@ void run_emboss(const TestConfig& cfg, const EmbossParams& op) {
 
     // Every further call makes the case's own call with the values it hands.
     auto call = [&] {
-        return vexot_emboss(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, strength.data(), op.kernelSize,
-                            VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend);
+        return vexot_emboss(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, strength.data(), op.kernelSize,
+                            VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
     };
 
     // A strength above 2 acts as 2: the strongest cases call again with 3 and

@@ -47,17 +47,13 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
     fill_per_image(stdDev, cfg.size.n, op.stdDev);
     gaussian_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                  op.kernelSize, op.stdDev);
-    // What the library is handed.
-    DeviceTensor& srcDev = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
 
-    ASSERT_EQ(vexot_gaussian_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(), op.kernelSize,
-                                    VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [srcDev, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_gaussian_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(), op.kernelSize,
+                                        VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -83,8 +79,9 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
                                          stdDevs[i]);
         },
         [&] {
-            return vexot_gaussian_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, stdDev.data(), op.kernelSize,
-                                         VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend);
+            return vexot_gaussian_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, stdDev.data(),
+                                         op.kernelSize, VexotImageBorderType::REPLICATE, c.roi.data(), XYWH,
+                                         c.handle.get(), cfg.backend);
         });
 }
 

@@ -37,18 +37,14 @@ void run_median_filter(const TestConfig& cfg, const MedianFilterParams& op) {
     // source one without its offset.
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
     median_filter_reference<T>(c.image, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, op.kernelSize);
-    // What the library is handed.
-    DeviceTensor& srcDev = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
 
-    const VexoStatus status = vexot_median_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize,
-                                                  VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(),
-                                                  cfg.backend);
-    ASSERT_EQ(status, VEXO_SUCCESS);
+    {
+        auto [srcDev, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        const VexoStatus status = vexot_median_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize,
+                                                      VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(),
+                                                      cfg.backend);
+        ASSERT_EQ(status, VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -63,8 +59,9 @@ void run_median_filter(const TestConfig& cfg, const MedianFilterParams& op) {
             median_filter_reference<T>(c.image, out, c.goldenDesc, cfg.dtype, rois, XYWH, op.kernelSize);
         },
         [&] {
-            return vexot_median_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize,
-                                       VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend);
+            return vexot_median_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.kernelSize,
+                                       VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(),
+                                       cfg.backend);
         });
 }
 

@@ -42,17 +42,13 @@ void run_prewitt_filter(const TestConfig& cfg, const PrewittFilterParams& op) {
     ImageCase<T> c(cfg, window_offset_bytes(3), DstStart::Salt1);
     prewitt_filter_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                                 op.prewittType);
-    // What the library is handed.
-    DeviceTensor& srcDev = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
 
-    ASSERT_EQ(vexot_prewitt_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.prewittType,
-                                   VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [srcDev, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_prewitt_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.prewittType,
+                                       VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -68,8 +64,9 @@ void run_prewitt_filter(const TestConfig& cfg, const PrewittFilterParams& op) {
             prewitt_filter_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, op.prewittType);
         },
         [&] {
-            return vexot_prewitt_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.prewittType,
-                                        VexotImageBorderType::REPLICATE, roi.data(), XYWH, handle.get(), cfg.backend);
+            return vexot_prewitt_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.prewittType,
+                                        VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(),
+                                        cfg.backend);
         });
 }
 

@@ -44,17 +44,13 @@ void run_sobel_filter(const TestConfig& cfg, const SobelFilterParams& op) {
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
     sobel_filter_reference<T>(c.image, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, op.sobelType,
                               op.kernelSize);
-    // What the library is handed.
-    DeviceTensor& srcDev = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
 
-    const VexoStatus status = vexot_sobel_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.sobelType,
-                                                 op.kernelSize, roi.data(), XYWH, handle.get(), cfg.backend);
-    ASSERT_EQ(status, VEXO_SUCCESS);
+    {
+        auto [srcDev, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
+        const VexoStatus status = vexot_sobel_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.sobelType,
+                                                     op.kernelSize, roi.data(), XYWH, handle.get(), cfg.backend);
+        ASSERT_EQ(status, VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -70,8 +66,8 @@ void run_sobel_filter(const TestConfig& cfg, const SobelFilterParams& op) {
             sobel_filter_reference<T>(c.image, out, c.goldenDesc, cfg.dtype, rois, XYWH, op.sobelType, op.kernelSize);
         },
         [&] {
-            return vexot_sobel_filter(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.sobelType, op.kernelSize,
-                                      roi.data(), XYWH, handle.get(), cfg.backend);
+            return vexot_sobel_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.sobelType, op.kernelSize,
+                                      c.roi.data(), XYWH, c.handle.get(), cfg.backend);
         });
 }
 

@@ -144,7 +144,7 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
     // input, and only the blocks start apart from their expected values.
     // The odd images' regions are of the kind of the case the other record
     // is named after: that case is resembled unless it is the running one.
-    if (n < 2) return;
+    if (!has_image_pairs(cfg)) return;
     const CropAndPatchParams& other = op.dstW == 0 ? kOtherMoved : kOtherDstRoi;
     const std::vector<PatchRegions> regions =
         alternating(n, patch_regions(op, goldenDesc), patch_regions(other, goldenDesc));

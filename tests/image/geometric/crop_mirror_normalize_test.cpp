@@ -70,20 +70,18 @@ void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
             multiplier[e] = multiplierVec[e] = static_cast<float>(1.0 / op.stdDev);
         }
     }
-    // What the library is handed.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& srcDesc = k.srcDesc;
-    VexotDesc& dstDesc = k.dstDesc;
-    PinnedArray<VexotROI>& roi = k.roi;
     crop_mirror_normalize_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
                                        k.roiVec.data(), XYWH, offsetVec.data(), multiplierVec.data(),
                                        mirrorVec.data());
     k.upload();
     VexoHandle handle(cfg.backend, n);
-    ASSERT_EQ(vexot_crop_mirror_normalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, offset.data(), multiplier.data(),
-                                          mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi] = call_operands(k);
+        ASSERT_EQ(
+            vexot_crop_mirror_normalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, offset.data(), multiplier.data(),
+                                        mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+            VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -97,7 +95,7 @@ void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
     // takes another of the suite's records, one whose case is not listed,
     // preferring one that differs in its values and its mirror flag; partial
     // regions another origin and size.
-    if (n < 2) return;
+    if (!has_image_pairs(cfg)) return;
     std::vector<CmnParams> candidates;
     for (int differences = 2; differences > 0; --differences)
         for (const CmnParams& r : kCmnParams)
@@ -132,8 +130,8 @@ void run_crop_mirror_normalize(const TestConfig& cfg, const CmnParams& op) {
                 multiplier[e] = multiplierVec[e];
             }
             for (Vexo32u i = 0; i < n; ++i) mirror[i] = mirrors[i];
-            return vexot_crop_mirror_normalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, offset.data(),
-                                               multiplier.data(), mirror.data(), roi.data(), XYWH, handle.get(),
+            return vexot_crop_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, offset.data(),
+                                               multiplier.data(), mirror.data(), k.roi.data(), XYWH, handle.get(),
                                                cfg.backend);
         },
         other->tag + " for odd images, regions of their own");

@@ -27,17 +27,14 @@ constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
 template <typename T>
 void run_crop(const TestConfig& cfg) {
     RegionCase<T> k(cfg, DstStart::Salt1);
-    // What the library is handed.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& srcDesc = k.srcDesc;
-    VexotDesc& dstDesc = k.dstDesc;
-    PinnedArray<VexotROI>& roi = k.roi;
     crop_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, k.roiVec.data(), XYWH);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_crop(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi] = call_operands(k);
+        ASSERT_EQ(vexot_crop(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -49,14 +46,14 @@ void run_crop(const TestConfig& cfg) {
     // Partial regions of their own for the images of a batch: another origin
     // and size for every odd image. No other case of the suite copies these
     // regions, so the call asks the skip list about none.
-    if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
+    if (cfg.roi != Roi::Partial || !has_image_pairs(cfg)) return;
     k.further_call_odd_regions_moved(
         Resembled::no_case(), 0.0, handle,
         [&](T* out) {
             crop_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, k.roiVec.data(), XYWH);
         },
         [&] {
-            return vexot_crop(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
+            return vexot_crop(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH, handle.get(),
                               cfg.backend);
         },
         "regions of their own per image");

@@ -30,18 +30,15 @@ void run_fisheye(const TestConfig& cfg) {
     // Every layout pair keeps the channel count: both descriptors describe
     // the same number of elements.
     RegionCase<T> k(cfg, DstStart::Salt1);
-    // What the library is handed.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& srcDesc = k.srcDesc;
-    VexotDesc& dstDesc = k.dstDesc;
-    PinnedArray<VexotROI>& roi = k.roi;
     fisheye_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype, k.roiVec.data(),
                          XYWH);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_fisheye(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi] = call_operands(k);
+        ASSERT_EQ(vexot_fisheye(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -53,14 +50,14 @@ void run_fisheye(const TestConfig& cfg) {
     // Partial regions of their own for the images of a batch: another origin
     // and size for every odd image. No other case of the suite takes these
     // regions, so the call asks the skip list about none.
-    if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
+    if (cfg.roi != Roi::Partial || !has_image_pairs(cfg)) return;
     k.further_call_odd_regions_moved(
         Resembled::no_case(), kTol, handle,
         [&](T* out) {
             fisheye_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH);
         },
         [&] {
-            return vexot_fisheye(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
+            return vexot_fisheye(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH, handle.get(),
                                  cfg.backend);
         },
         "regions of their own per image");

@@ -40,19 +40,16 @@ void run_flip(const TestConfig& cfg, const FlipParams& op) {
         horizontal[i] = op.horizontal;
         vertical[i] = op.vertical;
     }
-    // What the library is handed.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& srcDesc = k.srcDesc;
-    VexotDesc& dstDesc = k.dstDesc;
-    PinnedArray<VexotROI>& roi = k.roi;
     flip_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, k.roiVec.data(), XYWH,
                       op.horizontal, op.vertical);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_flip(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, horizontal.data(), vertical.data(), roi.data(),
-                         XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi] = call_operands(k);
+        ASSERT_EQ(vexot_flip(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, horizontal.data(), vertical.data(), roi.data(),
+                             XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -64,7 +61,7 @@ void run_flip(const TestConfig& cfg, const FlipParams& op) {
     // Flags of their own for the images of a batch: every odd image takes
     // another flag pair (both flags changed if that pair's case is not
     // listed, else one of them), and partial regions another origin and size.
-    if (cfg.size.n < 2) return;
+    if (!has_image_pairs(cfg)) return;
     const Vexo32u h = op.horizontal, v = op.vertical;
     const std::vector<FlipParams> candidates{{1 - h, 1 - v}, {1 - h, v}, {h, 1 - v}};
     const FlipParams* other = first_unlisted_case(cfg, candidates);
@@ -82,8 +79,8 @@ void run_flip(const TestConfig& cfg, const FlipParams& op) {
                 horizontal[i] = flags[i].horizontal;
                 vertical[i] = flags[i].vertical;
             }
-            return vexot_flip(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, horizontal.data(), vertical.data(),
-                              roi.data(), XYWH, handle.get(), cfg.backend);
+            return vexot_flip(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, horizontal.data(), vertical.data(),
+                              k.roi.data(), XYWH, handle.get(), cfg.backend);
         },
         "flags " + flags[1].name() + " for odd images, regions of their own");
 }

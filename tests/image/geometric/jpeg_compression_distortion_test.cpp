@@ -69,8 +69,7 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
     handle.sync();
     dst.read(actual.data(), bytes);
     {
-        const VexotDesc& desc = goldenDesc;
-        const std::vector<VexotROI>& roi = roiVec;
+        const auto [desc, roi] = own_copies(args);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roi.data(), XYWH, kJpegTolerance(cfg.dtype)));
     }
 
@@ -80,7 +79,7 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
     // quantisation ties (jpeg_varied_roi). When every other quality is listed, a
     // partial case still gives its images regions of their own at its own
     // quality.
-    if (n < 2) return;
+    if (!has_image_pairs(cfg)) return;
     const std::vector<JpegParams> candidates =
         op.quality == 50 ? std::vector<JpegParams>{{90}, {10}}
                          : std::vector<JpegParams>{{op.quality == 10 ? 90 : 10}, {50}};

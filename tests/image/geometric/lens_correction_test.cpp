@@ -128,18 +128,17 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     hand_arrays();
 
     // What the library is handed: one descriptor for source and destination.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& desc = k.srcDesc;
-    PinnedArray<VexotROI>& roi = k.roi;
     VexoHandle handle(cfg.backend, N);
     lens_correction_reference<T>(k.input.data(), k.golden.data(), k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
                                  cameraVec.data(), distortionVec.data(), VexotInterpolationType::BILINEAR);
     k.upload();
-    ASSERT_EQ(vexot_lens_correction(src.ptr(), &desc, dst.ptr(), &desc, rowT.data(), colT.data(), &td,
-                                    cameraMatrix.data(), distortion.data(), roi.data(), XYWH, handle.get(),
-                                    cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, desc, dst, dstDesc, roi] = call_operands(k);
+        ASSERT_EQ(vexot_lens_correction(src.ptr(), &desc, dst.ptr(), &desc, rowT.data(), colT.data(), &td,
+                                        cameraMatrix.data(), distortion.data(), roi.data(), XYWH, handle.get(),
+                                        cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -170,8 +169,8 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
         },
         [&] {
             hand_arrays();
-            return vexot_lens_correction(src.ptr(), &desc, dst.ptr(), &desc, rowT.data(), colT.data(), &td,
-                                         cameraMatrix.data(), distortion.data(), roi.data(), XYWH, handle.get(),
+            return vexot_lens_correction(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, rowT.data(), colT.data(),
+                                         &td, cameraMatrix.data(), distortion.data(), k.roi.data(), XYWH, handle.get(),
                                          cfg.backend);
         },
         "rational lens model, odd images barrel");

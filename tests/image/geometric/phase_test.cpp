@@ -35,19 +35,16 @@ void run_phase(const TestConfig& cfg) {
     fill_input<T>(input2.data(), k.srcCount, cfg.dtype, 1);
     DeviceTensor src2(cfg.backend, k.srcBytes);
     src2.write(input2.data(), k.srcBytes);
-    // What the library is handed.
-    DeviceTensor& src1 = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& srcDesc = k.srcDesc;
-    VexotDesc& dstDesc = k.dstDesc;
-    PinnedArray<VexotROI>& roi = k.roi;
     phase_reference<T>(k.input.data(), input2.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
                        k.roiVec.data(), XYWH);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_phase(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
-                          cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src1, srcDesc, dst, dstDesc, roi] = call_operands(k);
+        ASSERT_EQ(vexot_phase(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH, handle.get(),
+                              cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -60,7 +57,7 @@ void run_phase(const TestConfig& cfg) {
     // Partial regions of their own for the images of a batch: another origin
     // and size for every odd image. No other case of the suite takes these
     // regions, so the call asks the skip list about none.
-    if (cfg.roi != Roi::Partial || cfg.size.n < 2) return;
+    if (cfg.roi != Roi::Partial || !has_image_pairs(cfg)) return;
     k.further_call_odd_regions_moved(
         Resembled::no_case(), kRoundingTolerance(cfg.dtype), handle,
         [&](T* out) {
@@ -68,7 +65,7 @@ void run_phase(const TestConfig& cfg) {
                                k.roiVec.data(), XYWH);
         },
         [&] {
-            return vexot_phase(src1.ptr(), src2.ptr(), &srcDesc, dst.ptr(), &dstDesc, roi.data(), XYWH,
+            return vexot_phase(k.src.ptr(), src2.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH,
                                handle.get(), cfg.backend);
         },
         "regions of their own per image");

@@ -122,12 +122,6 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
         }
         td = tableDesc;
     };
-    // What the library is handed.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& srcDesc = k.srcDesc;
-    VexotDesc& dstDesc = k.dstDesc;
-    PinnedArray<VexotROI>& roi = k.roi;
     VexoHandle handle(cfg.backend, N);
     const double tolerance = remap_tolerance(cfg.dtype, op.interp);
 
@@ -139,9 +133,12 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
                        colVec.data(), tableDesc, k.roiVec.data(), XYWH, op.interp);
     k.upload();
     // The tables are host memory on both backends.
-    ASSERT_EQ(vexot_remap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rowT.data(), colT.data(), &td, op.interp,
-                          roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi] = call_operands(k);
+        ASSERT_EQ(vexot_remap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rowT.data(), colT.data(), &td, op.interp,
+                              roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -158,8 +155,8 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     };
     const auto call = [&] {
         hand_tables();
-        return vexot_remap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rowT.data(), colT.data(), &td, op.interp,
-                           roi.data(), XYWH, handle.get(), cfg.backend);
+        return vexot_remap(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, rowT.data(), colT.data(), &td, op.interp,
+                           k.roi.data(), XYWH, handle.get(), cfg.backend);
     };
     const std::string it = interp_token(op.interp);
 

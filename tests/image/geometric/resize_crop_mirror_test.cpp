@@ -48,20 +48,16 @@ void run_resize_crop_mirror(const TestConfig& cfg, const ResizeCropMirrorParams&
     PinnedArray<Vexo32u> mirror(cfg.backend, cfg.size.n);
     std::vector<Vexo32u> mirrorVec(cfg.size.n, op.mirror);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) mirror[i] = mirrorVec[i];
-    // What the library is handed.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& srcDesc = k.srcDesc;
-    VexotDesc& dstDesc = k.dstDesc;
-    PinnedArray<VexotImagePatch>& dstSizes = k.dstSizes;
-    PinnedArray<VexotROI>& roi = k.roi;
     VexoHandle handle(cfg.backend, cfg.size.n);
     resize_crop_mirror_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
                                     k.roiVec.data(), XYWH, k.dstSizesVec.data(), mirrorVec.data(), op.interp);
     k.upload();
-    ASSERT_EQ(vexot_resize_crop_mirror(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp,
-                                       mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, dstSizes, roi] = call_operands(k);
+        ASSERT_EQ(vexot_resize_crop_mirror(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp,
+                                           mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -94,8 +90,8 @@ void run_resize_crop_mirror(const TestConfig& cfg, const ResizeCropMirrorParams&
         },
         [&] {
             for (Vexo32u i = 0; i < cfg.size.n; ++i) mirror[i] = mirrorVec[i];
-            return vexot_resize_crop_mirror(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp,
-                                            mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend);
+            return vexot_resize_crop_mirror(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
+                                            op.interp, mirror.data(), k.roi.data(), XYWH, handle.get(), cfg.backend);
         },
         "odd images at a smaller size with the other mirror flag");
 }

@@ -42,14 +42,13 @@ struct RmnParams {
     std::string name() const { return tag; }
 };
 
-double rmn_tolerance(DType dt, const TestConfig& cfg, const RmnParams& op) {
-    const bool identity = op.mean == std::array<double, 3>{0, 0, 0} && op.stdDev == std::array<double, 3>{1, 1, 1};
-    if (identity && cfg.roi == Roi::Partial) return 0.0;
-    return kRoundingTolerance(dt);
-}
-
 bool identity_normalization(const RmnParams& op) {
     return op.mean == std::array<double, 3>{0, 0, 0} && op.stdDev == std::array<double, 3>{1, 1, 1};
+}
+
+double rmn_tolerance(DType dt, const TestConfig& cfg, const RmnParams& op) {
+    if (identity_normalization(op) && cfg.roi == Roi::Partial) return 0.0;
+    return kRoundingTolerance(dt);
 }
 
 // The values of the odd images in the call whose images have values of their
@@ -99,22 +98,18 @@ void run_resize_mirror_normalize(const TestConfig& cfg, const RmnParams& op) {
     };
     for (Vexo32u i = 0; i < N; ++i) set_values(i, op);
     hand_values();
-    // What the library is handed.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& srcDesc = k.srcDesc;
-    VexotDesc& dstDesc = k.dstDesc;
-    PinnedArray<VexotImagePatch>& dstSizes = k.dstSizes;
-    PinnedArray<VexotROI>& roi = k.roi;
     VexoHandle handle(cfg.backend, N);
     resize_mirror_normalize_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
                                          k.roiVec.data(), XYWH, k.dstSizesVec.data(), meanVec.data(),
                                          stdDevVec.data(), mirrorVec.data(), op.interp);
     k.upload();
-    ASSERT_EQ(vexot_resize_mirror_normalize(
-                  src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp, mean.data(), stdDev.data(),
-                  mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, dstSizes, roi] = call_operands(k);
+        ASSERT_EQ(vexot_resize_mirror_normalize(
+                      src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp, mean.data(), stdDev.data(),
+                      mirror.data(), roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -151,8 +146,8 @@ void run_resize_mirror_normalize(const TestConfig& cfg, const RmnParams& op) {
         },
         [&] {
             hand_values();
-            return vexot_resize_mirror_normalize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(),
-                                                 op.interp, mean.data(), stdDev.data(), mirror.data(), roi.data(),
+            return vexot_resize_mirror_normalize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(),
+                                                 op.interp, mean.data(), stdDev.data(), mirror.data(), k.roi.data(),
                                                  XYWH, handle.get(), cfg.backend);
         },
         "odd images at a smaller size with values of their own");

@@ -43,20 +43,16 @@ double resize_tolerance(DType dt, VexotInterpolationType interp) { return interp
 template <typename T>
 void run_resize(const TestConfig& cfg, const ResizeParams& op) {
     ResizeCase<T> k(cfg, op.dstW, op.dstH);
-    // What the library is handed.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& srcDesc = k.srcDesc;
-    VexotDesc& dstDesc = k.dstDesc;
-    PinnedArray<VexotImagePatch>& dstSizes = k.dstSizes;
-    PinnedArray<VexotROI>& roi = k.roi;
     VexoHandle handle(cfg.backend, cfg.size.n);
     resize_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
                         k.dstSizesVec.data(), op.interp);
     k.upload();
-    ASSERT_EQ(vexot_resize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp, roi.data(), XYWH,
-                           handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, dstSizes, roi] = call_operands(k);
+        ASSERT_EQ(vexot_resize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp, roi.data(), XYWH,
+                               handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -89,8 +85,8 @@ void run_resize(const TestConfig& cfg, const ResizeParams& op) {
                                 k.dstSizesVec.data(), op.interp);
         },
         [&] {
-            return vexot_resize(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, dstSizes.data(), op.interp, roi.data(),
-                                XYWH, handle.get(), cfg.backend);
+            return vexot_resize(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.dstSizes.data(), op.interp,
+                                k.roi.data(), XYWH, handle.get(), cfg.backend);
         },
         "odd images at a smaller size");
 }

@@ -45,17 +45,16 @@ void run_rotate(const TestConfig& cfg, const RotateParams& op) {
     std::vector<float> angleVec(cfg.size.n, op.angle);
     for (Vexo32u i = 0; i < cfg.size.n; ++i) angle[i] = angleVec[i];
     // What the library is handed: one descriptor for source and destination.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& desc = k.srcDesc;
-    PinnedArray<VexotROI>& roi = k.roi;
     rotate_reference<T>(k.input.data(), k.golden.data(), k.inputDesc, cfg.dtype, k.roiVec.data(), XYWH,
                         angleVec.data(), op.interp);
     k.upload();
     VexoHandle handle(cfg.backend, cfg.size.n);
-    ASSERT_EQ(vexot_rotate(src.ptr(), &desc, dst.ptr(), &desc, angle.data(), op.interp, roi.data(), XYWH,
-                           handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, desc, dst, dstDesc, roi] = call_operands(k);
+        ASSERT_EQ(vexot_rotate(src.ptr(), &desc, dst.ptr(), &desc, angle.data(), op.interp, roi.data(), XYWH,
+                               handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -71,7 +70,7 @@ void run_rotate(const TestConfig& cfg, const RotateParams& op) {
     // what the a45 case does).
     const RotateParams second{rotate_second_angle(op.angle), op.interp};
     const RotateParams kind{second.angle == 135.0f ? 45.0f : second.angle, op.interp};
-    if (cfg.size.n < 2) return;
+    if (!has_image_pairs(cfg)) return;
     for (Vexo32u i = 1; i < cfg.size.n; i += 2) angleVec[i] = second.angle;
     k.further_call_odd_regions_moved(
         resembled_cases(cfg, op, {kind.name()}), rotate_tolerance(cfg.dtype, op.interp), handle,
@@ -81,8 +80,8 @@ void run_rotate(const TestConfig& cfg, const RotateParams& op) {
         },
         [&] {
             for (Vexo32u i = 0; i < cfg.size.n; ++i) angle[i] = angleVec[i];
-            return vexot_rotate(src.ptr(), &desc, dst.ptr(), &desc, angle.data(), op.interp, roi.data(), XYWH,
-                                handle.get(), cfg.backend);
+            return vexot_rotate(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, angle.data(), op.interp, k.roi.data(),
+                                XYWH, handle.get(), cfg.backend);
         },
         "odd images turned by " + num_token(second.angle) + " degrees");
 }

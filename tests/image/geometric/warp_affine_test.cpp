@@ -47,19 +47,16 @@ void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
     PinnedArray<float> affine(cfg.backend, 6 * static_cast<std::size_t>(n));
     std::vector<float> affineVec(6 * static_cast<std::size_t>(n));
     for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e] = op.m[e % 6];
-    // What the library is handed.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& srcDesc = k.srcDesc;
-    VexotDesc& dstDesc = k.dstDesc;
-    PinnedArray<VexotROI>& roi = k.roi;
     VexoHandle handle(cfg.backend, n);
     warp_affine_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype, k.roiVec.data(),
                              XYWH, affineVec.data(), op.interp);
     k.upload();
-    ASSERT_EQ(vexot_warp_affine(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, affine.data(), op.interp, roi.data(), XYWH,
-                                handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi] = call_operands(k);
+        ASSERT_EQ(vexot_warp_affine(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, affine.data(), op.interp, roi.data(),
+                                    XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -76,8 +73,8 @@ void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
     };
     const auto call = [&] {
         for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e];
-        return vexot_warp_affine(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, affine.data(), op.interp, roi.data(),
-                                 XYWH, handle.get(), cfg.backend);
+        return vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
+                                 k.roi.data(), XYWH, handle.get(), cfg.backend);
     };
     // The images' own matrices (warp_second_call): the odd ones a second
     // matrix of the preset's kind, the even ones the general matrix.

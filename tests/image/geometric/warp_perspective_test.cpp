@@ -48,19 +48,16 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
     PinnedArray<float> persp(cfg.backend, static_cast<std::size_t>(n) * 9);
     std::vector<float> perspVec(static_cast<std::size_t>(n) * 9);
     for (std::size_t e = 0; e < perspVec.size(); ++e) persp[e] = perspVec[e] = op.m[e % 9];
-    // What the library is handed.
-    DeviceTensor& src = k.src;
-    DeviceTensor& dst = k.dst;
-    VexotDesc& srcDesc = k.srcDesc;
-    VexotDesc& dstDesc = k.dstDesc;
-    PinnedArray<VexotROI>& roi = k.roi;
     VexoHandle handle(cfg.backend, n);
     warp_perspective_reference<T>(k.input.data(), k.inputDesc, k.golden.data(), k.goldenDesc, cfg.dtype,
                                   k.roiVec.data(), XYWH, perspVec.data(), op.interp);
     k.upload();
-    ASSERT_EQ(vexot_warp_perspective(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, persp.data(), op.interp, roi.data(),
-                                     XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, srcDesc, dst, dstDesc, roi] = call_operands(k);
+        ASSERT_EQ(vexot_warp_perspective(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, persp.data(), op.interp, roi.data(),
+                                         XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     handle.sync();
     k.read_back();
     {
@@ -77,8 +74,8 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
     };
     const auto call = [&] {
         for (std::size_t e = 0; e < perspVec.size(); ++e) persp[e] = perspVec[e];
-        return vexot_warp_perspective(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, persp.data(), op.interp, roi.data(),
-                                      XYWH, handle.get(), cfg.backend);
+        return vexot_warp_perspective(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, persp.data(), op.interp,
+                                      k.roi.data(), XYWH, handle.get(), cfg.backend);
     };
     // The images' own matrices (warp_second_call): the odd ones a second
     // matrix of the preset's kind, the even ones the projective matrix.

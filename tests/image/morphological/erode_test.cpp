@@ -34,15 +34,11 @@ void run_erode(const TestConfig& cfg, const ErodeParams& op) {
     ImageCase<T> c(cfg, window_offset_bytes(op.kernelSize), DstStart::CopyOfSource);
     erode_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                        op.kernelSize);
-    // What the library is handed.
-    DeviceTensor& srcDev = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& srcDesc = c.srcDesc;
-    VexotDesc& dstDesc = c.dstDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
 
+    // The call of the case and of its further calls, through the entry
+    // point of the case's backend.
     auto call = [&] {
+        auto [srcDev, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
         if (cfg.backend == VEXO_TAVU_BACKEND)
             return vexot_erode(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize, roi.data(), XYWH,
                                handle.get(), VEXO_TAVU_BACKEND);

@@ -28,25 +28,24 @@ void run_tensor_max(const TestConfig& cfg) {
         return tensor_max_reference<Tin>(input, d, rois, XYWH);
     };
     StatisticsCase<Tin, Tout> c(cfg, reference);
-    DeviceTensor& src = c.src;
-    VexotDesc& desc = c.desc;
-    PinnedArray<Tout>& out = c.out;
-    const std::size_t outLen = c.outLen;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
-    const std::vector<double>& golden = c.golden;
 
-    ASSERT_EQ(vexot_tensor_max(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
-                               handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    EXPECT_TRUE(compare_reduction<Tout>(out.data(), golden, kExact(cfg.dtype)));
+    {
+        auto [src, desc, out, outLen, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_tensor_max(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
+                                   handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.handle.sync();
+    {
+        const auto [out, golden] = own_copies(c);
+        EXPECT_TRUE(compare_reduction<Tout>(out.data(), golden, kExact(cfg.dtype)));
+    }
 
     statistics_further_calls(
         cfg, c, reference,
         [&] {
-            return vexot_tensor_max(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
-                                    handle.get(), cfg.backend);
+            return vexot_tensor_max(c.src.ptr(), &c.desc, c.out.data(), static_cast<Vexo32u>(c.outLen), c.roi.data(),
+                                    XYWH, c.handle.get(), cfg.backend);
         },
         kExact(cfg.dtype));
 }

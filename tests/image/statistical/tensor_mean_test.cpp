@@ -31,25 +31,24 @@ void run_tensor_mean(const TestConfig& cfg) {
         return tensor_mean_reference<T>(input, d, rois, XYWH);
     };
     StatisticsCase<T, Vexo32f> c(cfg, reference);
-    DeviceTensor& src = c.src;
-    VexotDesc& desc = c.desc;
-    PinnedArray<Vexo32f>& out = c.out;
-    const std::size_t outLen = c.outLen;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
-    const std::vector<double>& golden = c.golden;
 
-    ASSERT_EQ(vexot_tensor_mean(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
-                                handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    EXPECT_TRUE(compare_reduction<Vexo32f>(out.data(), golden, kTensorMeanTolerance(cfg.dtype)));
+    {
+        auto [src, desc, out, outLen, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_tensor_mean(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
+                                    handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
+    c.handle.sync();
+    {
+        const auto [out, golden] = own_copies(c);
+        EXPECT_TRUE(compare_reduction<Vexo32f>(out.data(), golden, kTensorMeanTolerance(cfg.dtype)));
+    }
 
     statistics_further_calls(
         cfg, c, reference,
         [&] {
-            return vexot_tensor_mean(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
-                                     handle.get(), cfg.backend);
+            return vexot_tensor_mean(c.src.ptr(), &c.desc, c.out.data(), static_cast<Vexo32u>(c.outLen), c.roi.data(),
+                                     XYWH, c.handle.get(), cfg.backend);
         },
         kTensorMeanTolerance(cfg.dtype));
 }

@@ -104,8 +104,7 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     dst.read(actual.data(), bytes);
     {
         // The comparison reads the case's own descriptor copy and regions.
-        const VexotDesc& dstDesc = goldenDesc;
-        const std::vector<VexotROI>& roi = args.roiVec;
+        const auto [dstDesc, roi] = own_copies(args);
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kExact(cfg.dtype)));
     }
 
@@ -164,7 +163,7 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     // their whole block turns white, which the case's bounds never give a
     // three-channel block. A library that reads image 0's (or a neighbour's)
     // bounds or region for every image fails.
-    if (n < 2) return;
+    if (!has_image_pairs(cfg)) return;
     for (Vexo32u i = 0; i < n; ++i) {
         for (Vexo32u ch = 0; ch < c; ++ch) {
             const float shift = static_cast<float>(ch) * op.step;
