@@ -554,7 +554,7 @@ std::optional<std::vector<T>> further_call(const Resembled& resembled, const Cal
     if (target.compare(start, golden)) {
         trace.reset();
         ADD_FAILURE_AT(what.file(), what.line())
-            << "the destination start of the further call already passes its comparison: " << what.name();
+            << "further call \"" << what.name() << "\": the destination start already passes its comparison";
         return std::nullopt;
     }
     if (!target.dst.write(start)) return std::nullopt;

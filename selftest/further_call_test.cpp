@@ -170,7 +170,8 @@ void step_on_target(std::size_t size, std::size_t expectedSize, bool startPasses
 
 TEST(FurtherCallStep, StartThatPassesTheComparisonFailsTheCase) {
     gCalls = 0;
-    EXPECT_NONFATAL_FAILURE(step_on_target(4, 4, true), "already passes its comparison: guarded call");
+    EXPECT_NONFATAL_FAILURE(step_on_target(4, 4, true),
+                            "further call \"guarded call\": the destination start already passes its comparison");
     EXPECT_EQ(gCalls, 0);
 }
 
