@@ -139,7 +139,7 @@ inline std::vector<VexotROI> regions_apart(const CallArguments& c, const TestCon
 template <typename T, typename Expected, typename Call>
 void image_case_call(ImageCase<T>& c, const TestConfig& cfg, const std::vector<VexotROI>& rois,
                      const HandedArrays& handed, const Resembled& resembled, Bound bound, Expected expected,
-                     Call call, const std::string& what) {
+                     Call call, const CallName& what) {
     c.set_regions(rois);
     HandedWithArrays all(c, handed);
     CallTarget<T> target = image_blocks<T>(c, c.dst, c.handle, cfg.dtype, bound);
@@ -153,7 +153,7 @@ void image_case_call(ImageCase<T>& c, const TestConfig& cfg, const std::vector<V
 template <typename T, typename Reference, typename Call>
 void call_with_regions(ImageCase<T>& c, const TestConfig& cfg, const std::vector<VexotROI>& rois,
                        const HandedArrays& handed, const Resembled& resembled, Bound bound, Reference reference,
-                       Call call, const std::string& what) {
+                       Call call, const CallName& what) {
     image_case_call(
         c, cfg, rois, handed, resembled, bound,
         [&] {
@@ -169,10 +169,10 @@ void call_with_regions(ImageCase<T>& c, const TestConfig& cfg, const std::vector
 template <typename T, typename Reference, typename Call>
 void call_with_images_apart(ImageCase<T>& c, const TestConfig& cfg, const std::vector<VexotROI>& rois,
                             const HandedArrays& handed, const Resembled& resembled, Bound bound, Reference reference,
-                            Call call) {
+                            Call call, CallSite site = CallSite()) {
     if (!has_image_pairs(cfg)) return;
     call_with_regions(c, cfg, rois, handed, resembled, bound, reference, call,
-                      "images with values and regions of their own");
+                      CallName("images with values and regions of their own", site));
 }
 
 // The same for a suite whose reference takes one value for the whole batch:
@@ -182,11 +182,12 @@ void call_with_images_apart(ImageCase<T>& c, const TestConfig& cfg, const std::v
 template <typename T, typename Reference, typename Call>
 void call_with_images_apart_image_by_image(ImageCase<T>& c, const TestConfig& cfg,
                                            const std::vector<VexotROI>& rois, const HandedArrays& handed,
-                                           const Resembled& resembled, Bound bound, Reference reference, Call call) {
+                                           const Resembled& resembled, Bound bound, Reference reference, Call call,
+                                           CallSite site = CallSite()) {
     if (!has_image_pairs(cfg)) return;
     image_case_call(
         c, cfg, rois, handed, resembled, bound, [&] { return per_image_expected(c.dstInit, c.goldenDesc, reference); },
-        call, "images with values and regions of their own");
+        call, CallName("images with values and regions of their own", site));
 }
 
 // ---- further calls over whole images ------------------------------------------
@@ -199,7 +200,7 @@ void call_with_images_apart_image_by_image(ImageCase<T>& c, const TestConfig& cf
 template <typename T, typename Reference, typename Call>
 void call_over_whole_images(CallArguments& arguments, DeviceTensor& dst, VexoHandle& handle, DType dt,
                             const HandedArrays& handed, const Resembled& resembled, Bound bound, Reference reference,
-                            Call call, const std::string& what) {
+                            Call call, const CallName& what) {
     const std::vector<VexotROI> whole = make_roi(arguments.goldenDesc, Roi::Full);
     HandedWithArrays all(arguments, handed);
     further_call<T>(

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,11 +65,29 @@ testing::AssertionResult image_block_equal(const T* actual, const T* expected, c
     return compare_roi<T>(actual, expected, d, one.data(), VexotRoiType::XYWH, 0.0);
 }
 
-// Success when no element of image i's block lies below `before` and at least
-// one lies above it.
+// What a call that raises its values (a positive mean, no deviation) asks of
+// a block: no value lowered and at least one raised, or, where a correct
+// library may raise nothing, only that no value is lowered.
+enum class Raise {
+    SomeValue,
+    NoneLowered,
+};
+
+// What the raising call of kRaise asks of the type dt: some value raised for
+// F16 and F32, whose storage step lies below the mean's half a level (so a
+// library that ignores the mean fails); on the integer types only no value
+// lowered, since a library that reads its settings in 8-bit levels and
+// truncates the noisy value raises nothing by half a level.
+inline Raise raise_asked(DType dt) {
+    return dt == DType::F16 || dt == DType::F32 ? Raise::SomeValue : Raise::NoneLowered;
+}
+
+// Success when no element of image i's block lies below `before` and, where
+// `asked` is SomeValue, at least one lies above it.
 template <class T>
 testing::AssertionResult image_block_raised(const T* actual, const T* before, const VexotDesc& d,
-                                            const std::vector<VexotROI>& rois, std::size_t i) {
+                                            const std::vector<VexotROI>& rois, std::size_t i,
+                                            Raise asked = Raise::SomeValue) {
     const std::vector<VexotROI> one = region_of_image_alone(rois, i);
     std::size_t lowered = 0, raised = 0, values = 0;
     std::string first;
@@ -81,7 +100,7 @@ testing::AssertionResult image_block_raised(const T* actual, const T* before, co
                             first = "n=" + std::to_string(n) + " c=" + std::to_string(c) + " row=" +
                                     std::to_string(y) + " col=" + std::to_string(x);
                     });
-    if (lowered == 0 && raised > 0) return testing::AssertionSuccess();
+    if (lowered == 0 && (raised > 0 || asked == Raise::NoneLowered)) return testing::AssertionSuccess();
     return testing::AssertionFailure() << raised << " of " << values << " values raised, " << lowered
                                        << " lowered" << (first.empty() ? "" : " (first at " + first + ")");
 }
@@ -96,6 +115,34 @@ std::vector<T> start_per_image(const std::vector<T>& expected, const VexotDesc& 
     for (std::size_t i = 0; i < moved.size(); ++i)
         if (!apart(i)) moved[i].xywhROI = VexotRoiXywh{{0, 0}, 0, 0};
     return start_apart_from(expected, d, moved.data(), VexotRoiType::XYWH, dt);
+}
+
+// A value below v in the type: half the range below for the integers (v -
+// 128 for the 8-bit ones), or the type's least value where that lies below
+// it; v - 0.5 for the floats. The start of an element that a call must not
+// lower: a library that leaves it as it was fails, unless v is the least
+// value itself.
+template <class T>
+T value_below(T v, DType dt) {
+    const double d = to_double(v);
+    switch (dt) {
+        case DType::U8: return static_cast<T>(d >= 128.0 ? d - 128.0 : 0.0);
+        case DType::I8: return static_cast<T>(d >= 0.0 ? d - 128.0 : -128.0);
+        case DType::I16: return static_cast<T>(d >= 0.0 ? d - 32768.0 : -32768.0);
+        default: return from_double<T>(d - 0.5);
+    }
+}
+
+// Image i's block of `start` (XYWH regions) below `expected` in every
+// element (value_below).
+template <class T>
+void lower_image_block(std::vector<T>& start, const std::vector<T>& expected, const VexotDesc& d,
+                       const std::vector<VexotROI>& rois, std::size_t i, DType dt) {
+    const std::vector<VexotROI> one = region_of_image_alone(rois, i);
+    for_each_roi_io(d, one.data(), VexotRoiType::XYWH,
+                    [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
+                        start[di] = value_below(expected[di], dt);
+                    });
 }
 
 // ---- what a further call of an effect case compares ------------------------------
@@ -132,15 +179,21 @@ CallTarget<T> blocks_changed_from(ImageCase<T>& c, Bound bound) {
 // The blocks of a call whose images are checked one by one (the random
 // effects): verdict(actual, expected, i) for every image i, each failing image
 // named. The destination starts apart from the expected block in the images
-// where apart(i) holds (those that must come back as expected) and as the
-// expected block in the others (those that must change from it).
+// where apart(i) holds (those that must come back as expected), below it in
+// the images where lowered(i) holds (those that must not come back lower,
+// lower_image_block) and as the expected block in the others (those that
+// must change from it).
 template <typename T>
 CallTarget<T> blocks_checked_per_image(ImageCase<T>& c, DType dt, std::function<bool(std::size_t)> apart,
-                                       ImageVerdict<T> verdict) {
+                                       ImageVerdict<T> verdict,
+                                       std::function<bool(std::size_t)> lowered = [](std::size_t) { return false; }) {
     return CallTarget<T>{
         &c, c.dst, c.handle,
-        [&c, dt, apart](const std::vector<T>& expected) {
-            return start_per_image(expected, c.goldenDesc, c.roiVec, dt, apart);
+        [&c, dt, apart, lowered](const std::vector<T>& expected) {
+            std::vector<T> start = start_per_image(expected, c.goldenDesc, c.roiVec, dt, apart);
+            for (std::size_t i = 0; i < c.roiVec.size(); ++i)
+                if (lowered(i)) lower_image_block(start, expected, c.goldenDesc, c.roiVec, i, dt);
+            return start;
         },
         [&c, verdict](const std::vector<T>& actual, const std::vector<T>& expected) {
             bool failed = false;
@@ -171,23 +224,20 @@ CallTarget<T> blocks_checked(ImageCase<T>& c, std::function<std::vector<T>(const
 // before it) reads the case's own source images, or `input` (another content
 // of the same element count, uploaded for the call) when given; the case's
 // own source is uploaded again afterwards. The output is checked as `target`
-// says against expected(), and kept in c.actual (which a call left out
-// leaves as it was).
+// says against expected(), and what the call wrote is kept in c.actual (a
+// call left out, or one that ends before the read-back, leaves it as it
+// was).
 template <typename T, typename Expected, typename Call>
 void effect_further_call(ImageCase<T>& c, const Resembled& resembled, const CallTarget<T>& target,
-                         Expected expected, Call call, const std::string& what,
+                         Expected expected, Call call, const CallName& what,
                          const std::vector<T>* input = nullptr) {
     if (input != nullptr) {
         std::vector<T> whole = c.src;
         std::copy(input->begin(), input->end(), whole.begin() + static_cast<std::ptrdiff_t>(c.offsetElems));
         c.srcDev.write(whole.data(), whole.size() * sizeof(T));
     }
-    const CallTarget<T> kept{target.arguments, target.dst, target.handle, target.apart,
-                             [&c, &target](const std::vector<T>& actual, const std::vector<T>& expectedOutput) {
-                                 c.actual = actual;
-                                 return target.compare(actual, expectedOutput);
-                             }};
-    further_call<T>(resembled, kept, expected, call, what);
+    if (std::optional<std::vector<T>> written = further_call<T>(resembled, target, expected, call, what))
+        c.actual = std::move(*written);
     if (input != nullptr) c.srcDev.write(c.src.data(), c.src.size() * sizeof(T));
 }
 
@@ -196,7 +246,7 @@ void effect_further_call(ImageCase<T>& c, const Resembled& resembled, const Call
 // destination start; compared within bound.
 template <typename T, typename Reference, typename Call>
 void reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled, Reference reference,
-                            Call call, const std::string& what, const std::vector<T>* input = nullptr) {
+                            Call call, const CallName& what, const std::vector<T>* input = nullptr) {
     effect_further_call(
         c, resembled, blocks_within(c, dt, bound),
         [&] {
@@ -214,10 +264,11 @@ void reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resemb
 // every image, or a neighbour's, fails. Nothing happens in other cases.
 template <typename T, typename Reference, typename Call>
 void moved_regions_further_call(ImageCase<T>& c, const TestConfig& cfg, Bound bound, const Resembled& resembled,
-                                Reference reference, Call call) {
+                                Reference reference, Call call, CallSite site = CallSite()) {
     if (cfg.roi != Roi::Partial || !has_image_pairs(cfg)) return;
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
-    reference_further_call(c, cfg.dtype, bound, resembled, reference, call, "regions of each image's own");
+    reference_further_call(c, cfg.dtype, bound, resembled, reference, call,
+                           CallName("regions of each image's own", site));
 }
 
 // A further call whose images have values (and regions) of their own, its
@@ -227,7 +278,7 @@ void moved_regions_further_call(ImageCase<T>& c, const TestConfig& cfg, Bound bo
 // every other image); compared within bound.
 template <typename T, typename Reference, typename Call>
 void per_image_reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled,
-                                      Reference reference, Call call, const std::string& what,
+                                      Reference reference, Call call, const CallName& what,
                                       const std::vector<T>* input = nullptr) {
     effect_further_call(
         c, resembled, blocks_within(c, dt, bound),
@@ -292,15 +343,17 @@ VexoStatus call_on_buffers_of_its_own(const TestConfig& cfg, std::vector<T>& out
 // A further call that must be refused (a status other than VEXO_SUCCESS): left
 // out while a resembled case is listed; the case's arguments handed afresh;
 // the handle's stream waited for whatever the status. `what` names the call
-// in a failure.
+// in a failure, placed at the suite's line that makes it.
 template <typename Call>
 void refused_further_call(const Resembled& resembled, CallArguments& arguments, VexoHandle& handle, Call call,
-                          const std::string& what) {
+                          const CallName& what) {
     if (any_behaviour_listed(resembled.case_names())) return;
     arguments.restore();
     const VexoStatus status = call();
     handle.sync();
-    EXPECT_NE(status, VEXO_SUCCESS) << what;
+    if (status == VEXO_SUCCESS)
+        ADD_FAILURE_AT(what.file(), what.line()) << what.name() << ": " << running_entry_point()
+                                                 << " returned VEXO_SUCCESS";
 }
 
 // ---- second values of further calls ------------------------------------------
@@ -348,8 +401,8 @@ inline constexpr WaterSurface kWaterOddSurface{3.0f, 1.5f, 2.9f, 2.1f, 4.0f, 3.5
 // kZero must give the identity, kSpread (mean 0, deviation 1) must change
 // some value of its block however the library draws and whichever unit it
 // reads (unit range or 8-bit levels), kRaise (mean 0.5, deviation 0) must
-// raise values and lower none. Each suite says why its smallest block meets
-// that with the certainty it needs. The mean of kRaise lies well inside what
+// lower no value and, on F16 and F32, raise some (raise_asked). Each suite
+// says why its smallest block meets that with the certainty it needs. The mean of kRaise lies well inside what
 // a library accepts (only a negative mean or deviation is refused; 0.5 is the
 // positive mean of the refused pairs, refused for their deviation alone).
 struct NoiseSetting {
@@ -379,11 +432,12 @@ testing::AssertionResult sample_block_equal(const T* actual, const T* expected, 
     return compare_voxel_roi<T>(actual + o, expected + o, one_sample(d), &rois[n], type, 0.0);
 }
 
-// Success when no element of sample n's block lies below `before` and at least
-// one lies above it.
+// Success when no element of sample n's block lies below `before` and, where
+// `asked` is SomeValue, at least one lies above it.
 template <class T>
 testing::AssertionResult sample_block_raised(const T* actual, const T* before, const VexotGenericDesc& d,
-                                             const std::vector<VexotROI3D>& rois, Roi3D type, std::size_t n) {
+                                             const std::vector<VexotROI3D>& rois, Roi3D type, std::size_t n,
+                                             Raise asked = Raise::SomeValue) {
     const std::size_t o = sample_offset(d, n);
     std::size_t lowered = 0, raised = 0, values = 0;
     for_each_voxel_roi_io(one_sample(d), &rois[n], type,
@@ -393,9 +447,21 @@ testing::AssertionResult sample_block_raised(const T* actual, const T* before, c
                               if (a > b) ++raised;
                               if (a < b) ++lowered;
                           });
-    if (lowered == 0 && raised > 0) return testing::AssertionSuccess();
+    if (lowered == 0 && (raised > 0 || asked == Raise::NoneLowered)) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "sample " << n << ": " << raised << " of " << values << " values raised, "
                                        << lowered << " lowered";
+}
+
+// Sample n's block of `start` below `expected` in every element
+// (value_below).
+template <class T>
+void lower_sample_block(std::vector<T>& start, const std::vector<T>& expected, const VexotGenericDesc& d,
+                        const std::vector<VexotROI3D>& rois, Roi3D type, std::size_t n, DType dt) {
+    const std::size_t o = sample_offset(d, n);
+    for_each_voxel_roi_io(one_sample(d), &rois[n], type,
+                          [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t, std::size_t di) {
+                              start[o + di] = value_below(expected[o + di], dt);
+                          });
 }
 
 // The voxel destination start: `expected` where apart(n) is false, every

@@ -25,6 +25,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -37,8 +38,10 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/entry_points.hpp"
 #include "framework/intensity.hpp"
 #include "framework/skip_list.hpp"
+#include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 
 namespace vexotest {
@@ -432,6 +435,38 @@ private:
     std::function<bool(std::vector<T>&)> read_;
 };
 
+// The suite's line that makes a further call: a default argument here takes
+// the file and line of the call it is an argument of, so a helper that takes
+// a CallSite (or a CallName) last learns the line of the suite that calls it.
+class CallSite {
+public:
+    CallSite(const char* file = __builtin_FILE(), int line = __builtin_LINE()) : file_(file), line_(line) {}
+    const char* file() const { return file_; }
+    int line() const { return line_; }
+
+private:
+    const char* file_;
+    int line_;
+};
+
+// A further call's name, as its failures give it ("images with values and
+// regions of their own"), and the suite's line that makes it. A name written
+// as a helper's argument converts in place, so the line is the suite's
+// wherever the helper hands the name on; a helper that names the call
+// itself builds it with the CallSite it was given.
+class CallName {
+public:
+    CallName(std::string name, CallSite site = CallSite()) : name_(std::move(name)), site_(site) {}
+    CallName(const char* name, CallSite site = CallSite()) : name_(name), site_(site) {}
+    const std::string& name() const { return name_; }
+    const char* file() const { return site_.file(); }
+    int line() const { return site_.line(); }
+
+private:
+    std::string name_;
+    CallSite site_;
+};
+
 // What the step needs of a case owner (T the destination's element type, E
 // the expected output: the destination's own values, or the doubles of the
 // statistics):
@@ -487,35 +522,73 @@ CallTarget<T> image_blocks(CallArguments& arguments, DeviceTensor& dst, VexoHand
                            VexotRoiType::XYWH, {bound});
 }
 
-// The further-call step: left out while the skip list lists a case it
-// resembles; otherwise the case's arguments handed afresh, the expected
-// output from expected() (computed from the case's own copies), the
-// destination started apart from it, call() (its status must be
-// VEXO_SUCCESS: a fatal failure otherwise), the wait for the handle's
-// stream, the read-back and the comparison. `what` names the call in a
-// failure.
+// Fatal failures the running test has recorded so far.
+inline int fatal_failures_so_far() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    if (info == nullptr) return 0;
+    const testing::TestResult& result = *info->result();
+    int fatal = 0;
+    for (int i = 0; i < result.total_part_count(); ++i)
+        if (result.GetTestPartResult(i).fatally_failed()) ++fatal;
+    return fatal;
+}
+
+// The further-call step, on the case's own copies:
+// 1. left out (nothing is called, nothing compared) while the skip list lists
+//    a case it resembles;
+// 2. the case's arguments handed afresh, then expected() (which may itself
+//    call the library: an expected output made of the library's own runs);
+//    a fatal failure that expected() records ends the step;
+// 3. the destination start, apart from the expected output: a start that
+//    already passes the comparison fails the case and ends the step (the
+//    call could not fail it);
+// 4. the start written into the destination (a pinned result array of
+//    another count fails the case and ends the step), and the arguments
+//    handed afresh a second time, right before the call: expected() may
+//    have run the library, which may write what it is handed;
+// 5. call(): a status other than VEXO_SUCCESS is a fatal failure that names
+//    the entry point and ends the step;
+// 6. the wait for the handle's stream, the read-back (ending the step when
+//    the count differs) and the comparison.
+// Every failure the step reports itself is placed at the suite's line that
+// makes the call (what.file(), what.line()) and begins with the call's name,
+// so that a clipped report keeps both; failures recorded inside expected()
+// or the copies carry the name as their trace. Returns what the destination
+// held after the call, or nothing where the step ended before reading it.
 template <typename T, typename E, typename Expected, typename Call>
-void further_call(const Resembled& resembled, const CallTarget<T, E>& target, Expected expected, Call call,
-                  const std::string& what) {
-    if (any_behaviour_listed(resembled.case_names())) return;
-    SCOPED_TRACE(what);
+std::optional<std::vector<T>> further_call(const Resembled& resembled, const CallTarget<T, E>& target,
+                                           Expected expected, Call call, const CallName& what) {
+    if (any_behaviour_listed(resembled.case_names())) return std::nullopt;
+    std::optional<testing::ScopedTrace> trace(std::in_place, what.file(), what.line(), what.name());
     if (target.arguments != nullptr) target.arguments->restore();
+    const int fatalBefore = fatal_failures_so_far();
     const E golden = expected();
-    // expected() may itself call the library (an expected output made of the
-    // library's own runs); its failure ends the call with its own report.
-    if (testing::Test::HasFatalFailure()) return;
+    if (fatal_failures_so_far() != fatalBefore) return std::nullopt;
     const std::vector<T> start = target.apart(golden);
     if (target.compare(start, golden)) {
-        ADD_FAILURE() << "the destination start of the further call already passes its comparison: " << what;
-        return;
+        trace.reset();
+        ADD_FAILURE_AT(what.file(), what.line())
+            << "further call \"" << what.name() << "\": the destination start already passes its comparison";
+        return std::nullopt;
     }
-    if (!target.dst.write(start)) return;
+    if (!target.dst.write(start)) return std::nullopt;
     if (target.arguments != nullptr) target.arguments->restore();
-    ASSERT_EQ(call(), VEXO_SUCCESS) << what;
+    const VexoStatus status = call();
+    if (status != VEXO_SUCCESS) {
+        trace.reset();
+        GTEST_FAIL_AT(what.file(), what.line())
+            << "further call \"" << what.name() << "\": " << running_entry_point() << " returned "
+            << testing::PrintToString(status) << ", not VEXO_SUCCESS";
+        return std::nullopt;
+    }
     target.handle.sync();
     std::vector<T> actual(start.size());
-    if (!target.dst.read(actual)) return;
-    EXPECT_TRUE(target.compare(actual, golden)) << what;
+    if (!target.dst.read(actual)) return std::nullopt;
+    trace.reset();
+    const testing::AssertionResult compared = target.compare(actual, golden);
+    if (!compared)
+        ADD_FAILURE_AT(what.file(), what.line()) << "further call \"" << what.name() << "\": " << compared.message();
+    return actual;
 }
 
 // ---- the image case owner ------------------------------------------------------

@@ -142,7 +142,7 @@ protected:
     template <typename Reference, typename Call>
     void further_call_on_blocks(const Resembled& resembled, const std::vector<VexotROI>& blocks,
                                 const std::vector<Bound>& bounds, VexoHandle& handle, Reference reference, Call call,
-                                const std::string& what) {
+                                const CallName& what) {
         further_call<T>(resembled,
                         image_blocks<T>(this, dst, handle, dtype, goldenDesc, blocks, blocks, VexotRoiType::XYWH, bounds),
                         [&] { return expected_from(dstInit, goldenDesc, reference); }, call, what);
@@ -172,12 +172,12 @@ struct RegionCase : GeometricBuffers<T> {
     // bounds[i].
     template <typename Reference, typename Call>
     void further_call(const Resembled& resembled, const std::vector<Bound>& bounds, VexoHandle& handle,
-                      Reference reference, Call call, const std::string& what) {
+                      Reference reference, Call call, const CallName& what) {
         B::further_call_on_blocks(resembled, B::roiVec, bounds, handle, reference, call, what);
     }
     template <typename Reference, typename Call>
     void further_call(const Resembled& resembled, Bound bound, VexoHandle& handle, Reference reference, Call call,
-                      const std::string& what) {
+                      const CallName& what) {
         further_call(resembled, std::vector<Bound>{bound}, handle, reference, call, what);
     }
 
@@ -187,7 +187,7 @@ struct RegionCase : GeometricBuffers<T> {
     // those of its mode afterwards.
     template <typename Bounds, typename Reference, typename Call>
     void further_call_odd_regions_moved(const Resembled& resembled, const Bounds& bounds, VexoHandle& handle,
-                                        Reference reference, Call call, const std::string& what) {
+                                        Reference reference, Call call, const CallName& what) {
         B::set_regions(varied_roi(B::inputDesc, B::mode));
         further_call(resembled, bounds, handle, reference, call, what);
         B::set_regions(make_roi(B::inputDesc, B::mode));
@@ -258,7 +258,7 @@ struct ResizeCase : GeometricBuffers<T> {
     // tolerance. The case's sizes and regions are back to its own afterwards.
     template <typename Reference, typename Call>
     void further_call_odd_sizes_and_regions_moved(const Resembled& resembled, double tolerance, VexoHandle& handle,
-                                                  Reference reference, Call call, const std::string& what) {
+                                                  Reference reference, Call call, const CallName& what) {
         const std::vector<VexotImagePatch> own = dstSizesVec;
         dstSizesVec = resize_further_sizes(preset_size(), B::goldenDesc.n);
         B::set_regions(varied_roi(B::inputDesc, B::mode));

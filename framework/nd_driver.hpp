@@ -290,7 +290,7 @@ CallTarget<T> nd_tensor(DeviceTensor& dst, VexoHandle& handle, const VexotGeneri
 // destination descriptor. `what` names the call in a failure.
 template <class T, class Expected, class Call>
 void further_call_nd(const Resembled& resembled, NdCallArguments& arguments, DeviceTensor& dst, VexoHandle& handle,
-                     DType dt, Bound bound, Expected expected, Call call, const std::string& what) {
+                     DType dt, Bound bound, Expected expected, Call call, const CallName& what) {
     CallTarget<T> target = nd_tensor<T>(dst, handle, *arguments.dstDesc, dt, bound);
     target.arguments = &arguments;
     further_call<T>(resembled, target, expected, call, what);

@@ -343,7 +343,7 @@ Resembled point_values_resemble(const PointOpCase<T>& c, const PointOp<T, P>& op
 // `what` names the call in a failure.
 template <typename T, typename P>
 void point_further_call(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& own, const std::vector<P>& values,
-                        const std::string& what) {
+                        const CallName& what) {
     further_call<T>(
         point_values_resemble(c, ops, own, values), point_blocks(c, ops),
         [&] { return point_expected(c, ops, values); }, [&] { return point_call(c, ops, values); }, what);
@@ -355,13 +355,16 @@ void point_further_call(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& ow
 // region for every image fails it. Made in cases of two or more images where
 // something differs; the case keeps the moved regions afterwards.
 template <typename T, typename P>
-void point_call_with_odd_images_varied(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& value, const P& other) {
+void point_call_with_odd_images_varied(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& value, const P& other,
+                                       CallSite site = CallSite()) {
     const Vexo32u n = c.cfg.size.n;
     const bool sameValue = value.name() == other.name();
     if (!has_image_pairs(c.cfg) || (sameValue && c.cfg.roi == Roi::Full)) return;
     c.set_regions(varied_roi(c.inputDesc, c.cfg.roi));
     point_further_call(c, ops, value, alternating(n, value, other),
-                       sameValue ? "the regions of odd images moved" : "images with values and regions of their own");
+                       CallName(sameValue ? "the regions of odd images moved"
+                                          : "images with values and regions of their own",
+                                site));
 }
 
 // The further calls of a case whose own call was made with `value`: one with
@@ -369,20 +372,20 @@ void point_call_with_odd_images_varied(PointOpCase<T>& c, const PointOp<T, P>& o
 // `other`. A fatal failure ends them.
 template <typename T, typename P>
 void point_further_calls(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& value, const std::vector<P>& further,
-                         const P& other) {
+                         const P& other, CallSite site = CallSite()) {
     for (const P& v : further) {
         if (testing::Test::HasFatalFailure()) return;
         point_further_call(c, ops, value, std::vector<P>(c.cfg.size.n, v),
-                           "further call with " + case_name_of(c.cfg, v));
+                           CallName("further call with " + case_name_of(c.cfg, v), site));
     }
-    if (!testing::Test::HasFatalFailure()) point_call_with_odd_images_varied(c, ops, value, other);
+    if (!testing::Test::HasFatalFailure()) point_call_with_odd_images_varied(c, ops, value, other, site);
 }
 
 // Those of an operation with no values: in partial-region batches of two or
 // more images, the call in which the regions of odd images are moved.
 template <typename T>
-void point_further_calls(PointOpCase<T>& c, const PointOp<T, NoValues>& ops) {
-    point_further_calls(c, ops, NoValues{}, {}, NoValues{});
+void point_further_calls(PointOpCase<T>& c, const PointOp<T, NoValues>& ops, CallSite site = CallSite()) {
+    point_further_calls(c, ops, NoValues{}, {}, NoValues{}, site);
 }
 
 }  // namespace vexotest

@@ -228,10 +228,10 @@ inline std::vector<StatisticsFurtherInput> statistics_further_inputs(const TestC
 
 // A result of type Tout far from v, beyond every statistics bound: v + 1000
 // for the 64-bit sums and the floating-point results; for the 8-bit maxima
-// and minima, which cannot hold that, v moved by 127 toward the middle of
-// the type's range (v + 127 up to 128 and v - 127 above for unsigned char,
-// v + 127 up to 0 and v - 127 above for signed char). A start value that is
-// not finite (an empty region's extreme) gives 0.
+// and minima, which cannot hold that, v moved by 127: up where the type
+// holds v + 127 (v up to 128 for unsigned char, up to 0 for signed char),
+// down otherwise. A start value that is not finite (an empty region's
+// extreme) gives 0.
 template <typename Tout>
 Tout result_apart_from(double v) {
     if (!std::isfinite(v)) return Tout(0);
@@ -254,7 +254,7 @@ Tout result_apart_from(double v) {
 // compared within `bound`. A fatal failure ends them.
 template <typename Tin, typename Tout, typename Reference, typename Call>
 void statistics_further_calls(const TestConfig& cfg, StatisticsCase<Tin, Tout>& c, Reference reference, Call call,
-                              Bound bound) {
+                              Bound bound, CallSite site = CallSite()) {
     const CallTarget<Tout, std::vector<double>> results{
         &c, c.out, c.handle,
         [](const std::vector<double>& expected) {
@@ -275,7 +275,7 @@ void statistics_further_calls(const TestConfig& cfg, StatisticsCase<Tin, Tout>& 
         further_call<Tout>(
             Resembled::no_case(), results,
             [&] { return reference(input.data(), c.inputDesc, c.roiVec.data(), StatisticsInput::Contrast); }, call,
-            f.what);
+            CallName(f.what, site));
     }
 }
 

@@ -211,7 +211,7 @@ struct VoxelCase {
     // this call); `target` compares. `what` names the call in a failure.
     template <class Expected, class Call>
     void further_call(const Resembled& resembled, const std::vector<VexotROI3D>& regions, const CallTarget<T>& target,
-                      Expected expected, Call call, const std::string& what) {
+                      Expected expected, Call call, const CallName& what) {
         HandedRegions handed(*this, regions);
         CallTarget<T> handing = target;
         handing.arguments = &handed;
@@ -224,7 +224,7 @@ struct VoxelCase {
     // the case's own descriptor `desc`.
     template <class Reference, class Call>
     void further_call(const Resembled& resembled, const std::vector<VexotROI3D>& regions, Bound bound,
-                      Reference reference, Call call, const std::string& what) {
+                      Reference reference, Call call, const CallName& what) {
         further_call(
             resembled, regions, region_blocks(regions, bound),
             [&] {
@@ -241,10 +241,11 @@ struct VoxelCase {
     // hands its per-sample values in reverse order (reversed). Nothing
     // happens in other cases.
     template <class Reference, class Call>
-    void further_call_varied_regions(const Resembled& resembled, Bound bound, Reference reference, Call call) {
+    void further_call_varied_regions(const Resembled& resembled, Bound bound, Reference reference, Call call,
+                                     CallSite site = CallSite()) {
         if (cfg.roi != Roi::Partial || !has_image_pairs(cfg)) return;
         further_call(resembled, varied_voxel_roi(cfg.size, cfg.roi, cfg.roiType), bound, reference, call,
-                     "with the regions of odd samples moved");
+                     CallName("with the regions of odd samples moved", site));
     }
 
     const VoxelConfig cfg;

@@ -80,7 +80,7 @@ inline const std::vector<HandedValues> kNoPerImageArrays{};
 template <typename T, typename Reference, typename Call>
 void window_further_call(ImageCase<T>& c, const TestConfig& cfg, const Resembled& resembled, Bound bound,
                          const std::vector<HandedValues>& handed, Reference reference, Call call,
-                         const std::string& what) {
+                         const CallName& what) {
     further_call<T>(
         resembled, image_blocks<T>(c, c.dst, c.handle, cfg.dtype, bound),
         [&] {
@@ -122,7 +122,8 @@ inline bool images_can_differ(const TestConfig& cfg, ImagesApart apart) {
 template <typename T, typename Reference, typename Call>
 void window_further_call_images_apart(ImageCase<T>& c, const TestConfig& cfg, ImagesApart apart,
                                       const Resembled& resembled, Bound bound,
-                                      const std::vector<HandedValues>& handed, Reference reference, Call call) {
+                                      const std::vector<HandedValues>& handed, Reference reference, Call call,
+                                      CallSite site = CallSite()) {
     if (!images_can_differ(cfg, apart)) return;
     // The moved regions are the case's own from here on: the case ends with
     // this call.
@@ -134,8 +135,9 @@ void window_further_call_images_apart(ImageCase<T>& c, const TestConfig& cfg, Im
             std::copy(expected.begin(), expected.end(), out);
         },
         call,
-        apart == ImagesApart::ValuesAndRegions ? "images with values and regions of their own"
-                                               : "images with regions of their own");
+        CallName(apart == ImagesApart::ValuesAndRegions ? "images with values and regions of their own"
+                                                        : "images with regions of their own",
+                 site));
 }
 
 // ---- dilate and erode -----------------------------------------------------------
@@ -150,14 +152,14 @@ void window_further_call_images_apart(ImageCase<T>& c, const TestConfig& cfg, Im
 // can differ.
 template <typename T, typename Reference, typename Call>
 void morphology_further_call(ImageCase<T>& c, const TestConfig& cfg, Vexo32u kernelSize, Reference reference,
-                             Call call) {
+                             Call call, CallSite site = CallSite()) {
     constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
     window_further_call_images_apart(
         c, cfg, ImagesApart::Regions, Resembled::no_case(), 0.0, kNoPerImageArrays,
         [&](Vexo32u, const VexotROI* rois, T* out) {
             reference(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, kernelSize);
         },
-        call);
+        call, site);
 }
 
 }  // namespace vexotest

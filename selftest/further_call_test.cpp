@@ -170,7 +170,8 @@ void step_on_target(std::size_t size, std::size_t expectedSize, bool startPasses
 
 TEST(FurtherCallStep, StartThatPassesTheComparisonFailsTheCase) {
     gCalls = 0;
-    EXPECT_NONFATAL_FAILURE(step_on_target(4, 4, true), "already passes its comparison: guarded call");
+    EXPECT_NONFATAL_FAILURE(step_on_target(4, 4, true),
+                            "further call \"guarded call\": the destination start already passes its comparison");
     EXPECT_EQ(gCalls, 0);
 }
 
@@ -182,6 +183,121 @@ TEST(FurtherCallStep, PinnedArrayOfAnotherCountCopiesNothing) {
     step_on_target(4, 4, false);
     EXPECT_EQ(gCalls, 1);
 }
+
+// What the step reports about a call on a host pinned array of one value
+// whose comparison always fails with `mismatch` and whose status is
+// `status`, made from the line of the caller (the suite's line).
+std::vector<testing::TestPartResult> report_of_failing_call(VexoStatus status, const std::string& mismatch,
+                                                            CallSite site = CallSite()) {
+    PinnedArray<float> results(VEXO_HOST_BACKEND, 1);
+    VexoHandle handle(VEXO_HOST_BACKEND, 1);
+    const CallTarget<float> target{nullptr, results, handle, [](const std::vector<float>& e) { return e; },
+                                   [mismatch](const std::vector<float>&, const std::vector<float>&) {
+                                       return testing::AssertionResult(testing::AssertionFailure() << mismatch);
+                                   }};
+    testing::TestPartResultArray parts;
+    {
+        const testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &parts);
+        further_call<float>(
+            Resembled::no_case(), target, [] { return std::vector<float>(1, 1.0f); }, [status] { return status; },
+            CallName("odd images turned by 90 degrees", site));
+    }
+    std::vector<testing::TestPartResult> out;
+    for (int i = 0; i < parts.size(); ++i) out.push_back(parts.GetTestPartResult(i));
+    return out;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// The lines of a failure's summary that the concise report prints: the
+// non-empty ones.
+std::vector<std::string> printed_lines(const std::string& summary) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from <= summary.size()) {
+        const std::size_t nl = summary.find('\n', from);
+        const std::string line = summary.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
+        if (!line.empty()) lines.push_back(line);
+        if (nl == std::string::npos) break;
+        from = nl + 1;
+    }
+    return lines;
+}
+
+// A comparison that fails with more mismatch lines than the report prints:
+// the failure sits at the line that makes the call, and the call's name
+// comes before the mismatches, within the report's first two lines, once.
+TEST(FurtherCallReport, FailedComparisonNamesTheCallFirst) {
+    std::string mismatch = "40 of 40 values exceeded tolerance:";
+    for (int k = 0; k < 20; ++k) mismatch += "\n  at n=0 c=0 row=0 col=" + std::to_string(k) + ": actual=1 reference=2";
+    const int line = __LINE__ + 1;
+    const std::vector<testing::TestPartResult> parts = report_of_failing_call(VEXO_SUCCESS, mismatch);
+    ASSERT_EQ(parts.size(), 1u);
+    const testing::TestPartResult& part = parts[0];
+    EXPECT_TRUE(part.nonfatally_failed());
+    EXPECT_STREQ(part.file_name(), __FILE__);
+    EXPECT_EQ(part.line_number(), line);
+    const std::vector<std::string> lines = printed_lines(part.summary());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "further call \"odd images turned by 90 degrees\": 40 of 40 values exceeded tolerance:")
+        << part.summary();
+    EXPECT_EQ(occurrences(part.message(), "odd images turned by 90 degrees"), 1u) << part.message();
+}
+
+// A call the library refuses: one fatal failure at the line that makes the
+// call, naming the call once and the status, with no text of the step's own
+// code; a suite the entry-point table does not hold names "the library".
+TEST(FurtherCallReport, RefusedCallNamesItOnce) {
+    const int line = __LINE__ + 1;
+    const std::vector<testing::TestPartResult> parts = report_of_failing_call(VEXO_ERROR_INVALID_ARGUMENTS, "");
+    ASSERT_EQ(parts.size(), 1u);
+    const testing::TestPartResult& part = parts[0];
+    EXPECT_TRUE(part.fatally_failed());
+    EXPECT_STREQ(part.file_name(), __FILE__);
+    EXPECT_EQ(part.line_number(), line);
+    EXPECT_EQ(printed_lines(part.summary()),
+              (std::vector<std::string>{"Failed", "further call \"odd images turned by 90 degrees\": the library "
+                                                  "returned VEXO_ERROR_INVALID_ARGUMENTS, not VEXO_SUCCESS"}));
+}
+
+// A helper that names its call itself is given the suite's line by default.
+void helper_naming_its_call(std::vector<testing::TestPartResult>& parts, CallSite site = CallSite()) {
+    parts = report_of_failing_call(VEXO_ERROR, "", site);
+}
+
+TEST(FurtherCallReport, HelperPassesTheSuitesLineOn) {
+    std::vector<testing::TestPartResult> parts;
+    const int line = __LINE__ + 1;
+    helper_naming_its_call(parts);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_STREQ(parts[0].file_name(), __FILE__);
+    EXPECT_EQ(parts[0].line_number(), line);
+}
+
+// The refused call's entry point, in a suite the table holds: the Tavu
+// backend's cases and the host backend's call entry points of their own.
+class DilateTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(DilateTest, Correctness) {
+    const bool host = GetParam().compare(0, 5, "HOST_") == 0;
+    EXPECT_EQ(running_entry_point(), host ? "vexot_dilate_host" : "vexot_dilate");
+    const std::vector<testing::TestPartResult> parts = report_of_failing_call(VEXO_ERROR, "");
+    ASSERT_EQ(parts.size(), 1u);
+    const std::string message = parts[0].message();
+    EXPECT_EQ(occurrences(message, host ? "vexot_dilate_host returned VEXO_ERROR," : "vexot_dilate returned VEXO_ERROR,"),
+              1u)
+        << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Image_Morphological, DilateTest,
+                         testing::Values(std::string("TAVU_U8toU8_PKD3_FullRoi_2x36x48_k3"),
+                                         std::string("HOST_U8toU8_PKD3_FullRoi_2x36x48_k3")),
+                         param_name);
 
 TEST(FurtherCallRegions, OddImagesMoveInsideTheImage) {
     for (const Size s : {Size{2, 36, 48}, Size{2, 36, 55}, Size{3, 137, 167}, Size{2, 160, 160}}) {

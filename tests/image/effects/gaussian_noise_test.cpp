@@ -3,8 +3,8 @@
 // pattern). Further calls check what any library's noise meets, whatever it
 // draws and whatever unit it reads its settings in: an image with zero
 // settings comes back exactly while its neighbour with a positive deviation
-// changes, and a positive mean with zero deviation raises values and never
-// lowers one. The negative suite checks that out-of-contract noise parameters
+// changes, and a positive mean with zero deviation never lowers a value
+// (and raises some on F16 and F32). The negative suite checks that out-of-contract noise parameters
 // are refused, given to every image, to the last image alone and to the
 // first image alone.
 #include <cstddef>
@@ -41,11 +41,11 @@ constexpr Vexo32u kSeed = 42;
 //   all its 132 values with probability below 0.7^132 < 1e-20 for draws
 //   independent from element to element.
 // - kRaise (mean 0.5, deviation 0) adds half the range or half a level with
-//   no draw at all: on the unit scale every value below the top rises; in
-//   8-bit levels a value rounds half a level up (every value, or every odd
-//   one where halves go to even, and the smallest block holds both
-//   parities), a float value rises by 0.5/255, above its storage step below
-//   1; none falls.
+//   no draw at all, and no value falls: on the unit scale every value below
+//   the top rises; in 8-bit levels a float value rises by 0.5/255, above its
+//   storage step below 1, and an integer value rises by half a level or not
+//   at all (a library that truncates the noisy value keeps it), so on the
+//   integer types only a lowered value fails (raise_asked).
 
 // Each image's settings, the case's own copy, and the two arrays the
 // library is handed, filled from it before every call.
@@ -91,27 +91,39 @@ void run_gaussian_noise(const TestConfig& cfg) {
     // beside them (a single image does both in turn); partial regions differ
     // from image to image. Images with zero settings must come back exactly
     // as the identity, an image with kSpread must change, an image with
-    // kRaise must rise without a value lowered. Every image starts where a
-    // library that writes nothing fails: apart from the identity where it
-    // must stay, at the identity where it must move. A library that gives
-    // every image image 0's settings, or its neighbour's, fails the first
-    // call; one that ignores the mean fails the second. The calls resemble
-    // no case of the suite, whose cases have zero settings alone.
+    // kRaise must keep every value or raise it (and raise some on F16 and
+    // F32). Every image starts where a library that writes nothing fails:
+    // apart from the identity where it must stay, at the identity where it
+    // must change or rise, below it where it must not be lowered (kRaise on
+    // the integer types). A library that gives every image image 0's
+    // settings, or its neighbour's, fails the first call; one that ignores
+    // the mean fails the second on F16 and F32. The calls resemble no case of
+    // the suite, whose cases have zero settings alone.
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
     auto zero = [&](std::size_t i) { return settings.own[i].mean == 0.0f && settings.own[i].stdDev == 0.0f; };
     const CallTarget<T> target = blocks_checked_per_image<T>(
         c, cfg.dtype, zero, [&](const std::vector<T>& actual, const std::vector<T>& identity, std::size_t i) {
             const NoiseSetting& s = settings.own[i];
-            if (zero(i))
-                return image_block_equal(actual.data(), identity.data(), c.goldenDesc, c.roiVec, i)
-                       << "image " << i << " with zero mean and deviation";
-            if (s.stdDev == 0.0f)
-                return image_block_raised(actual.data(), identity.data(), c.goldenDesc, c.roiVec, i)
-                       << "image " << i << " with mean " << s.mean << " and deviation 0";
+            if (zero(i)) {
+                const testing::AssertionResult r =
+                    image_block_equal(actual.data(), identity.data(), c.goldenDesc, c.roiVec, i);
+                if (r) return r;
+                return testing::AssertionFailure() << "image " << i << " with zero mean and deviation: " << r.message();
+            }
+            if (s.stdDev == 0.0f) {
+                const testing::AssertionResult r = image_block_raised(actual.data(), identity.data(), c.goldenDesc,
+                                                                      c.roiVec, i, raise_asked(cfg.dtype));
+                if (r) return r;
+                return testing::AssertionFailure()
+                       << "image " << i << " with mean " << s.mean << " and deviation 0: " << r.message();
+            }
             if (image_block_equal(actual.data(), identity.data(), c.goldenDesc, c.roiVec, i))
                 return testing::AssertionFailure()
                        << "image " << i << " with deviation " << s.stdDev << " came back unchanged";
             return testing::AssertionSuccess();
+        },
+        [&](std::size_t i) {
+            return !zero(i) && settings.own[i].stdDev == 0.0f && raise_asked(cfg.dtype) == Raise::NoneLowered;
         });
     auto identity = [&] {
         std::vector<T> out = c.dstInit;

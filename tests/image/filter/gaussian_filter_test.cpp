@@ -68,9 +68,10 @@ void run_gaussian_filter(const TestConfig& cfg, const GaussianFilterParams& op) 
     const float other = op.stdDev == 0.25f ? 1.0f : 0.25f;
     const std::vector<float> stdDevs = alternating(cfg.size.n, op.stdDev, other);
     const GaussianFilterParams odd{op.kernelSize, other};
-    std::vector<GaussianFilterParams> resembles;
-    if (std::find(kGaussianFilterParams.begin(), kGaussianFilterParams.end(), odd) != kGaussianFilterParams.end())
-        resembles.push_back(odd);
+    const bool oddRegistered =
+        std::find(kGaussianFilterParams.begin(), kGaussianFilterParams.end(), odd) != kGaussianFilterParams.end();
+    const std::vector<GaussianFilterParams> resembles =
+        oddRegistered ? std::vector<GaussianFilterParams>{odd} : std::vector<GaussianFilterParams>{};
     window_further_call_images_apart(
         c, cfg, ImagesApart::ValuesAndRegions, resembled_cases(cfg, op, resembles), kGaussianFilterTolerance(cfg.dtype),
         {{stdDev, stdDevs}},

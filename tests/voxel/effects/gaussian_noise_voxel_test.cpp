@@ -49,21 +49,23 @@ struct GaussianNoiseVoxelNegativeParams {
 //   end: all 45 stay with probability below 0.39^43 * 0.7^2 < 1e-17 for
 //   draws independent from voxel to voxel.
 // - kRaise (mean 0.5, deviation 0) adds half the range or half a level with
-//   no draw at all: on the unit scale every value below the top rises; in
-//   8-bit levels a value rounds half a level up (every value, or every odd
-//   one where halves go to even, and the smallest block holds both
-//   parities), an F32 value rises by 0.5/255; none falls.
+//   no draw at all, and no value falls: on the unit scale every value below
+//   the top rises; in 8-bit levels an F32 value rises by 0.5/255, and a U8
+//   value rises by half a level or not at all (a library that truncates the
+//   noisy value keeps it), so on U8 only a lowered value fails
+//   (raise_asked).
 
 // A further call of the case in which sample n has settings[n], over the
 // case's input and the regions `rois`: samples with zero settings must come
 // back exactly as the identity, a sample with kSpread must change, one with
-// kRaise must rise without a value lowered. Every sample starts where a
-// library that writes nothing fails: apart from the identity where it must
-// stay, at the identity where it must move.
+// kRaise must keep every value or raise it (and raise some on F32). Every
+// sample starts where a library that writes nothing fails: apart from the
+// identity where it must stay, at the identity where it must change or rise,
+// below it where it must not be lowered (kRaise on U8).
 template <class T>
 void further_call_with_settings(VoxelCase<T>& c, PerSampleArray<float>& mean, PerSampleArray<float>& stdDev,
                                 const std::vector<VexotROI3D>& rois, const std::vector<NoiseSetting>& settings,
-                                const std::string& what) {
+                                const CallName& what) {
     const VoxelConfig& cfg = c.cfg;
     auto zero = [&](std::size_t n) { return settings[n].mean == 0.0f && settings[n].stdDev == 0.0f; };
     std::vector<float> means, stdDevs;
@@ -73,7 +75,11 @@ void further_call_with_settings(VoxelCase<T>& c, PerSampleArray<float>& mean, Pe
     }
     const CallTarget<T> settingsChecked = c.target(
         [&](const std::vector<T>& identity) {
-            return sample_start_per_sample(identity, c.goldenDesc, rois, cfg.roiType, cfg.dtype, zero);
+            std::vector<T> start = sample_start_per_sample(identity, c.goldenDesc, rois, cfg.roiType, cfg.dtype, zero);
+            for (Vexo32u n = 0; n < cfg.size.n; ++n)
+                if (!zero(n) && settings[n].stdDev == 0.0f && raise_asked(cfg.dtype) == Raise::NoneLowered)
+                    lower_sample_block(start, identity, c.goldenDesc, rois, cfg.roiType, n, cfg.dtype);
+            return start;
         },
         [&](const std::vector<T>& actual, const std::vector<T>& identity) {
             testing::AssertionResult checked = testing::AssertionSuccess();
@@ -89,7 +95,8 @@ void further_call_with_settings(VoxelCase<T>& c, PerSampleArray<float>& mean, Pe
                     if (!r) failing() << "sample " << n << " with zero mean and deviation: " << r.message();
                 } else if (settings[n].stdDev == 0.0f) {
                     const testing::AssertionResult r =
-                        sample_block_raised(actual.data(), identity.data(), c.goldenDesc, rois, cfg.roiType, n);
+                        sample_block_raised(actual.data(), identity.data(), c.goldenDesc, rois, cfg.roiType, n,
+                                            raise_asked(cfg.dtype));
                     if (!r)
                         failing() << "sample " << n << " with mean " << settings[n].mean
                                   << " and deviation 0: " << r.message();
@@ -152,7 +159,7 @@ void run_gaussian_noise_voxel(const VoxelConfig& cfg) {
     // Sample 0 spreads beside a zero-noise sample, then the last sample rises
     // beside it; partial regions differ from sample to sample. A library
     // that gives every sample sample 0's settings, or its neighbour's, fails
-    // the first call; one that ignores the mean fails the second.
+    // the first call; one that ignores the mean fails the second on F32.
     const std::vector<VexotROI3D> rois = varied_voxel_roi(cfg.size, cfg.roi, cfg.roiType);
     std::vector<NoiseSetting> spread(cfg.size.n, kZero), raise(cfg.size.n, kZero);
     spread[0] = kSpread;
