@@ -140,11 +140,12 @@ struct StatisticsCase : StatisticsInputs<Tin>, Handed {
 };
 
 // The channel turns of the contrast input (below) of the further calls: the
-// call on the case's own regions, then the one with the regions of odd images
-// moved. Between them every channel of a three-channel batch holds the
-// largest and the smallest value over all three channels in some image.
-inline constexpr Vexo32u kContrastTurnOwnRegions = 0;
-inline constexpr Vexo32u kContrastTurnMovedRegions = 2;
+// first call, on the case's own regions, then the second (in partial cases
+// with the regions of odd images moved). Between them every channel of a
+// three-channel batch holds the largest and the smallest value over all
+// three channels in some image.
+inline constexpr Vexo32u kContrastTurnFirst = 0;
+inline constexpr Vexo32u kContrastTurnSecond = 2;
 
 // The contrast input: inside every region, mid-range values that differ per
 // image and per channel (channel c of image n offset by 20 * ((c + n + turn)
@@ -186,15 +187,20 @@ struct StatisticsFurtherInput {
 };
 
 // The further calls of a statistics case, in order: the contrast input on the
-// case's regions; then, in partial cases of two or more images, the contrast
-// input of regions that differ per image (odd images' regions moved to
-// another origin and size, varied_roi), so that a library that reads image
-// 0's region for every image fails.
+// case's regions; then the contrast input of the second turn, in partial
+// cases of two or more images over regions that differ per image (odd
+// images' regions moved to another origin and size, varied_roi), so that a
+// library that reads image 0's region for every image fails, and otherwise
+// over the case's regions again. Whole-region cases thus have both turns as
+// well: a library with a path of its own for whole images meets every
+// channel holding the all-channel extremes there too.
 inline std::vector<StatisticsFurtherInput> statistics_further_inputs(const TestConfig& cfg, const VexotDesc& d) {
-    std::vector<StatisticsFurtherInput> inputs{{make_roi(d, cfg.roi), kContrastTurnOwnRegions, "on the contrast input"}};
+    std::vector<StatisticsFurtherInput> inputs{{make_roi(d, cfg.roi), kContrastTurnFirst, "on the contrast input"}};
     if (cfg.roi == Roi::Partial && has_image_pairs(cfg))
-        inputs.push_back({varied_roi(d, cfg.roi), kContrastTurnMovedRegions,
+        inputs.push_back({varied_roi(d, cfg.roi), kContrastTurnSecond,
                           "on the contrast input, with the regions of odd images moved"});
+    else
+        inputs.push_back({make_roi(d, cfg.roi), kContrastTurnSecond, "on the contrast input, with the channels turned"});
     return inputs;
 }
 

@@ -216,12 +216,12 @@ TEST(StatisticalRefs, ContrastInputSetsTheRegionsApart) {
 }
 
 // An all-channel maximum or minimum that leaves one channel out: across the
-// further calls of a partial three-channel case, every channel holds, in some
-// image, the largest value over all three channels and, in some image, the
-// smallest, at least 5 levels clear of the other two channels' (so neither a
-// tie nor a rounding of the float types decides it). Leaving out the last
-// channel of the maximum or the first of the minimum fails the call on the
-// case's own regions, which every case makes.
+// further calls of every three-channel case, whole-region and partial,
+// every channel holds, in some image, the largest value over all three
+// channels and, in some image, the smallest, at least 5 levels clear of the
+// other two channels' (so neither a tie nor a rounding of the float types
+// decides it). Leaving out the last channel of the maximum or the first of
+// the minimum fails the call on the case's own regions alone.
 TEST(StatisticalRefs, ContrastInputGivesEveryChannelTheAllChannelExtremes) {
     for (const TestConfig& cfg : statistics_configs()) {
         if (cfg.backend != VEXO_HOST_BACKEND || cfg.dtype != DType::U8 || cfg.layoutIn == Layout::PLN1) continue;
@@ -251,7 +251,6 @@ TEST(StatisticalRefs, ContrastInputGivesEveryChannelTheAllChannelExtremes) {
                 EXPECT_TRUE(bottomIn[0]) << "the call on the case's regions: no image's minimum in the first channel";
             }
         }
-        if (cfg.roi != Roi::Partial) continue;
         for (Vexo32u c = 0; c < 3; ++c) {
             EXPECT_TRUE(topIn[c]) << "no image's all-channel maximum in channel " << c;
             EXPECT_TRUE(bottomIn[c]) << "no image's all-channel minimum in channel " << c;
