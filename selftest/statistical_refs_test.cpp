@@ -181,7 +181,7 @@ TEST(StatisticalRefs, ContrastInputSetsTheRegionsApart) {
     for (const TestConfig& cfg : statistics_configs()) {
         if (cfg.backend != VEXO_HOST_BACKEND || cfg.dtype != DType::U8) continue;
         const VexotDesc d = make_src_descriptor(cfg, true);
-        for (const StatisticsFurtherInput& f : statistics_further_inputs(cfg, d)) {
+        for (const StatisticsFurtherInput& f : statistics_further_inputs(cfg, d, AllChannelResult::Extreme)) {
             const std::vector<VexotROI>& roi = f.regions;
             const std::vector<unsigned char> in =
                 statistics_contrast_input<unsigned char>(d, roi.data(), XYWH, cfg.dtype, f.turn);
@@ -216,8 +216,8 @@ TEST(StatisticalRefs, ContrastInputSetsTheRegionsApart) {
 }
 
 // An all-channel maximum or minimum that leaves one channel out: across the
-// further calls of every three-channel case, whole-region and partial,
-// every channel holds, in some image, the largest value over all three
+// further calls of every three-channel case of the maximum and the minimum,
+// whole-region and partial, every channel holds, in some image, the largest value over all three
 // channels and, in some image, the smallest, at least 5 levels clear of the
 // other two channels' (so neither a tie nor a rounding of the float types
 // decides it). Leaving out the last channel of the maximum or the first of
@@ -228,7 +228,7 @@ TEST(StatisticalRefs, ContrastInputGivesEveryChannelTheAllChannelExtremes) {
         SCOPED_TRACE(config_name(cfg));
         const VexotDesc d = make_src_descriptor(cfg, true);
         std::vector<bool> topIn(3, false), bottomIn(3, false);
-        const std::vector<StatisticsFurtherInput> inputs = statistics_further_inputs(cfg, d);
+        const std::vector<StatisticsFurtherInput> inputs = statistics_further_inputs(cfg, d, AllChannelResult::Extreme);
         for (std::size_t k = 0; k < inputs.size(); ++k) {
             const StatisticsFurtherInput& f = inputs[k];
             const std::vector<unsigned char> in =

@@ -186,7 +186,8 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     // padded (padded_table_descriptor): the dense tables of the case have
     // their row stride equal to their width and their image stride equal to
     // rows times width, so a library that reads the tables by the width alone
-    // passes them. The call resembles no other case.
+    // passes them. The same entries give the case's own expected output. The
+    // call resembles no other case.
     const VexotDesc paddedDesc = padded_table_descriptor(cfg.size);
     const std::size_t paddedCount = static_cast<std::size_t>(N) * paddedDesc.strides.nStride;
     PinnedArray<float> rowPadded(cfg.backend, paddedCount);
@@ -207,8 +208,10 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
         return vexot_remap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rowPadded.data(), colPadded.data(), &td,
                            op.interp, roi.data(), XYWH, handle.get(), cfg.backend);
     };
-    k.further_call(Resembled::no_case(), tolerance, handle, reference, call_padded,
-                   "the case's tables with padded rows and images");
+    const std::vector<T> ownGolden = k.golden;
+    k.further_call(
+        Resembled::no_case(), tolerance, handle, [&](T* out) { std::copy(ownGolden.begin(), ownGolden.end(), out); },
+        call_padded, "the case's tables with padded rows and images");
 
     // Every kind keeps each output row on its own source row, so a library
     // that never reads the row table passes them all; and every image of a

@@ -48,7 +48,7 @@ void run_tensor_max(const TestConfig& cfg) {
             return vexot_tensor_max(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
                                     handle.get(), cfg.backend);
         },
-        kExact(cfg.dtype));
+        kExact(cfg.dtype), AllChannelResult::Extreme);
 }
 
 class TensorMaxTest : public SkipListTest<TestConfig> {};

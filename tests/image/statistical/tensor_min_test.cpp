@@ -48,7 +48,7 @@ void run_tensor_min(const TestConfig& cfg) {
             return vexot_tensor_min(src.ptr(), &desc, out.data(), static_cast<Vexo32u>(outLen), roi.data(), XYWH,
                                     handle.get(), cfg.backend);
         },
-        kExact(cfg.dtype));
+        kExact(cfg.dtype), AllChannelResult::Extreme);
 }
 
 class TensorMinTest : public SkipListTest<TestConfig> {};
