@@ -102,10 +102,10 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
     // The second set, on an input whose first region pixel is the grey
     // between the two snow points, followed in three-channel images by the
     // pixels between blue and magenta, with the pixels at the ends of the
-    // protected band in the region's second row. A batch of two or more images hands
-    // it to odd images only, beside even images with the case's own set,
-    // with the other dark mode (the case's own where the other one is
-    // listed) and in a partial-region case regions of their own: each
+    // protected band in the region's second row. A batch of two or more
+    // images hands it to odd images only, beside even images with the case's
+    // own set, with the other dark mode (the case's own where the other one
+    // is listed) and in a partial-region case regions of their own: each
     // image's block is the reference's for its own values and region. A
     // batch of one image gets the second set alone with the case's own dark
     // mode, which exercises what the case itself exercises.
