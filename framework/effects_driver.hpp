@@ -385,6 +385,26 @@ struct SnowRgb {
 inline constexpr SnowRgb kSnowBlueMagenta[] = {{75 / 255.0, 5 / 255.0, 115 / 255.0},
                                                {65 / 255.0, 15 / 255.0, 105 / 255.0}};
 
+// The pixels a three-channel second input holds at the first four pixels of
+// the second row of every region (unit values of red, green and blue; 8-bit
+// levels over 255), at the two ends of the protected blue band (hues 0.514
+// and 0.63, both inclusive): in order, just outside the lower end (toward
+// cyan, hue 0.5126), just inside it (0.5156), just inside the upper end
+// (0.6280) and just outside it (toward blue, hue 0.6314). Blue is their
+// largest channel and red their smallest, their saturation near 0.6 and
+// their lightness near 0.3: each lies below the snow point of either set in
+// either dark mode, so the band alone decides whether it is brightened. A
+// band that starts at cyan keeps the first, one that reaches pure blue
+// keeps the last, and one a little narrower than the true band brightens
+// the middle two. Each lies clear of every decision of the snow rule, and
+// each result clear of a rounding tie, with either set and either dark mode.
+inline constexpr SnowRgb kSnowBandEnds[] = {{30 / 255.0, 128 / 255.0, 136 / 255.0},
+                                            {30 / 255.0, 98 / 255.0, 105 / 255.0},
+                                            {30 / 255.0, 53 / 255.0, 129 / 255.0},
+                                            {30 / 255.0, 52 / 255.0, 134 / 255.0}};
+// Whether each pixel of kSnowBandEnds lies in the protected band.
+inline constexpr bool kSnowBandEndsProtected[] = {false, true, true, false};
+
 // The six per-image values of a water call.
 struct WaterSurface {
     float amplX, amplY, freqX, freqY, phaseX, phaseY;

@@ -8,6 +8,7 @@
 #ifndef VEXOTEST_FRAMEWORK_REDUCTION_HPP
 #define VEXOTEST_FRAMEWORK_REDUCTION_HPP
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -168,11 +169,12 @@ StatisticsResults<Tout> own_copies(const StatisticsCase<Tin, Tout>& c) {
 }
 
 // The channel turns of the contrast input (below) of the further calls: the
-// call on the case's own regions, then the one with the regions of odd images
-// moved. Between them every channel of a three-channel batch holds the
-// largest and the smallest value over all three channels in some image.
-inline constexpr Vexo32u kContrastTurnOwnRegions = 0;
-inline constexpr Vexo32u kContrastTurnMovedRegions = 2;
+// first call, on the case's own regions, then the second (in partial cases
+// with the regions of odd images moved). Between them every channel of a
+// three-channel batch holds the largest and the smallest value over all
+// three channels in some image.
+inline constexpr Vexo32u kContrastTurnFirst = 0;
+inline constexpr Vexo32u kContrastTurnSecond = 2;
 
 // The contrast input: inside every region, mid-range values that differ per
 // image and per channel (channel c of image n offset by 20 * ((c + n + turn)
@@ -192,15 +194,15 @@ inline constexpr Vexo32u kContrastTurnMovedRegions = 2;
 template <typename Tin>
 std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* roi, VexotRoiType type, DType dt,
                                            Vexo32u turn) {
+    // Each stored value once: 8-bit level b (0 to 255) as the type holds it.
+    std::vector<Tin> level(256);
+    for (unsigned b = 0; b < 256; ++b) level[b] = from_double<Tin>(from_unit(b / 255.0, dt));
     const std::size_t count = element_count(d);
     std::vector<Tin> input(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const bool high = (i + i / d.strides.hStride) % 2 == 0;
-        input[i] = from_double<Tin>(from_unit(high ? 1.0 : 0.0, dt));
-    }
+    for (std::size_t i = 0; i < count; ++i) input[i] = level[(i + i / d.strides.hStride) % 2 == 0 ? 255 : 0];
     for_each_roi_io(d, roi, type, [&](Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t idx, std::size_t) {
         const unsigned b = 60u + 20u * ((c + n + turn) % 3u) + 10u * n + (7u * x + 13u * y) % 11u;
-        input[idx] = from_double<Tin>(from_unit(b / 255.0, dt));
+        input[idx] = level[std::min(b, 255u)];
     });
     return input;
 }
@@ -213,16 +215,29 @@ struct StatisticsFurtherInput {
     std::string what;
 };
 
+// What a statistics suite's result over all three channels is: one
+// channel's own value (the maximum, the minimum), which only the channel
+// holding the extreme decides, or a value every channel's values go into
+// (mean, deviation, sum), which any channel left out already moves on the
+// first turn.
+enum class AllChannelResult { Extreme, Combined };
+
 // The further calls of a statistics case, in order: the contrast input on the
-// case's regions; then, in partial cases of two or more images, the contrast
-// input of regions that differ per image (odd images' regions moved to
-// another origin and size, varied_roi), so that a library that reads image
-// 0's region for every image fails.
-inline std::vector<StatisticsFurtherInput> statistics_further_inputs(const TestConfig& cfg, const VexotDesc& d) {
-    std::vector<StatisticsFurtherInput> inputs{{make_roi(d, cfg.roi), kContrastTurnOwnRegions, "on the contrast input"}};
+// case's regions; then the contrast input of the second turn, in partial
+// cases of two or more images over regions that differ per image (odd
+// images' regions moved to another origin and size, varied_roi), so that a
+// library that reads image 0's region for every image fails, and otherwise,
+// for the extremes of three channels, over the case's regions again: a
+// library with a path of its own for whole images meets every channel
+// holding the all-channel maximum and minimum there too.
+inline std::vector<StatisticsFurtherInput> statistics_further_inputs(const TestConfig& cfg, const VexotDesc& d,
+                                                                     AllChannelResult all) {
+    std::vector<StatisticsFurtherInput> inputs{{make_roi(d, cfg.roi), kContrastTurnFirst, "on the contrast input"}};
     if (cfg.roi == Roi::Partial && has_image_pairs(cfg))
-        inputs.push_back({varied_roi(d, cfg.roi), kContrastTurnMovedRegions,
+        inputs.push_back({varied_roi(d, cfg.roi), kContrastTurnSecond,
                           "on the contrast input, with the regions of odd images moved"});
+    else if (d.c == 3 && all == AllChannelResult::Extreme)
+        inputs.push_back({make_roi(d, cfg.roi), kContrastTurnSecond, "on the contrast input, with the channels turned"});
     return inputs;
 }
 
@@ -251,10 +266,12 @@ Tout result_apart_from(double v) {
 // Contrast) on the case's own descriptor and the call's regions, the result
 // array started apart from every expected value (result_apart_from), the
 // case's descriptor and the call's regions handed afresh, and every slot
-// compared within `bound`. A fatal failure ends them.
+// compared within `bound`. A fatal failure ends them. `all` says what the
+// suite's all-channel result is.
 template <typename Tin, typename Tout, typename Reference, typename Call>
 void statistics_further_calls(const TestConfig& cfg, StatisticsCase<Tin, Tout>& c, Reference reference, Call call,
-                              Bound bound, CallSite site = CallSite()) {
+                              Bound bound, AllChannelResult all = AllChannelResult::Combined,
+                              CallSite site = CallSite()) {
     const CallTarget<Tout, std::vector<double>> results{
         &c, c.out, c.handle,
         [](const std::vector<double>& expected) {
@@ -265,7 +282,7 @@ void statistics_further_calls(const TestConfig& cfg, StatisticsCase<Tin, Tout>& 
         [bound](const std::vector<Tout>& actual, const std::vector<double>& expected) {
             return compare_reduction<Tout>(actual.data(), expected, bound);
         }};
-    const std::vector<StatisticsFurtherInput> inputs = statistics_further_inputs(cfg, c.inputDesc);
+    const std::vector<StatisticsFurtherInput> inputs = statistics_further_inputs(cfg, c.inputDesc, all);
     for (const StatisticsFurtherInput& f : inputs) {
         if (testing::Test::HasFatalFailure()) return;
         const std::vector<Tin> input =

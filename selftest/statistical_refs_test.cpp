@@ -2,6 +2,7 @@
 // their rules (start values, NaN, the all-channels slot, empty regions) and
 // the expected values of representative suite cases, computed from the
 // suites' own input pattern.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -181,7 +182,7 @@ TEST(StatisticalRefs, ContrastInputSetsTheRegionsApart) {
     for (const TestConfig& cfg : statistics_configs()) {
         if (cfg.backend != VEXO_HOST_BACKEND || cfg.dtype != DType::U8) continue;
         const VexotDesc d = make_src_descriptor(cfg, true);
-        for (const StatisticsFurtherInput& f : statistics_further_inputs(cfg, d)) {
+        for (const StatisticsFurtherInput& f : statistics_further_inputs(cfg, d, AllChannelResult::Extreme)) {
             const std::vector<VexotROI>& roi = f.regions;
             const std::vector<unsigned char> in =
                 statistics_contrast_input<unsigned char>(d, roi.data(), XYWH, cfg.dtype, f.turn);
@@ -216,19 +217,20 @@ TEST(StatisticalRefs, ContrastInputSetsTheRegionsApart) {
 }
 
 // An all-channel maximum or minimum that leaves one channel out: across the
-// further calls of a partial three-channel case, every channel holds, in some
-// image, the largest value over all three channels and, in some image, the
-// smallest, at least 5 levels clear of the other two channels' (so neither a
-// tie nor a rounding of the float types decides it). Leaving out the last
-// channel of the maximum or the first of the minimum fails the call on the
-// case's own regions, which every case makes.
+// further calls of every three-channel case of the maximum and the minimum,
+// whole-region and partial, every channel holds, in some image, the largest
+// value over all three channels and, in some image, the smallest, at least 5
+// levels clear of the other two channels' (so neither a tie nor a rounding of
+// the float types decides it). Leaving out the last channel of the maximum
+// or the first of the minimum fails the call on the case's own regions
+// alone.
 TEST(StatisticalRefs, ContrastInputGivesEveryChannelTheAllChannelExtremes) {
     for (const TestConfig& cfg : statistics_configs()) {
         if (cfg.backend != VEXO_HOST_BACKEND || cfg.dtype != DType::U8 || cfg.layoutIn == Layout::PLN1) continue;
         SCOPED_TRACE(config_name(cfg));
         const VexotDesc d = make_src_descriptor(cfg, true);
         std::vector<bool> topIn(3, false), bottomIn(3, false);
-        const std::vector<StatisticsFurtherInput> inputs = statistics_further_inputs(cfg, d);
+        const std::vector<StatisticsFurtherInput> inputs = statistics_further_inputs(cfg, d, AllChannelResult::Extreme);
         for (std::size_t k = 0; k < inputs.size(); ++k) {
             const StatisticsFurtherInput& f = inputs[k];
             const std::vector<unsigned char> in =
@@ -251,10 +253,36 @@ TEST(StatisticalRefs, ContrastInputGivesEveryChannelTheAllChannelExtremes) {
                 EXPECT_TRUE(bottomIn[0]) << "the call on the case's regions: no image's minimum in the first channel";
             }
         }
-        if (cfg.roi != Roi::Partial) continue;
         for (Vexo32u c = 0; c < 3; ++c) {
             EXPECT_TRUE(topIn[c]) << "no image's all-channel maximum in channel " << c;
             EXPECT_TRUE(bottomIn[c]) << "no image's all-channel minimum in channel " << c;
+        }
+    }
+}
+
+// An all-channel mean that leaves one channel out (the mean of the other two
+// channels' means): on the first call alone, of every three-channel case,
+// it lies at least 5 levels from the three channels' mean in some image,
+// whichever channel it leaves out. So the suites whose all-channel result
+// every channel goes into need no second turn in whole-region cases.
+TEST(StatisticalRefs, ContrastInputMovesTheAllChannelMeanOfAnyTwoChannels) {
+    for (const TestConfig& cfg : statistics_configs()) {
+        if (cfg.backend != VEXO_HOST_BACKEND || cfg.dtype != DType::U8 || cfg.layoutIn == Layout::PLN1) continue;
+        SCOPED_TRACE(config_name(cfg));
+        const VexotDesc d = make_src_descriptor(cfg, true);
+        const StatisticsFurtherInput f = statistics_further_inputs(cfg, d, AllChannelResult::Combined).front();
+        const std::vector<unsigned char> in =
+            statistics_contrast_input<unsigned char>(d, f.regions.data(), XYWH, cfg.dtype, f.turn);
+        const std::vector<double> mean = tensor_mean_reference(in.data(), d, f.regions.data(), XYWH);
+        for (Vexo32u left = 0; left < 3; ++left) {
+            double farthest = 0.0;
+            for (Vexo32u n = 0; n < d.n; ++n) {
+                double others = 0.0;
+                for (Vexo32u c = 0; c < 3; ++c)
+                    if (c != left) others += mean[n * 4 + c];
+                farthest = std::max(farthest, std::fabs(others / 2.0 - mean[n * 4 + 3]));
+            }
+            EXPECT_GE(farthest, 5.0) << "channel " << left << " left out";
         }
     }
 }

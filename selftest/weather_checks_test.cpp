@@ -2,9 +2,13 @@
 // keeps every pixel of its inputs clear of the decisions of the snow rule
 // (the snow point, the protected blue band), its grey brightens with the
 // second set and not with the first, and its pixels between blue and magenta
-// lie clear of every decision and every rounding tie with either set.
+// lie clear of every decision and every rounding tie with either set, and
+// so do its pixels at the ends of the protected band, on the side of each
+// end they are meant to lie.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +36,32 @@ constexpr float kSnowMargin = 0.0005f;
 // changes: U8 rounds to nearest (a half), I8 cuts the fused step toward zero
 // (an integer). The floats have no such step within the tolerance.
 constexpr double kSnowTieMargin = 0.1;
+
+// Every result channel of a snow pixel (unit values) clear of a rounding
+// tie of its store, where the store can tip: inside the range of U8 and I8.
+void expect_clear_of_store_ties(const float out[3], DType dt) {
+    for (int c = 0; c < 3; ++c) {
+        if (dt == DType::U8) {
+            const double y = static_cast<double>(out[c]) * 255.0;
+            if (y > 0.0 && y < 255.0) {
+                EXPECT_GE(std::fabs(y - std::floor(y) - 0.5), kSnowTieMargin) << "channel " << c;
+            }
+        } else if (dt == DType::I8) {
+            const double y = std::fmaf(out[c], 255.0f, -128.0f);
+            if (y > -128.0 && y < 127.0) {
+                EXPECT_GE(std::fabs(y - std::nearbyint(y)), kSnowTieMargin) << "channel " << c;
+            }
+        }
+    }
+}
+
+// The unit values of a pixel of the second input as element type dt stores
+// it.
+template <typename T>
+void stored_unit_pixel(const SnowRgb& p, DType dt, float rgb[3]) {
+    const double unit[3] = {p.r, p.g, p.b};
+    for (int c = 0; c < 3; ++c) rgb[c] = snow_detail::load_norm(to_double(from_double<T>(from_unit(unit[c], dt))), dt);
+}
 
 // The unit values of the snow suite's inputs: the 256 levels of the fill
 // pattern and the second input's grey.
@@ -156,10 +186,8 @@ void expect_blue_magenta_clear(DType dt) {
     };
     const float kFiveSixths = 5.0f / 6.0f;
     for (const SnowRgb& p : kSnowBlueMagenta) {
-        const double unit[3] = {p.r, p.g, p.b};
         float rgb[3];
-        for (int c = 0; c < 3; ++c)
-            rgb[c] = snow_detail::load_norm(to_double(from_double<T>(from_unit(unit[c], dt))), dt);
+        stored_unit_pixel<T>(p, dt, rgb);
         SCOPED_TRACE(testing::Message() << "pixel (" << rgb[0] << ", " << rgb[1] << ", " << rgb[2] << ")");
         EXPECT_GT(rgb[2], rgb[0]);
         EXPECT_GT(rgb[0], rgb[1]);
@@ -181,19 +209,7 @@ void expect_blue_magenta_clear(DType dt) {
                 EXPECT_LE(lifted, 1.0f - kSnowMargin);
                 float out[3] = {rgb[0], rgb[1], rgb[2]};
                 snow_detail::snow_rgb(out[0], out[1], out[2], set.brightness, point, darkMode);
-                for (int c = 0; c < 3; ++c) {
-                    if (dt == DType::U8) {
-                        const double y = static_cast<double>(out[c]) * 255.0;
-                        if (y > 0.0 && y < 255.0) {
-                            EXPECT_GE(std::fabs(y - std::floor(y) - 0.5), kSnowTieMargin) << "channel " << c;
-                        }
-                    } else if (dt == DType::I8) {
-                        const double y = std::fmaf(out[c], 255.0f, -128.0f);
-                        if (y > -128.0 && y < 127.0) {
-                            EXPECT_GE(std::fabs(y - std::nearbyint(y)), kSnowTieMargin) << "channel " << c;
-                        }
-                    }
-                }
+                expect_clear_of_store_ties(out, dt);
             }
     }
 }
@@ -203,6 +219,85 @@ TEST(SnowSecondSet, BlueMagentaPixelsClearOfEveryDecisionAndTie) {
     expect_blue_magenta_clear<half_float::half>(DType::F16);
     expect_blue_magenta_clear<float>(DType::F32);
     expect_blue_magenta_clear<signed char>(DType::I8);
+}
+
+// The pixels at the ends of the protected band of the second input, as each
+// element type stores them: blue the largest channel and red the smallest,
+// their hue between cyan and blue (1/2 to 2/3) and clear of both, within
+// 0.003 of its end of the band and clear of it, on the side
+// kSnowBandEndsProtected gives; their saturation clear above the band's
+// least, their lightness clear of 0.5 and of the end of the dark-mode curve.
+// With either set and either dark mode, the lightness after the curve lies
+// clear above the band's least and below the snow point, so the band alone
+// decides; the lightness the rule gives lies clear of 0.5; every result
+// channel lies clear of a rounding tie of its store (but a kept I8 value,
+// which comes back at its own level, where the cut toward zero may give the
+// level below: one level, within the tolerance); and a pixel outside the
+// band is brightened by at least ten levels in some channel beyond what it
+// would give protected (a brightness of 1), while one inside gives exactly
+// that.
+template <typename T>
+void expect_band_ends_clear(DType dt) {
+    SCOPED_TRACE(dtype_name(dt));
+    struct Set {
+        float brightness, threshold;
+    };
+    for (std::size_t k = 0; k < std::size(kSnowBandEnds); ++k) {
+        float rgb[3];
+        stored_unit_pixel<T>(kSnowBandEnds[k], dt, rgb);
+        const bool inside = kSnowBandEndsProtected[k];
+        SCOPED_TRACE(testing::Message() << "pixel (" << rgb[0] << ", " << rgb[1] << ", " << rgb[2] << "), "
+                                        << (inside ? "inside" : "outside") << " the band");
+        EXPECT_GT(rgb[2], rgb[1]);
+        EXPECT_GT(rgb[1], rgb[0]);
+        const snow_detail::Hls h = snow_detail::to_hls(rgb[0], rgb[1], rgb[2]);
+        EXPECT_GE(h.hue - 0.5f, kSnowMargin);
+        EXPECT_GE(snow_detail::kTwoThirds - h.hue, kSnowMargin);
+        const bool lowerEnd = h.hue < 0.5f * (snow_detail::kHueLower + snow_detail::kHueUpper);
+        const float end = lowerEnd ? snow_detail::kHueLower : snow_detail::kHueUpper;
+        // How far the hue lies inside the band from its nearer end.
+        const float depth = lowerEnd ? h.hue - end : end - h.hue;
+        EXPECT_GE(inside ? depth : -depth, kSnowMargin);
+        EXPECT_LE(std::fabs(depth), 0.003f);
+        EXPECT_GE(h.sat - snow_detail::kSatThreshold, 0.01f);
+        EXPECT_GE(std::fabs(h.l - 0.5f), kSnowMargin);
+        EXPECT_GE(std::fabs(h.l - snow_detail::kUpperThreshold), kSnowMargin);
+        for (const Set set : {Set{kSnowFirstBrightness, kSnowFirstThreshold},
+                              Set{kSnowSecondBrightness, kSnowSecondThreshold}})
+            for (const int darkMode : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "brightness " << set.brightness << ", threshold " << set.threshold
+                                                << ", dark mode " << darkMode);
+                const float point = snow_detail::snow_point(set.threshold);
+                const float l = snow_detail::dark_mode_curve(h.l, darkMode);
+                EXPECT_GE(l - snow_detail::kLightThreshold, 0.01f);
+                EXPECT_GE(point - l, 0.01f);
+                const float lifted = inside ? l : set.brightness * l;
+                EXPECT_GE(std::fabs(lifted - 0.5f), kSnowMargin);
+                float out[3] = {rgb[0], rgb[1], rgb[2]};
+                snow_detail::snow_rgb(out[0], out[1], out[2], set.brightness, point, darkMode);
+                float kept[3] = {rgb[0], rgb[1], rgb[2]};
+                snow_detail::snow_rgb(kept[0], kept[1], kept[2], 1.0f, point, darkMode);
+                if (!(dt == DType::I8 && lifted == h.l)) expect_clear_of_store_ties(out, dt);
+                double apart = 0.0;
+                for (int c = 0; c < 3; ++c) {
+                    const double scale = dt == DType::U8 || dt == DType::I8 ? 1.0 : 255.0;
+                    apart = std::max(apart, std::fabs(snow_detail::store_denorm(out[c], dt) -
+                                                      snow_detail::store_denorm(kept[c], dt)) * scale);
+                }
+                if (inside) {
+                    EXPECT_EQ(apart, 0.0);
+                } else {
+                    EXPECT_GE(apart, 10.0);
+                }
+            }
+    }
+}
+
+TEST(SnowSecondSet, BandEndPixelsLieOnTheirSideClearOfEveryDecisionAndTie) {
+    expect_band_ends_clear<unsigned char>(DType::U8);
+    expect_band_ends_clear<half_float::half>(DType::F16);
+    expect_band_ends_clear<float>(DType::F32);
+    expect_band_ends_clear<signed char>(DType::I8);
 }
 
 }  // namespace

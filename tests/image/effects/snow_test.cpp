@@ -52,7 +52,9 @@ struct SnowParams {
 // with the second set and not with the first. In three-channel images it
 // holds the kSnowBlueMagenta pixels next to the grey, whose hue (blue the
 // largest channel, red above green) no pixel of the fill pattern has: the
-// weights of the back conversion in that sector are exercised there.
+// weights of the back conversion in that sector are exercised there; and at
+// the start of the region's second row the kSnowBandEnds pixels, just inside
+// and just outside each end of the protected band.
 
 template <typename T>
 void run_snow(const TestConfig& cfg, const SnowParams& op) {
@@ -96,10 +98,11 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
 
     // The second set, on an input whose first region pixel is the grey
     // between the two snow points, followed in three-channel images by the
-    // pixels between blue and magenta. A batch of two or more images hands
-    // it to odd images only, beside even images with the case's own set,
-    // with the other dark mode (the case's own where the other one is
-    // listed) and in a partial-region case regions of their own: each
+    // pixels between blue and magenta, with the pixels at the ends of the
+    // protected band in the region's second row. A batch of two or more
+    // images hands it to odd images only, beside even images with the case's
+    // own set, with the other dark mode (the case's own where the other one
+    // is listed) and in a partial-region case regions of their own: each
     // image's block is the reference's for its own values and region. A
     // batch of one image gets the second set alone with the case's own dark
     // mode, which exercises what the case itself exercises.
@@ -107,18 +110,19 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
     if (pairs) c.set_regions(varied_roi(sd, cfg.roi));
     const T grey = from_double<T>(from_unit(kSnowSecondGrey, cfg.dtype));
     std::vector<T> onPoint(c.image, c.image + c.count);
-    for_each_roi_pixel(sd, c.roiVec.data(), XYWH, [&](Vexo32u, Vexo32u y, Vexo32u x, std::size_t pixel, std::size_t) {
-        if (y != 0) return;
-        if (x == 0) {
-            for (Vexo32u ch = 0; ch < sd.c; ++ch) onPoint[channel_index(sd, pixel, ch)] = grey;
-            return;
-        }
-        const std::size_t k = x - 1;
-        if (sd.c != 3 || k >= std::size(kSnowBlueMagenta)) return;
-        const SnowRgb& p = kSnowBlueMagenta[k];
+    const auto put = [&](std::size_t pixel, const SnowRgb& p) {
         const double unit[3] = {p.r, p.g, p.b};
         for (Vexo32u ch = 0; ch < 3; ++ch)
             onPoint[channel_index(sd, pixel, ch)] = from_double<T>(from_unit(unit[ch], cfg.dtype));
+    };
+    for_each_roi_pixel(sd, c.roiVec.data(), XYWH, [&](Vexo32u, Vexo32u y, Vexo32u x, std::size_t pixel, std::size_t) {
+        if (y == 0 && x == 0) {
+            for (Vexo32u ch = 0; ch < sd.c; ++ch) onPoint[channel_index(sd, pixel, ch)] = grey;
+            return;
+        }
+        if (sd.c != 3) return;
+        if (y == 0 && x - 1 < std::size(kSnowBlueMagenta)) put(pixel, kSnowBlueMagenta[x - 1]);
+        if (y == 1 && x < std::size(kSnowBandEnds)) put(pixel, kSnowBandEnds[x]);
     });
     const SnowParams other{kSnowSecondBrightness, kSnowSecondThreshold, op.darkMode};
     if (!pairs) {

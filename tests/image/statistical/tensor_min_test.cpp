@@ -47,7 +47,7 @@ void run_tensor_min(const TestConfig& cfg) {
             return vexot_tensor_min(c.src.ptr(), &c.desc, c.out.data(), static_cast<Vexo32u>(c.outLen), c.roi.data(),
                                     XYWH, c.handle.get(), cfg.backend);
         },
-        kExact(cfg.dtype));
+        kExact(cfg.dtype), AllChannelResult::Extreme);
 }
 
 class TensorMinTest : public SkipListTest<TestConfig> {};
