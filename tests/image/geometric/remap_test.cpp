@@ -202,8 +202,8 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
                     colPadded[to] = colVec[from];
                 }
         td = paddedDesc;
-        return vexot_remap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, rowPadded.data(), colPadded.data(), &td,
-                           op.interp, roi.data(), XYWH, handle.get(), cfg.backend);
+        return vexot_remap(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, rowPadded.data(), colPadded.data(), &td,
+                           op.interp, k.roi.data(), XYWH, handle.get(), cfg.backend);
     };
     const std::vector<T> ownGolden = k.golden;
     k.further_call(
