@@ -345,7 +345,7 @@ VexoStatus call_on_buffers_of_its_own(const TestConfig& cfg, std::vector<T>& out
 // the handle's stream waited for whatever the status. `what` names the call
 // in a failure, placed at the suite's line that makes it.
 template <typename Call>
-void refused_further_call(const Resembled& resembled, CallArguments& arguments, VexoHandle& handle, Call call,
+void refused_further_call(const Resembled& resembled, Handed& arguments, VexoHandle& handle, Call call,
                           const CallName& what) {
     if (any_behaviour_listed(resembled.case_names())) return;
     arguments.restore();

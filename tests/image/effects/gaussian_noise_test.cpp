@@ -68,18 +68,16 @@ struct NoiseSettings {
 template <typename T>
 void run_gaussian_noise(const TestConfig& cfg) {
     ImageCase<T> c(cfg, 0, DstStart::Salt1);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& desc = c.srcDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     NoiseSettings settings(cfg.backend, cfg.size.n, kZero);
     PinnedArray<float>& mean = settings.mean;
     PinnedArray<float>& stdDev = settings.stdDev;
     gaussian_noise_identity_reference(c.image, c.golden.data(), c.inputDesc, c.roiVec.data(), XYWH);
-    ASSERT_EQ(vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(), stdDev.data(), kSeed, roi.data(),
-                                   XYWH, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
+    {
+        auto [src, desc, dst, dstDesc, roi, handle] = call_operands(c);
+        ASSERT_EQ(vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(), stdDev.data(), kSeed,
+                                       roi.data(), XYWH, handle.get(), cfg.backend),
+                  VEXO_SUCCESS);
+    }
     c.finish();
     {
         // The comparison reads the case's own descriptor copy and regions.
@@ -132,8 +130,8 @@ void run_gaussian_noise(const TestConfig& cfg) {
     };
     auto call = [&] {
         settings.hand();
-        return vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(), stdDev.data(), kSeed, roi.data(),
-                                    XYWH, handle.get(), cfg.backend);
+        return vexot_gaussian_noise(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, mean.data(), stdDev.data(),
+                                    kSeed, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
     };
     settings.own.assign(cfg.size.n, kZero);
     settings.own.front() = kSpread;
@@ -172,17 +170,16 @@ struct GaussianNoiseNegativeParams {
 template <typename T>
 void run_gaussian_noise_negative(const TestConfig& cfg, const GaussianNoiseNegativeParams& op) {
     ImageCase<T> c(cfg, 0, DstStart::CopyOfSource);
-    DeviceTensor& src = c.srcDev;
-    DeviceTensor& dst = c.dst;
-    VexotDesc& desc = c.srcDesc;
-    PinnedArray<VexotROI>& roi = c.roi;
-    VexoHandle& handle = c.handle;
     NoiseSettings settings(cfg.backend, cfg.size.n, NoiseSetting{op.mean, op.stdDev});
     PinnedArray<float>& mean = settings.mean;
     PinnedArray<float>& stdDev = settings.stdDev;
-    const VexoStatus status = vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(), stdDev.data(),
-                                                   kSeed, roi.data(), XYWH, handle.get(), cfg.backend);
-    handle.sync();
+    VexoStatus status = VEXO_SUCCESS;
+    {
+        auto [src, desc, dst, dstDesc, roi, handle] = call_operands(c);
+        status = vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(), stdDev.data(), kSeed,
+                                      roi.data(), XYWH, handle.get(), cfg.backend);
+        handle.sync();
+    }
     EXPECT_NE(status, VEXO_SUCCESS) << "gaussian_noise accepted out-of-contract parameters (mean " << op.mean
                                     << ", stdDev " << op.stdDev << ")";
 
@@ -194,11 +191,11 @@ void run_gaussian_noise_negative(const TestConfig& cfg, const GaussianNoiseNegat
         settings.own.assign(cfg.size.n, kZero);
         settings.own[alone.index] = NoiseSetting{op.mean, op.stdDev};
         refused_further_call(
-            Resembled::no_case(), c, handle,
+            Resembled::no_case(), c, c.handle,
             [&] {
                 settings.hand();
-                return vexot_gaussian_noise(src.ptr(), &desc, dst.ptr(), &desc, mean.data(), stdDev.data(), kSeed,
-                                            roi.data(), XYWH, handle.get(), cfg.backend);
+                return vexot_gaussian_noise(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, mean.data(),
+                                            stdDev.data(), kSeed, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
             },
             (testing::Message() << "gaussian_noise accepted out-of-contract parameters (mean " << op.mean
                                 << ", stdDev " << op.stdDev << ") in the " << alone.where << " image alone")

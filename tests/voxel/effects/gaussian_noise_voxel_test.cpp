@@ -133,12 +133,7 @@ void run_gaussian_noise_voxel(const VoxelConfig& cfg) {
 
     c.upload(c.actual);
     {
-        // The case's own names for what the library is handed.
-        DeviceTensor& src = c.src;
-        DeviceTensor& dst = c.dst;
-        GenericDescriptor& desc = c.desc;
-        PinnedArray<VexotROI3D>& roi = c.roi;
-        VexoHandle& handle = c.handle;
+        auto [src, desc, dst, roi, handle] = call_operands(c);
         ASSERT_EQ(vexot_gaussian_noise_voxel(src.ptr(), desc.get(), dst.ptr(), desc.get(), mean.data(),
                                              stdDev.data(), kSeed, roi.data(), to_vexo_roi3d_type(cfg.roiType),
                                              handle.get(), cfg.backend),
@@ -149,10 +144,7 @@ void run_gaussian_noise_voxel(const VoxelConfig& cfg) {
     {
         // The comparison reads the case's own copies of the descriptor and
         // the regions.
-        const std::vector<T>& actual = c.actual;
-        const std::vector<T>& golden = c.golden;
-        const VexotGenericDesc* desc = &c.goldenDesc;
-        const std::vector<VexotROI3D>& roiHost = c.roiHost;
+        const auto [actual, golden, desc, roiHost] = own_copies(c);
         EXPECT_TRUE(compare_voxel_roi<T>(actual.data(), golden.data(), *desc, roiHost.data(), cfg.roiType, 0.0));
     }
 
@@ -194,21 +186,23 @@ void run_gaussian_noise_voxel_negative(const VoxelConfig& cfg, const GaussianNoi
     // in the first sample alone, every other sample with zero mean and
     // deviation: a library that checks only sample 0's settings accepts the
     // first call, one that checks only the last sample's the second.
-    const Vexo32u n = cfg.size.n;
-    if (n < 2) return;
-    for (const AloneAt& alone : either_end_alone(n)) {
-        for (Vexo32u i = 0; i < n; ++i) {
+    if (!has_image_pairs(cfg)) return;
+    typename VoxelCase<T>::HandedRegions handed(c, c.roiHost);
+    for (const AloneAt& alone : either_end_alone(cfg.size.n)) {
+        for (Vexo32u i = 0; i < cfg.size.n; ++i) {
             mean[i] = i == alone.index ? op.mean : 0.0f;
             stdDev[i] = i == alone.index ? op.stdDev : 0.0f;
         }
-        c.hand_afresh(c.roiHost);
-        const VexoStatus oneOnly = vexot_gaussian_noise_voxel(
-            c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(), stdDev.data(), kSeed, c.roi.data(),
-            to_vexo_roi3d_type(cfg.roiType), c.handle.get(), cfg.backend);
-        c.handle.sync();
-        EXPECT_NE(oneOnly, VEXO_SUCCESS) << "gaussian_noise_voxel accepted out-of-contract parameters (mean "
-                                         << op.mean << ", stdDev " << op.stdDev << ") in the " << alone.where
-                                         << " sample alone";
+        refused_further_call(
+            Resembled::no_case(), handed, c.handle,
+            [&] {
+                return vexot_gaussian_noise_voxel(c.src.ptr(), c.desc.get(), c.dst.ptr(), c.desc.get(), mean.data(),
+                                                  stdDev.data(), kSeed, c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
+                                                  c.handle.get(), cfg.backend);
+            },
+            (testing::Message() << "gaussian_noise_voxel accepted out-of-contract parameters (mean " << op.mean
+                                << ", stdDev " << op.stdDev << ") in the " << alone.where << " sample alone")
+                .GetString());
     }
 }
 
