@@ -491,7 +491,13 @@ void further_call(const Resembled& resembled, const CallTarget<T, E>& target, Ex
     // library's own runs); its failure ends the call with its own report.
     if (testing::Test::HasFatalFailure()) return;
     const std::vector<T> start = target.apart(golden);
-    if (target.compare(start, golden)) {
+    bool startPasses = false;
+    {
+        // Only the verdict on the start is used: its mismatches are not described.
+        const VerdictOnly verdictOnly;
+        startPasses = static_cast<bool>(target.compare(start, golden));
+    }
+    if (startPasses) {
         ADD_FAILURE() << "the destination start of the further call already passes its comparison: " << what;
         return;
     }
