@@ -166,9 +166,11 @@ std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* r
                                            Vexo32u turn) {
     const std::size_t count = element_count(d);
     std::vector<Tin> input(count);
+    const Tin highValue = from_double<Tin>(from_unit(1.0, dt));
+    const Tin lowValue = from_double<Tin>(from_unit(0.0, dt));
     for (std::size_t i = 0; i < count; ++i) {
         const bool high = (i + i / d.strides.hStride) % 2 == 0;
-        input[i] = from_double<Tin>(from_unit(high ? 1.0 : 0.0, dt));
+        input[i] = high ? highValue : lowValue;
     }
     for_each_roi_io(d, roi, type, [&](Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t idx, std::size_t) {
         const unsigned b = 60u + 20u * ((c + n + turn) % 3u) + 10u * n + (7u * x + 13u * y) % 11u;
