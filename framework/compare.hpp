@@ -94,9 +94,7 @@ public:
         } else if (tolerance >= diff) {
             return;
         }
-        if (count_ < kMaxReportedMismatches && !verdictOnly_)
-            detail_ << "\n  at " << locate() << ": actual=" << actual << " reference=" << reference << " diff=" << diff
-                    << " tolerance=" << tolerance;
+        if (count_ < kMaxReportedMismatches && !verdictOnly_) describe(locate(), actual, reference, diff, tolerance);
         ++count_;
     }
 
@@ -110,6 +108,13 @@ public:
     }
 
 private:
+    // One located line of the report (kept out of the value loop).
+    [[gnu::noinline]] void describe(const std::string& where, double actual, double reference, double diff,
+                                    double tolerance) {
+        detail_ << "\n  at " << where << ": actual=" << actual << " reference=" << reference << " diff=" << diff
+                << " tolerance=" << tolerance;
+    }
+
     Bound bound_;
     std::size_t count_;
     std::size_t visited_;
