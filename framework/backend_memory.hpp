@@ -6,6 +6,7 @@
 #ifndef VEXOTEST_FRAMEWORK_BACKEND_MEMORY_HPP
 #define VEXOTEST_FRAMEWORK_BACKEND_MEMORY_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -128,8 +129,15 @@ public:
             // Fresh host memory is often the previous case's freed buffer,
             // which may hold this case's expected values: an element the
             // library leaves unwritten must not pass on what it held.
+            // The fill repeats every 256 bytes: the first 256 are repeated.
             unsigned char* p = static_cast<unsigned char*>(data_);
-            for (std::size_t i = 0; i < bytes; ++i) p[i] = host_fill_byte(i);
+            const std::size_t period = std::min<std::size_t>(bytes, 256u);
+            for (std::size_t i = 0; i < period; ++i) p[i] = host_fill_byte(i);
+            for (std::size_t done = period; done < bytes;) {
+                const std::size_t n = std::min(done, bytes - done);
+                std::memcpy(p + done, p, n);
+                done += n;
+            }
         }
     }
 

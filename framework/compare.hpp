@@ -34,10 +34,40 @@ namespace vexotest {
 // Failing values a report describes one by one.
 inline constexpr std::size_t kMaxReportedMismatches = 10;
 
+// Within the scope of a VerdictOnly (on its thread), comparisons only tell a
+// pass from a failure: each stops looking at values after its first failing
+// one and describes none. The verdict is the one the full comparison gives;
+// only the report is left out. The further-call step asks this of the
+// destination start, whose mismatches it never prints.
+class VerdictOnly {
+public:
+    VerdictOnly() : outer_(active()) { active() = true; }
+    ~VerdictOnly() { active() = outer_; }
+    VerdictOnly(const VerdictOnly&) = delete;
+    VerdictOnly& operator=(const VerdictOnly&) = delete;
+
+    static bool& active() {
+        thread_local bool on = false;
+        return on;
+    }
+
+private:
+    bool outer_;
+};
+
 // Collects the failing values of one comparison.
 class Mismatches {
 public:
-    explicit Mismatches(Bound bound) : bound_(bound), count_(0), visited_(0) {}
+    explicit Mismatches(Bound bound)
+        : bound_(bound),
+          count_(0),
+          visited_(0),
+          equalPasses_(bound.abs >= 0.0 && bound.rel >= 0.0 && std::isfinite(bound.rel)),
+          verdictOnly_(VerdictOnly::active()) {}
+
+    // True once the verdict is known and no further value can change what
+    // result() reports: a failing value under a VerdictOnly.
+    bool settled() const { return verdictOnly_ && count_ != 0; }
 
     // A value passes when |actual - reference| <= |reference|*rel + abs (one
     // fused multiply-add). Against an infinite reference only the same
@@ -51,7 +81,12 @@ public:
     // that the report describes.
     template <class Locate, class = decltype(std::declval<Locate&>()())>
     void check(double actual, double reference, Locate&& locate) {
+        if (settled()) return;
         ++visited_;
+        // With neither part of the bound negative (nor the relative one
+        // infinite) a value equal to its reference always passes: diff 0
+        // against a tolerance of at least 0, or the same infinity.
+        if (actual == reference && equalPasses_) return;
         const double diff = std::fabs(actual - reference);
         const double tolerance = bound_(reference);
         if (std::isinf(reference)) {
@@ -59,24 +94,32 @@ public:
         } else if (tolerance >= diff) {
             return;
         }
-        if (count_ < kMaxReportedMismatches)
-            detail_ << "\n  at " << locate() << ": actual=" << actual << " reference=" << reference << " diff=" << diff
-                    << " tolerance=" << tolerance;
+        if (count_ < kMaxReportedMismatches && !verdictOnly_) describe(locate(), actual, reference, diff, tolerance);
         ++count_;
     }
 
     testing::AssertionResult result() const {
         if (count_ == 0) return testing::AssertionSuccess();
         testing::AssertionResult failure = testing::AssertionFailure();
+        if (verdictOnly_) return failure << "a value exceeded tolerance";
         failure << count_ << " of " << visited_ << " values exceeded tolerance:" << detail_.str();
         if (count_ > kMaxReportedMismatches) failure << "\n  ... (" << (count_ - kMaxReportedMismatches) << " more)";
         return failure;
     }
 
 private:
+    // One located line of the report (kept out of the value loop).
+    [[gnu::noinline]] void describe(const std::string& where, double actual, double reference, double diff,
+                                    double tolerance) {
+        detail_ << "\n  at " << where << ": actual=" << actual << " reference=" << reference << " diff=" << diff
+                << " tolerance=" << tolerance;
+    }
+
     Bound bound_;
     std::size_t count_;
     std::size_t visited_;
+    bool equalPasses_;
+    bool verdictOnly_;
     std::ostringstream detail_;
 };
 
@@ -112,12 +155,22 @@ template <class T>
 testing::AssertionResult compare_roi(const T* actual, const T* reference, const VexotDesc& d, const VexotROI* roi,
                                      VexotRoiType roiType, Bound bound) {
     Mismatches mismatches(bound);
-    for_each_roi_io(d, roi, roiType,
-                    [&](Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t, std::size_t dstIdx) {
-                        mismatches.check(to_double(actual[dstIdx]), to_double(reference[dstIdx]), [&] {
-                            return named_coord({{"n", n}, {"c", c}, {"row", y}, {"col", x}});
-                        });
+    // The walk of for_each_roi_io, left once the verdict is settled.
+    for (Vexo32u n = 0; n < d.n; ++n) {
+        const RoiBounds b = roi_bounds(roi[n], roiType);
+        for (Vexo32u c = 0; c < d.c; ++c) {
+            const std::size_t base = plane_base(d, n, c);
+            for (Vexo32u y = 0; y < b.h; ++y) {
+                if (mismatches.settled()) return mismatches.result();
+                for (Vexo32u x = 0; x < b.w; ++x) {
+                    const std::size_t i = plane_index(d, base, y, x);
+                    mismatches.check(to_double(actual[i]), to_double(reference[i]), [&] {
+                        return named_coord({{"n", n}, {"c", c}, {"row", y}, {"col", x}});
                     });
+                }
+            }
+        }
+    }
     return mismatches.result();
 }
 
@@ -127,6 +180,7 @@ template <class T>
 testing::AssertionResult compare_nd(const T* actual, const T* reference, const VexotGenericDesc& d, Bound bound) {
     Mismatches mismatches(bound);
     for_each_nd_coord(d, [&](const NdDims& c) {
+        if (mismatches.settled()) return;
         const std::size_t o = nd_offset(d, c);
         mismatches.check(to_double(actual[o]), to_double(reference[o]), [&] { return bracket_coord(c); });
     });
@@ -141,6 +195,7 @@ testing::AssertionResult compare_voxel_roi(const T* actual, const T* reference, 
     Mismatches mismatches(bound);
     for_each_voxel_roi_io(desc, roi, type,
                           [&](Vexo32u n, Vexo32u c, Vexo32u z, Vexo32u y, Vexo32u x, std::size_t, std::size_t dstIdx) {
+                              if (mismatches.settled()) return;
                               mismatches.check(to_double(actual[dstIdx]), to_double(reference[dstIdx]), [&] {
                                   return named_coord({{"n", n}, {"c", c}, {"z", z}, {"y", y}, {"x", x}});
                               });

@@ -565,7 +565,13 @@ std::optional<std::vector<T>> further_call(const Resembled& resembled, const Cal
     const E golden = expected();
     if (fatal_failures_so_far() != fatalBefore) return std::nullopt;
     const std::vector<T> start = target.apart(golden);
-    if (target.compare(start, golden)) {
+    bool startPasses = false;
+    {
+        // Only the verdict on the start is used: its mismatches are not described.
+        const VerdictOnly verdictOnly;
+        startPasses = static_cast<bool>(target.compare(start, golden));
+    }
+    if (startPasses) {
         trace.reset();
         ADD_FAILURE_AT(what.file(), what.line())
             << "further call \"" << what.name() << "\": the destination start already passes its comparison";

@@ -14,6 +14,7 @@
 #define VEXOTEST_FRAMEWORK_TENSOR_SETUP_HPP
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -232,18 +233,34 @@ void for_each_image_element(const VexotDesc& d, Fn fn) {
 // from_double). For any other `dt` the buffer is left unchanged.
 template <class T>
 void fill_input(T* buf, std::size_t count, DType dt, unsigned salt) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned b = static_cast<unsigned>((static_cast<std::size_t>(salt) * 101u + 11u + 37u * i) & 0xFFu);
+    switch (dt) {
+        case DType::U8:
+        case DType::I8:
+        case DType::I16:
+        case DType::F16:
+        case DType::F32: break;
+        default: return;
+    }
+    // b(i + 256) = b(i): each of the 256 stored values is converted once and
+    // the first 256 elements are repeated over the rest of the buffer.
+    std::array<T, 256> stored;
+    for (unsigned b = 0; b < 256u; ++b) {
         double v = 0.0;
         switch (dt) {
             case DType::U8: v = b; break;
             case DType::I8: v = static_cast<double>(b) - 128.0; break;
             case DType::I16: v = static_cast<double>(b) * 256.0 - 32768.0; break;
-            case DType::F16:
-            case DType::F32: v = static_cast<double>(b) / 255.0; break;
-            default: continue;
+            default: v = static_cast<double>(b) / 255.0; break;
         }
-        buf[i] = from_double<T>(v);
+        stored[b] = from_double<T>(v);
+    }
+    const std::size_t period = std::min<std::size_t>(count, 256u);
+    for (std::size_t i = 0; i < period; ++i)
+        buf[i] = stored[(static_cast<std::size_t>(salt) * 101u + 11u + 37u * i) & 0xFFu];
+    for (std::size_t done = period; done < count;) {
+        const std::size_t n = std::min(done, count - done);
+        std::copy_n(buf, n, buf + done);
+        done += n;
     }
 }
 

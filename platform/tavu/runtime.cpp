@@ -74,7 +74,14 @@ tavuError_t ret(tavuError_t e) {
 
 void poison(void* p, size_t n) {
     unsigned char* b = static_cast<unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) b[i] = kPoison[i & 15];
+    // The pattern repeats every 16 bytes: the first 16 are repeated.
+    const size_t period = std::min<size_t>(n, 16);
+    for (size_t i = 0; i < period; ++i) b[i] = kPoison[i];
+    for (size_t done = period; done < n;) {
+        const size_t k = std::min(done, n - done);
+        std::memcpy(b + done, b, k);
+        done += k;
+    }
 }
 
 // The allocation holding address p (p may equal the end of a zero-sized one),

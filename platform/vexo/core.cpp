@@ -50,28 +50,6 @@ size_t bytes_from(const tavuPointerAttributes& a, const void* p) {
 // A record the library reads on the host side: never device memory.
 bool host_readable(const void* p) { return attributes_of(p).type != tavuMemoryTypeDevice; }
 
-template <typename T>
-T saturate_cast(double v) {
-    if (std::isnan(v)) return T(0);
-    const double lo = static_cast<double>(std::numeric_limits<T>::lowest());
-    const double hi = static_cast<double>(std::numeric_limits<T>::max());
-    if (v <= lo) return std::numeric_limits<T>::lowest();
-    if (v >= hi) return std::numeric_limits<T>::max();
-    return static_cast<T>(v);
-}
-
-template <typename T>
-void put(void* base, size_t index, T v) {
-    std::memcpy(static_cast<unsigned char*>(base) + index * sizeof(T), &v, sizeof(T));
-}
-
-template <typename T>
-T get(const void* base, size_t index) {
-    T v;
-    std::memcpy(&v, static_cast<const unsigned char*>(base) + index * sizeof(T), sizeof(T));
-    return v;
-}
-
 // Bytes from the buffer start that `slots` elements of type t after an
 // offset of `offset` bytes reach. False when the count does not fit a size_t:
 // no buffer holds that much, and a wrapped count must not pass a size check.
@@ -120,50 +98,6 @@ size_t dtype_bytes(VexotDataType t) {
 bool dtype_supported(VexotDataType t) {
     return t == VexotDataType::U8 || t == VexotDataType::F32 || t == VexotDataType::F16 ||
            t == VexotDataType::I8 || t == VexotDataType::I16;
-}
-
-double load(const void* base, VexotDataType t, size_t index) {
-    switch (t) {
-    case VexotDataType::U8: return get<unsigned char>(base, index);
-    case VexotDataType::I8: return get<signed char>(base, index);
-    case VexotDataType::F16: return static_cast<float>(get<half_float::half>(base, index));
-    case VexotDataType::F32: return get<float>(base, index);
-    case VexotDataType::I16: return get<short>(base, index);
-    case VexotDataType::U16: return get<unsigned short>(base, index);
-    case VexotDataType::I32: return get<int>(base, index);
-    case VexotDataType::U32: return get<unsigned int>(base, index);
-    }
-    return std::numeric_limits<double>::quiet_NaN();
-}
-
-void store_raw(void* base, VexotDataType t, size_t index, double v) {
-    // Integers: the fraction is cut (toward zero); values outside the type's
-    // range saturate and NaN stores 0 rather than invoking undefined behaviour.
-    switch (t) {
-    case VexotDataType::U8: put(base, index, saturate_cast<unsigned char>(std::trunc(v))); return;
-    case VexotDataType::I8: put(base, index, saturate_cast<signed char>(std::trunc(v))); return;
-    case VexotDataType::I16: put(base, index, saturate_cast<short>(std::trunc(v))); return;
-    case VexotDataType::U16: put(base, index, saturate_cast<unsigned short>(std::trunc(v))); return;
-    case VexotDataType::I32: put(base, index, saturate_cast<int>(std::trunc(v))); return;
-    case VexotDataType::U32: put(base, index, saturate_cast<unsigned int>(std::trunc(v))); return;
-    case VexotDataType::F32: put(base, index, static_cast<float>(v)); return;
-    case VexotDataType::F16: put(base, index, half_float::half(static_cast<float>(v))); return;
-    }
-}
-
-void store_round_sat(void* base, VexotDataType t, size_t index, double v) {
-    switch (t) {
-    case VexotDataType::F32:
-    case VexotDataType::F16:
-        // Floats: to single precision (nearest), half precision then by the
-        // half type's conversion, which drops the surplus mantissa bits.
-        store_raw(base, t, index, v);
-        return;
-    default:
-        // Integers: nearest, ties to even, then saturation (NaN stores 0).
-        store_raw(base, t, index, std::isnan(v) ? 0.0 : std::nearbyint(v));
-        return;
-    }
 }
 
 double type_min(VexotDataType t) {

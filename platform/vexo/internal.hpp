@@ -7,9 +7,12 @@
 #include <tavu_standin.h>
 #include <half.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace vexo_impl {
@@ -55,14 +58,85 @@ bool handle_live(const Handle* h);
 // ---- element access by the library's own type code ----
 size_t dtype_bytes(VexotDataType t);            // 0 for a type the library does not handle
 bool dtype_supported(VexotDataType t);          // U8, F32, F16, I8, I16 (ops may restrict more)
-double load(const void* base, VexotDataType t, size_t index);   // element index, exact
+// (Defined here so that the ops' element loops inline them.)
+namespace element_detail {
+
+template <typename T>
+T saturate_cast(double v) {
+    if (std::isnan(v)) return T(0);
+    const double lo = static_cast<double>(std::numeric_limits<T>::lowest());
+    const double hi = static_cast<double>(std::numeric_limits<T>::max());
+    if (v <= lo) return std::numeric_limits<T>::lowest();
+    if (v >= hi) return std::numeric_limits<T>::max();
+    return static_cast<T>(v);
+}
+
+template <typename T>
+void put(void* base, size_t index, T v) {
+    std::memcpy(static_cast<unsigned char*>(base) + index * sizeof(T), &v, sizeof(T));
+}
+
+template <typename T>
+T get(const void* base, size_t index) {
+    T v;
+    std::memcpy(&v, static_cast<const unsigned char*>(base) + index * sizeof(T), sizeof(T));
+    return v;
+}
+
+}  // namespace element_detail
+
+// Element index, exact.
+inline double load(const void* base, VexotDataType t, size_t index) {
+    using element_detail::get;
+    switch (t) {
+    case VexotDataType::U8: return get<unsigned char>(base, index);
+    case VexotDataType::I8: return get<signed char>(base, index);
+    case VexotDataType::F16: return static_cast<float>(get<half_float::half>(base, index));
+    case VexotDataType::F32: return get<float>(base, index);
+    case VexotDataType::I16: return get<short>(base, index);
+    case VexotDataType::U16: return get<unsigned short>(base, index);
+    case VexotDataType::I32: return get<int>(base, index);
+    case VexotDataType::U32: return get<unsigned int>(base, index);
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 // Typed helpers: store a double after the caller rounded/saturated as the op's rules say.
 // Plain conversion: integers cut toward zero, then saturate (NaN stores 0).
-void store_raw(void* base, VexotDataType t, size_t index, double v);
+inline void store_raw(void* base, VexotDataType t, size_t index, double v) {
+    using element_detail::put;
+    using element_detail::saturate_cast;
+    // Integers: the fraction is cut (toward zero); values outside the type's
+    // range saturate and NaN stores 0 rather than invoking undefined behaviour.
+    switch (t) {
+    case VexotDataType::U8: put(base, index, saturate_cast<unsigned char>(std::trunc(v))); return;
+    case VexotDataType::I8: put(base, index, saturate_cast<signed char>(std::trunc(v))); return;
+    case VexotDataType::I16: put(base, index, saturate_cast<short>(std::trunc(v))); return;
+    case VexotDataType::U16: put(base, index, saturate_cast<unsigned short>(std::trunc(v))); return;
+    case VexotDataType::I32: put(base, index, saturate_cast<int>(std::trunc(v))); return;
+    case VexotDataType::U32: put(base, index, saturate_cast<unsigned int>(std::trunc(v))); return;
+    case VexotDataType::F32: put(base, index, static_cast<float>(v)); return;
+    case VexotDataType::F16: put(base, index, half_float::half(static_cast<float>(v))); return;
+    }
+}
+
 // Common store rules (integers: round half to even, then saturate to the type's range;
 // F32: to the nearest float; F16: to the nearest float, then the half type's
 // conversion, which drops the surplus mantissa bits):
-void store_round_sat(void* base, VexotDataType t, size_t index, double v);
+inline void store_round_sat(void* base, VexotDataType t, size_t index, double v) {
+    switch (t) {
+    case VexotDataType::F32:
+    case VexotDataType::F16:
+        // Floats: to single precision (nearest), half precision then by the
+        // half type's conversion, which drops the surplus mantissa bits.
+        store_raw(base, t, index, v);
+        return;
+    default:
+        // Integers: nearest, ties to even, then saturation (NaN stores 0).
+        store_raw(base, t, index, std::isnan(v) ? 0.0 : std::nearbyint(v));
+        return;
+    }
+}
 double type_min(VexotDataType t);  double type_max(VexotDataType t);  // integer ranges; +-inf for floats
 
 // ---- descriptors and regions ----
