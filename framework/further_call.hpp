@@ -150,6 +150,10 @@ struct CallArguments : Handed {
           roiVec(std::move(regions)) {
         restore();
     }
+    // The case's padded descriptors and its regions (make_roi).
+    explicit CallArguments(const TestConfig& cfg)
+        : CallArguments(cfg.backend, make_src_descriptor(cfg, true), make_dst_descriptor(cfg, true),
+                        make_roi(make_src_descriptor(cfg, true), cfg.roi)) {}
 
     // The case's descriptors and regions into what the library is handed. A
     // case owner that hands more overrides it and restores these first.

@@ -61,8 +61,7 @@ void run_channel_permute(const TestConfig& cfg, const ChannelPermuteParams& op) 
     // The descriptors handed to the library beside the case's own copies
     // (inputDesc, goldenDesc, roiVec), which the reference and the comparison
     // read; the further-call step hands the case's values again.
-    CallArguments args(cfg.backend, make_src_descriptor(cfg, true), make_dst_descriptor(cfg, true),
-                       make_roi(make_src_descriptor(cfg, true), cfg.roi));
+    CallArguments args(cfg);
     VexotDesc& srcDesc = args.srcDesc;
     VexotDesc& dstDesc = args.dstDesc;
     const std::size_t count = element_count(args.inputDesc);

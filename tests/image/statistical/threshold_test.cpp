@@ -55,8 +55,7 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
     // The descriptors and regions the library is handed; the comparison
     // reads the case's own copies (inputDesc, goldenDesc, roiVec), never what
     // the call was handed.
-    CallArguments args(cfg.backend, make_src_descriptor(cfg, true), make_dst_descriptor(cfg, true),
-                       make_roi(make_src_descriptor(cfg, true), cfg.roi));
+    CallArguments args(cfg);
     VexotDesc& srcDesc = args.srcDesc;
     VexotDesc& dstDesc = args.dstDesc;
     PinnedArray<VexotROI>& roi = args.roi;
