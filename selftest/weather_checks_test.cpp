@@ -171,6 +171,20 @@ TEST(SnowSecondSet, GreyBrightensWithTheSecondSetAlone) {
     expect_grey_between_the_points<signed char>(DType::I8);
 }
 
+// Calls fn(brightness, snow point, dark mode) for both parameter sets of the
+// suite, each with both dark modes, under a trace that names them.
+template <typename Fn>
+void for_each_snow_setting(Fn fn) {
+    const float sets[2][2] = {{kSnowFirstBrightness, kSnowFirstThreshold},
+                              {kSnowSecondBrightness, kSnowSecondThreshold}};
+    for (const auto& set : sets)
+        for (const int darkMode : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "brightness " << set[0] << ", threshold " << set[1] << ", dark mode "
+                                            << darkMode);
+            fn(set[0], snow_detail::snow_point(set[1]), darkMode);
+        }
+}
+
 // The pixels between blue and magenta of the second input, as each element
 // type stores them: blue the largest channel and red above green, their hue
 // clear of both ends of that sector, their lightness clear of the end of the
@@ -181,9 +195,6 @@ TEST(SnowSecondSet, GreyBrightensWithTheSecondSetAlone) {
 template <typename T>
 void expect_blue_magenta_clear(DType dt) {
     SCOPED_TRACE(dtype_name(dt));
-    struct Set {
-        float brightness, threshold;
-    };
     const float kFiveSixths = 5.0f / 6.0f;
     for (const SnowRgb& p : kSnowBlueMagenta) {
         float rgb[3];
@@ -196,21 +207,16 @@ void expect_blue_magenta_clear(DType dt) {
         EXPECT_GE(kFiveSixths - h.hue, kSnowMargin);
         EXPECT_GE(std::fabs(h.l - 0.5f), kSnowMargin);
         EXPECT_GE(std::fabs(h.l - snow_detail::kUpperThreshold), kSnowMargin);
-        for (const Set set : {Set{kSnowFirstBrightness, kSnowFirstThreshold},
-                              Set{kSnowSecondBrightness, kSnowSecondThreshold}})
-            for (const int darkMode : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << "brightness " << set.brightness << ", threshold " << set.threshold
-                                                << ", dark mode " << darkMode);
-                const float point = snow_detail::snow_point(set.threshold);
-                const float l = snow_detail::dark_mode_curve(h.l, darkMode);
-                EXPECT_GE(std::fabs(l - point), kSnowMargin);
-                const float lifted = l <= point ? set.brightness * l : l;
-                EXPECT_GE(std::fabs(lifted - 0.5f), kSnowMargin);
-                EXPECT_LE(lifted, 1.0f - kSnowMargin);
-                float out[3] = {rgb[0], rgb[1], rgb[2]};
-                snow_detail::snow_rgb(out[0], out[1], out[2], set.brightness, point, darkMode);
-                expect_clear_of_store_ties(out, dt);
-            }
+        for_each_snow_setting([&](float brightness, float point, int darkMode) {
+            const float l = snow_detail::dark_mode_curve(h.l, darkMode);
+            EXPECT_GE(std::fabs(l - point), kSnowMargin);
+            const float lifted = l <= point ? brightness * l : l;
+            EXPECT_GE(std::fabs(lifted - 0.5f), kSnowMargin);
+            EXPECT_LE(lifted, 1.0f - kSnowMargin);
+            float out[3] = {rgb[0], rgb[1], rgb[2]};
+            snow_detail::snow_rgb(out[0], out[1], out[2], brightness, point, darkMode);
+            expect_clear_of_store_ties(out, dt);
+        });
     }
 }
 
@@ -239,9 +245,6 @@ TEST(SnowSecondSet, BlueMagentaPixelsClearOfEveryDecisionAndTie) {
 template <typename T>
 void expect_band_ends_clear(DType dt) {
     SCOPED_TRACE(dtype_name(dt));
-    struct Set {
-        float brightness, threshold;
-    };
     for (std::size_t k = 0; k < std::size(kSnowBandEnds); ++k) {
         float rgb[3];
         stored_unit_pixel<T>(kSnowBandEnds[k], dt, rgb);
@@ -262,34 +265,29 @@ void expect_band_ends_clear(DType dt) {
         EXPECT_GE(h.sat - snow_detail::kSatThreshold, 0.01f);
         EXPECT_GE(std::fabs(h.l - 0.5f), kSnowMargin);
         EXPECT_GE(std::fabs(h.l - snow_detail::kUpperThreshold), kSnowMargin);
-        for (const Set set : {Set{kSnowFirstBrightness, kSnowFirstThreshold},
-                              Set{kSnowSecondBrightness, kSnowSecondThreshold}})
-            for (const int darkMode : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << "brightness " << set.brightness << ", threshold " << set.threshold
-                                                << ", dark mode " << darkMode);
-                const float point = snow_detail::snow_point(set.threshold);
-                const float l = snow_detail::dark_mode_curve(h.l, darkMode);
-                EXPECT_GE(l - snow_detail::kLightThreshold, 0.01f);
-                EXPECT_GE(point - l, 0.01f);
-                const float lifted = inside ? l : set.brightness * l;
-                EXPECT_GE(std::fabs(lifted - 0.5f), kSnowMargin);
-                float out[3] = {rgb[0], rgb[1], rgb[2]};
-                snow_detail::snow_rgb(out[0], out[1], out[2], set.brightness, point, darkMode);
-                float kept[3] = {rgb[0], rgb[1], rgb[2]};
-                snow_detail::snow_rgb(kept[0], kept[1], kept[2], 1.0f, point, darkMode);
-                if (!(dt == DType::I8 && lifted == h.l)) expect_clear_of_store_ties(out, dt);
-                double apart = 0.0;
-                for (int c = 0; c < 3; ++c) {
-                    const double scale = dt == DType::U8 || dt == DType::I8 ? 1.0 : 255.0;
-                    apart = std::max(apart, std::fabs(snow_detail::store_denorm(out[c], dt) -
-                                                      snow_detail::store_denorm(kept[c], dt)) * scale);
-                }
-                if (inside) {
-                    EXPECT_EQ(apart, 0.0);
-                } else {
-                    EXPECT_GE(apart, 10.0);
-                }
+        for_each_snow_setting([&](float brightness, float point, int darkMode) {
+            const float l = snow_detail::dark_mode_curve(h.l, darkMode);
+            EXPECT_GE(l - snow_detail::kLightThreshold, 0.01f);
+            EXPECT_GE(point - l, 0.01f);
+            const float lifted = inside ? l : brightness * l;
+            EXPECT_GE(std::fabs(lifted - 0.5f), kSnowMargin);
+            float out[3] = {rgb[0], rgb[1], rgb[2]};
+            snow_detail::snow_rgb(out[0], out[1], out[2], brightness, point, darkMode);
+            float kept[3] = {rgb[0], rgb[1], rgb[2]};
+            snow_detail::snow_rgb(kept[0], kept[1], kept[2], 1.0f, point, darkMode);
+            if (!(dt == DType::I8 && lifted == h.l)) expect_clear_of_store_ties(out, dt);
+            double apart = 0.0;
+            for (int c = 0; c < 3; ++c) {
+                const double scale = dt == DType::U8 || dt == DType::I8 ? 1.0 : 255.0;
+                apart = std::max(apart, std::fabs(snow_detail::store_denorm(out[c], dt) -
+                                                  snow_detail::store_denorm(kept[c], dt)) * scale);
             }
+            if (inside) {
+                EXPECT_EQ(apart, 0.0);
+            } else {
+                EXPECT_GE(apart, 10.0);
+            }
+        });
     }
 }
 
