@@ -116,7 +116,7 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
         return vexot_threshold(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, minTensor.data(), maxTensor.data(),
                                roi.data(), XYWH, handle.get(), cfg.backend);
     };
-    const auto further = [&](const Resembled& resembled, const std::string& what) {
+    const auto further = [&](const Resembled& resembled, const CallName& what) {
         further_call<T>(
             resembled, image_blocks<T>(args, dst, handle, cfg.dtype, kExact(cfg.dtype)),
             [&] {
