@@ -586,9 +586,13 @@ std::optional<std::vector<T>> further_call(const Resembled& resembled, const Cal
     const VexoStatus status = call();
     if (status != VEXO_SUCCESS) {
         trace.reset();
-        GTEST_FAIL_AT(what.file(), what.line())
-            << "further call \"" << what.name() << "\": " << running_entry_point() << " returned "
-            << testing::PrintToString(status) << ", not VEXO_SUCCESS";
+        // A fatal failure at the suite's line; the lambda keeps the macro's own return (it
+        // returns void in newer GoogleTests) out of this function.
+        [&] {
+            GTEST_FAIL_AT(what.file(), what.line())
+                << "further call \"" << what.name() << "\": " << running_entry_point() << " returned "
+                << testing::PrintToString(status) << ", not VEXO_SUCCESS";
+        }();
         return std::nullopt;
     }
     target.handle.sync();
