@@ -56,6 +56,19 @@ void fill_top(T* buf, std::size_t count, const VexotDesc&, DType) {
     std::fill(buf, buf + count, static_cast<T>(255));
 }
 
+// Every pixel grey 40 but the one at the image's centre, grey 200, which lies
+// in the region of either mode: all counted pixels but one in the lowest bin,
+// one count above it. That is not one bin for every count, so the map is no
+// identity: 40 goes to 0 and 200 to 255.
+template <typename T>
+void fill_one_above_lowest(T* buf, std::size_t count, const VexotDesc& d, DType) {
+    std::fill(buf, buf + count, static_cast<T>(40));
+    const std::vector<VexotROI> whole = make_roi(d, Roi::Full);
+    for_each_roi_io(d, whole.data(), XYWH, [&](Vexo32u, Vexo32u, Vexo32u y, Vexo32u x, std::size_t s, std::size_t) {
+        if (y == d.h / 2 && x == d.w / 2) buf[s] = static_cast<T>(200);
+    });
+}
+
 // The case's own call on the flat pattern, then, in partial-region batches of
 // two or more images, a call in which odd images get another region. With
 // another fill (fill_shaped, fill_top) the case's input is that one and its
@@ -103,6 +116,9 @@ TEST_P(HistogramEqualizeTest, Correctness) {
     if (!HasFatalFailure()) run_histogram_equalize<unsigned char>(cfg, fill_shaped<unsigned char>, "shaped input");
     if (!HasFatalFailure())
         run_histogram_equalize<unsigned char>(cfg, fill_top<unsigned char>, "every value at the top of the range");
+    if (!HasFatalFailure())
+        run_histogram_equalize<unsigned char>(cfg, fill_one_above_lowest<unsigned char>,
+                                              "every pixel but one in the lowest bin");
 }
 
 INSTANTIATE_TEST_SUITE_P(Image_Color, HistogramEqualizeTest, testing::ValuesIn(histogram_equalize_configs()),

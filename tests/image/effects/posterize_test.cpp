@@ -81,6 +81,20 @@ void run_posterize(const TestConfig& cfg, const PosterizeParams& op) {
         if (testing::Test::HasFatalFailure()) return;
     }
 
+    // Every level bit kept, the top of the count's range: every 8-bit code
+    // comes back as it is. No case passes 8; the call goes with the cases of
+    // count 4 and asks the skip list nothing.
+    if (op.levelBits == 4) {
+        ownBits.assign(cfg.size.n, 8);
+        reference_further_call(
+            c, cfg.dtype, kPosterizeTolerance(cfg.dtype), Resembled::no_case(),
+            [&](T* out) {
+                posterize_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, 8);
+            },
+            call, "all 8 level bits");
+        if (testing::Test::HasFatalFailure()) return;
+    }
+
     // Images with counts of their own (odd images the suite's other count),
     // and in a partial-region case regions of their own: the call exercises
     // the case of this configuration with the other count too, which the

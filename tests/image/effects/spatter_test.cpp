@@ -45,6 +45,9 @@ struct SpatterParams {
 
 const VexotRGB kGreyColor{160, 160, 160};
 const VexotRGB kAsymmetricColor{200, 90, 20};
+// A grey whose mean of R, G and B is not whole (160 2/3): a one-channel
+// image takes it rounded, 161 in the 8-bit codes, not 160.
+const VexotRGB kUnevenGreyColor{160, 160, 162};
 constexpr Tolerance kSpatterTolerance{0, 0, 0, 0.001, 0.000001};
 
 double spatter_band_eps(DType dt) {
@@ -157,6 +160,28 @@ void run_spatter_identity(const TestConfig& cfg) {
             return vexot_spatter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, kGreyColor, c.roi.data(), XYWH,
                                  c.handle.get(), cfg.backend);
         });
+    if (testing::Test::HasFatalFailure()) return;
+
+    // Again with a colour whose grey (the one channel's value) is not a
+    // whole code: the input holds that colour, so wherever a drop falls the
+    // output stays the colour only if the library's grey is the rounded mean.
+    // The call exercises what the case itself exercises and asks the skip
+    // list nothing.
+    c.set_regions(make_roi(sd, cfg.roi));
+    std::vector<T> uneven(element_count(sd));
+    for_each_image_element(sd, [&](Vexo32u, Vexo32u ch, Vexo32u, Vexo32u, std::size_t idx) {
+        uneven[idx] = from_double<T>(spatter_color_stored(kUnevenGreyColor, sd.c, ch, cfg.dtype));
+    });
+    reference_further_call(
+        c, cfg.dtype, kSpatterTolerance(cfg.dtype), Resembled::no_case(),
+        [&](T* out) {
+            spatter_identity_reference<T>(out, dd, cfg.dtype, c.roiVec.data(), XYWH, kUnevenGreyColor);
+        },
+        [&] {
+            return vexot_spatter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, kUnevenGreyColor, c.roi.data(),
+                                 XYWH, c.handle.get(), cfg.backend);
+        },
+        "an input of the colour {160, 160, 162}", &uneven);
 }
 
 template <typename T>

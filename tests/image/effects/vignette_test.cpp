@@ -58,6 +58,32 @@ void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
                                    kVignetteTolerance(cfg.dtype)));
     }
 
+    // Regions of radius 1, the least that has one: 3 x 3 in even images, 2 x 2
+    // in odd ones (a pixel's distance from the centre pixel then reaches the
+    // radius and beyond), at the case's own intensity. A library that leaves
+    // such a region out, or refuses it, fails. The call asks the skip list
+    // nothing.
+    {
+        VexotROI three{}, two{};
+        three.xywhROI = {{5, 4}, 3, 3};
+        two.xywhROI = {{static_cast<int>(c.inputDesc.w) - 2, static_cast<int>(c.inputDesc.h) - 2}, 2, 2};
+        c.set_regions(alternating(cfg.size.n, three, two));
+        reference_further_call(
+            c, cfg.dtype, kVignetteTolerance(cfg.dtype), Resembled::no_case(),
+            [&](T* out) {
+                vignette_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                      own.data());
+            },
+            [&] {
+                for (Vexo32u i = 0; i < cfg.size.n; ++i) intensity[i] = own[i];
+                return vexot_vignette(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, intensity.data(),
+                                      c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+            },
+            "regions of radius 1: 3 x 3 in even images, 2 x 2 in odd ones");
+        c.set_regions(make_roi(c.inputDesc, cfg.roi));
+        if (testing::Test::HasFatalFailure()) return;
+    }
+
     // Images with intensities of their own (odd images the suite's other
     // intensity), and in a partial-region case regions of their own, each
     // weighted about its own centre: the reference takes the per-image

@@ -165,12 +165,14 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
 
     EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), *dstDesc, 0.0));
 
-    // The fill value 0 and one anchor and region for both samples cannot show
-    // a fill value ignored or sample 0's entries used for the whole batch.
-    // Once more with a fill value of its own and, for sample 1, anchors one
-    // step off; a box that may leave the source also gets regions that start
-    // past the source's first positions and end before its last, narrower in
-    // sample 1 (one position more cut on each axis, one channel fewer).
+    // The fill value 0 and one anchor, shape and region for both samples
+    // cannot show a fill value ignored or sample 0's entries used for the
+    // whole batch. Once more with a fill value of its own and, for sample 1,
+    // anchors one step off and a box one position shorter on every axis but
+    // the channels; a box that may leave the source also gets regions that
+    // start past the source's first positions and end before its last,
+    // narrower in sample 1 (one position more cut on each axis, one channel
+    // fewer).
     const bool padding = p.kind != SliceKind::Inside;
     const double fill = kSecondFillValue<T>;
     std::vector<Vexo32u> roiVec2 = roiVec;
@@ -179,6 +181,7 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
             const Vexo32s base = anchor_for(a, channelAxis, widthAxis, p.kind);
             const bool channel = static_cast<int>(a) == channelAxis;
             anchorVec[n * nDim + a] = channel || n == 0 ? base : (padding ? base + 1 : base - 1);
+            if (!channel && n == 1) shapeVec[n * nDim + a] = static_cast<Vexo32s>(dstDims[a + 1]) - 1;
             if (!padding) continue;
             const Vexo32u e = srcDims[a + 1];
             Vexo32u* begin = &roiVec2[static_cast<std::size_t>(n) * 2 * nDim];
@@ -186,8 +189,26 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
             begin[nDim + a] = channel ? e - n : e - begin[a] - 1;
         }
     args.set_regions(roiVec2);
-    further_call_nd<T>(
-        Resembled::no_case(), args, dst, handle, cfg.dtypeIn, 0.0,
+    // The elements of the samples' boxes: the reference over a source of ones
+    // with the fill 1 marks each of them with 1, and nothing else. Only they
+    // start apart from their expected values; the rest of sample 1's
+    // destination, past its shorter box, must keep its start.
+    std::vector<T> inBox(dstCount, T(0));
+    {
+        const std::vector<T> ones(srcCount, from_double<T>(1.0));
+        slice_reference<T>(ones.data(), inBox.data(), *srcDesc, *dstDesc, anchorVec.data(), shapeVec.data(),
+                           args.roiVec.data(), 1.0);
+    }
+    CallTarget<T> boxes = nd_tensor<T>(dst, handle, *dstDesc, cfg.dtypeIn, 0.0);
+    boxes.arguments = &args;
+    boxes.apart = [&](const std::vector<T>& expected) {
+        std::vector<T> start = expected;
+        for (std::size_t i = 0; i < start.size(); ++i)
+            if (to_double(inBox[i]) != 0.0) start[i] = value_apart_from(expected[i], cfg.dtypeIn);
+        return start;
+    };
+    further_call<T>(
+        Resembled::no_case(), boxes,
         [&] {
             std::vector<T> expected(dstCount, T(0));
             slice_reference<T>(input.data(), expected.data(), *srcDesc, *dstDesc, anchorVec.data(), shapeVec.data(),
@@ -201,8 +222,40 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
                                fillValue.data(), padding, roi.data(), handle.get(), cfg.backend);
         },
         (testing::Message() << "with fill value " << fill
-                            << ", sample 1's anchors off by one and regions inside the source")
+                            << ", sample 1's anchors off by one, its box shorter, and regions inside the source")
             .GetString());
+    if (testing::Test::HasFatalFailure()) return;
+
+    // A destination whose first sample axis is one position thick, as thick
+    // as the box on that axis (shape 1): a valid call, though that extent is
+    // below the batch's. The case's anchors and regions, the fill value 0.
+    NdDims thinDims = dstDims;
+    thinDims[1] = 1;
+    NdDescriptor thinDesc(cfg.backend, thinDims, cfg.dtypeIn, layout,
+                          p.kind == SliceKind::DensePadded ? -1 : padAxis);
+    const std::size_t thinCount = generic_element_count(*thinDesc);
+    for (Vexo32u n = 0; n < batch; ++n)
+        for (Vexo32u a = 0; a < nDim; ++a) {
+            anchorVec[n * nDim + a] = anchor_for(a, channelAxis, widthAxis, p.kind);
+            shapeVec[n * nDim + a] = static_cast<Vexo32s>(thinDims[a + 1]);
+        }
+    DeviceTensor thinDst(cfg.backend, thinCount * sizeof(T));
+    NdCallArguments thinArgs(srcDesc, thinDesc, roi, roiVec);
+    further_call_nd<T>(
+        Resembled::no_case(), thinArgs, thinDst, handle, cfg.dtypeIn, 0.0,
+        [&] {
+            std::vector<T> expected(thinCount, T(0));
+            slice_reference<T>(input.data(), expected.data(), *srcDesc, *thinDesc, anchorVec.data(), shapeVec.data(),
+                               thinArgs.roiVec.data(), kFillValue);
+            return expected;
+        },
+        [&] {
+            hand_over();
+            fillValue[0] = from_double<T>(kFillValue);
+            return vexot_slice(src.ptr(), srcDesc.get(), thinDst.ptr(), thinDesc.get(), anchor.data(), shape.data(),
+                               fillValue.data(), padding, roi.data(), handle.get(), cfg.backend);
+        },
+        "a destination one position thick on the first sample axis");
 }
 
 class SliceTest : public SkipListTest<NdWithParams<SliceParams>> {};
