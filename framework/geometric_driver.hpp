@@ -450,6 +450,9 @@ WarpSecondCall warp_second_call(const TestConfig& cfg, const P& op, const WarpMa
 
 // The angles of the rotation's cases, in degrees: the right angles and 45.
 inline constexpr std::array<float, 5> kRotateAngles{0.0f, 90.0f, 180.0f, 270.0f, 45.0f};
+// The angle of the rotation's further call that puts nearest-neighbour source
+// positions just below a half texel.
+inline constexpr float kRotateNearHalfAngle = 10.0f;
 
 // The fisheye suite's configurations: U8, F16 and F32 with every layout
 // pair, whole and partial regions, 2x36x48 and the tail width 2x36x55.

@@ -319,6 +319,38 @@ TEST(GeometricReferences, RotateFurtherCallsKeepNearestNeighbourOffTies) {
     EXPECT_EQ(rotate_second_angle(45.0f), 135.0f);
 }
 
+// The near-half further call of the rotation: in every region some source
+// coordinate of a texel inside the region lies in [k + 0.495, k + 0.5), where
+// rounding a little early (floor(x + 0.505)) names the next texel; and none
+// within 5e-5 of a half texel, a dozen times what single-precision
+// arithmetic moves a coordinate below 64.
+TEST(GeometricReferences, RotateNearHalfAngleComesJustBelowAHalf) {
+    double ct = 0.0, st = 0.0;
+    rotate_cos_sin(kRotateNearHalfAngle, ct, st);
+    for (const std::vector<RoiBounds>& bounds : further_call_regions())
+        for (const RoiBounds& b : bounds) {
+            const auto point = [&](double ox, double oy, double& sx, double& sy) {
+                rotate_point(ct, st, b, ox, oy, sx, sy);
+            };
+            EXPECT_GE(least_half_texel_distance(b, point), 5e-5) << "region " << b.x0 << "," << b.y0 << " " << b.w
+                                                                 << "x" << b.h;
+            int justBelow = 0;
+            const auto below = [](double v, double lo, double hi) {
+                const double f = v - std::floor(v);
+                return f >= 0.495 && f < 0.5 && v >= lo && v < hi - 1.0;
+            };
+            for (Vexo32u j = 0; j < b.h; ++j)
+                for (Vexo32u i = 0; i < b.w; ++i) {
+                    double sx = 0.0, sy = 0.0;
+                    point(static_cast<double>(i), static_cast<double>(j), sx, sy);
+                    const bool xIn = sx >= b.x0 - 0.5 && sx < b.x0 + b.w - 0.5;
+                    const bool yIn = sy >= b.y0 - 0.5 && sy < b.y0 + b.h - 0.5;
+                    if (xIn && yIn && (below(sx, b.x0, b.x0 + b.w) || below(sy, b.y0, b.y0 + b.h))) ++justBelow;
+                }
+            EXPECT_GT(justBelow, 0) << "region " << b.x0 << "," << b.y0 << " " << b.w << "x" << b.h;
+        }
+}
+
 // The per-image further calls take each image's expected block from one run
 // of the reference with per-image values and regions: that must equal, image
 // by image, the run that gives every image that image's values and region

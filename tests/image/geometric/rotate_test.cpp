@@ -64,6 +64,29 @@ void run_rotate(const TestConfig& cfg, const RotateParams& op) {
                                    rotate_tolerance(cfg.dtype, op.interp)));
     }
 
+    // Nearest neighbour rounds a source position half a texel up, and none
+    // of the suite's angles puts a position just below a half: once more at
+    // kRotateNearHalfAngle, whose positions come within a few thousandths
+    // of a half from below (and none within 1e-4 of one), so a library that
+    // rounds a little early fails. It turns off the right angles as the a45
+    // case does, and goes with that case.
+    if (op.interp == VexotInterpolationType::NEAREST_NEIGHBOR && op.angle == 45.0f) {
+        const std::vector<float> nearHalf(cfg.size.n, kRotateNearHalfAngle);
+        k.further_call(
+            Resembled::no_case(), rotate_tolerance(cfg.dtype, op.interp), handle,
+            [&](T* out) {
+                rotate_reference<T>(k.input.data(), out, k.inputDesc, cfg.dtype, k.roiVec.data(), XYWH,
+                                    nearHalf.data(), op.interp);
+            },
+            [&] {
+                for (Vexo32u i = 0; i < cfg.size.n; ++i) angle[i] = nearHalf[i];
+                return vexot_rotate(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, angle.data(), op.interp,
+                                    k.roi.data(), XYWH, handle.get(), cfg.backend);
+            },
+            "every image turned by " + num_token(kRotateNearHalfAngle) + " degrees");
+        if (testing::Test::HasFatalFailure()) return;
+    }
+
     // The odd images turned by another angle, in partial cases about a region
     // of their own.
     // The second angle exercises what the case of its kind does (135 degrees
