@@ -503,4 +503,19 @@ inline std::vector<VexotROI> jpeg_varied_roi(const VexotDesc& d, Roi mode) {
     return rois;
 }
 
+// The regions of the JPEG distortion's further call of 16k + 1 rows, whose
+// chroma planes end in a 16-row unit of one pixel row: 17 rows, from row 15
+// in even images and from row 10 in odd ones, at the columns of the case's
+// region mode. With the suite's input no quantisation quotient of them lies
+// within 1e-4 of a tie at quality 50 (33 rows from any row would come
+// within 7e-5).
+inline std::vector<VexotROI> jpeg_odd_height_roi(const VexotDesc& d, Roi mode) {
+    std::vector<VexotROI> rois = make_roi(d, mode);
+    for (Vexo32u i = 0; i < d.n; ++i) {
+        rois[i].xywhROI.xy.y = i % 2 == 0 ? 15 : 10;
+        rois[i].xywhROI.roiHeight = 17;
+    }
+    return rois;
+}
+
 }  // namespace vexotest

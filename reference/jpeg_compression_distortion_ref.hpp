@@ -215,7 +215,75 @@ inline QuantisedPlane quantised_plane(std::vector<double> in, int h, int w, Vexo
     return {false, std::move(in), h, w, scaled_table(kLumaTable, quality)};
 }
 
+// ---- an input that probes the quantisation tables entry by entry -----------
+
+// The probe is 32 rows by 48 columns: six tiles of 16 x 16. The frequencies
+// fall into four groups (index u * 8 + v modulo 4); a probe block holds one
+// group, every coefficient of it q/2 - 1/4 ("below", direction -1) or
+// q/2 + 1/4 ("above", +1) in size at quality 50 (q the table's entry), its
+// sign from the frequency. A coefficient below rounds to 0 at q but to one
+// step at q - 1; one above rounds to one step at q but to 0 at q + 1; each
+// lies 1/4 from the tie of q, q - 1 and q + 1 alike (a quotient margin of
+// 1/500 or more). Tile 0 is grey with the luma blocks below (group by block:
+// 0 1 / 2 3), tile 1 grey with the luma blocks above; tiles 2 to 5 (the
+// second row of tiles from its middle on) are coloured at luma 128, tile
+// 2 + g holding group g in Cb below and in Cr above, each chroma sample over
+// its 2 x 2 pixels. One channel takes the grey tiles' values and 128 in the
+// coloured ones.
+inline constexpr int kProbeRows = 32;
+inline constexpr int kProbeColumns = 48;
+
+// The level-shifted block of group g and direction dir over the table base.
+inline std::array<double, 64> probe_block(const int* base, int g, int dir) {
+    const std::array<double, 64>& cs = cos_table();
+    std::array<double, 64> blk{};
+    for (int k = g; k < 64; k += 4) {
+        const int u = k / 8, v = k % 8;
+        const double sign = (u * 7 + v * 3 + u * v * 5) % 8 < 4 ? 1.0 : -1.0;
+        const double coeff = sign * (base[k] / 2.0 + 0.25 * dir);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                blk[y * 8 + x] += 0.25 * dct_norm(u) * dct_norm(v) * coeff * cs[y * 8 + u] * cs[x * 8 + v];
+    }
+    return blk;
+}
+
+struct ProbeBlocks {
+    std::array<std::array<double, 64>, 4> lumaBelow, lumaAbove, chromaBelow, chromaAbove;
+};
+inline const ProbeBlocks& probe_blocks() {
+    static const ProbeBlocks blocks = [] {
+        ProbeBlocks b{};
+        for (int g = 0; g < 4; ++g) {
+            b.lumaBelow[g] = probe_block(kLumaTable, g, -1);
+            b.lumaAbove[g] = probe_block(kLumaTable, g, 1);
+            b.chromaBelow[g] = probe_block(kChromaTable, g, -1);
+            b.chromaAbove[g] = probe_block(kChromaTable, g, 1);
+        }
+        return b;
+    }();
+    return blocks;
+}
+
 }  // namespace jpeg_detail
+
+// The probe's intensity (0..255) of channel c of `channels` (1 or 3) at row
+// y, column x of the probe.
+inline double jpeg_table_probe(Vexo32u channels, Vexo32u c, int y, int x) {
+    using namespace jpeg_detail;
+    const ProbeBlocks& b = probe_blocks();
+    const int tile = (y / 16) * 3 + x / 16;
+    const int ty = y % 16, tx = x % 16;
+    if (tile < 2) {
+        const auto& blocks = tile == 0 ? b.lumaBelow : b.lumaAbove;
+        return 128.0 + blocks[(ty / 8) * 2 + tx / 8][(ty % 8) * 8 + tx % 8];
+    }
+    if (channels != 3) return 128.0;
+    const int g = tile - 2, k = (ty / 2) * 8 + tx / 2;
+    double rgb[3];
+    ycbcr_to_rgb(128.0, 128.0 + b.chromaBelow[g][k], 128.0 + b.chromaAbove[g][k], rgb[0], rgb[1], rgb[2]);
+    return rgb[c];
+}
 
 // One descriptor for source and destination; each image's region-sized result
 // lands at the top-left corner of the destination image, nothing else of dst

@@ -374,6 +374,72 @@ TEST(DistortionRefs, JpegFurtherRegionsKeepQuantisationOffTies) {
     EXPECT_LT(jpeg_odd_image_margin(varied_roi, 90), 1e-5);
 }
 
+// The regions of 16k + 1 rows, every image of every case at quality 50.
+TEST(DistortionRefs, JpegOddHeightRegionsKeepQuantisationOffTies) {
+    double margin = 0.5;
+    std::set<std::array<int, 6>> seen;
+    for (const TestConfig& cfg : jpeg_configs()) {
+        const std::array<int, 6> key{static_cast<int>(cfg.dtype), static_cast<int>(cfg.layoutIn),
+                                     static_cast<int>(cfg.size.n), static_cast<int>(cfg.size.h),
+                                     static_cast<int>(cfg.size.w), static_cast<int>(cfg.roi)};
+        if (!seen.insert(key).second) continue;
+        const VexotDesc d = jpeg_descriptor(cfg);
+        const std::vector<VexotROI> rois = jpeg_odd_height_roi(d, cfg.roi);
+        for (const VexotROI& r : rois) ASSERT_EQ(r.xywhROI.roiHeight % 16, 1);
+        dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(cfg.dtype, [&](auto tag) {
+            using T = typename decltype(tag)::type;
+            std::vector<T> src(element_count(d));
+            fill_input<T>(src.data(), src.size(), cfg.dtype, kJpegInputSalt);
+            for (Vexo32u i = 0; i < d.n; ++i)
+                margin = std::min(margin, region_quotient_margin(src, d, cfg.dtype, i, rois[i], 50));
+        });
+    }
+    EXPECT_GE(margin, 1e-4);
+}
+
+// The table probe, stored in single precision as the suite stores it: its
+// intensities within 0..255, every quotient at quality 50 at least 1/1000
+// from a tie, and for each entry of either table, one step lower and one
+// step higher, some block whose quotient at that entry rounds otherwise
+// than at the table's own entry.
+TEST(DistortionRefs, JpegTableProbeTellsEveryEntryOneStepOff) {
+    using namespace jpeg_detail;
+    for (const Vexo32u channels : {1u, 3u}) {
+        const VexotDesc d = make_descriptor({1, channels, kProbeRows, kProbeColumns}, DType::F32,
+                                            channels == 3 ? Layout::PKD3 : Layout::PLN1, false);
+        std::vector<float> src(element_count(d));
+        const VexotROI roi = xywh(0, 0, kProbeColumns, kProbeRows);
+        for_each_roi_io(d, &roi, XYWH, [&](Vexo32u, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t s, std::size_t) {
+            const double v = jpeg_table_probe(channels, c, static_cast<int>(y), static_cast<int>(x));
+            ASSERT_GE(v, 0.0);
+            ASSERT_LE(v, 255.0);
+            src[s] = static_cast<float>(from_unit(v / 255.0, DType::F32));
+        });
+        EXPECT_GE(region_quotient_margin(src, d, DType::F32, 0, roi, 50), 1e-3) << channels << " channels";
+        const RoiBounds b = roi_bounds(roi, XYWH);
+        std::vector<std::vector<double>> planes = region_planes(src.data(), d, DType::F32, 0, b);
+        for (Vexo32u c = 0; c < channels; ++c) {
+            const QuantisedPlane p =
+                quantised_plane(std::move(planes[c]), kProbeRows, kProbeColumns, channels, c, 50);
+            for (int e = 0; e < 64; ++e)
+                for (const double step : {-1.0, 1.0}) {
+                    std::array<double, 64> off = p.q;
+                    off[e] += step;
+                    bool told = false;
+                    for_each_plane_block(p.values, p.h, p.w, [&](int, int, const std::array<double, 64>& blk) {
+                        told = told || std::nearbyint(block_quotients(blk.data(), p.q)[e]) * p.q[e] !=
+                                           std::nearbyint(block_quotients(blk.data(), off)[e]) * off[e];
+                    });
+                    // Cb holds the blocks below, Cr those above: each tells one side.
+                    if (channels == 3 && c == 1 && step > 0) continue;
+                    if (channels == 3 && c == 2 && step < 0) continue;
+                    EXPECT_TRUE(told) << channels << " channels, plane " << c << ", entry " << e << " "
+                                      << p.q[e] << (step < 0 ? " - 1" : " + 1");
+                }
+        }
+    }
+}
+
 TEST(DistortionRefs, PhaseScalar) {
     EXPECT_EQ(phase_scalar(11, 112, DType::U8), 16);
     EXPECT_EQ(phase_scalar(-117, -16, DType::I8), -112);

@@ -73,6 +73,66 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, roi.data(), XYWH, kJpegTolerance(cfg.dtype)));
     }
 
+    // At quality 50, once more with regions of 17 rows (16k + 1; from
+    // another row in odd images, jpeg_odd_height_roi): the chroma planes end
+    // in a 16-row unit that holds one pixel row. The call exercises what the case does and asks
+    // the skip list nothing.
+    if (op.quality == 50) {
+        args.set_regions(jpeg_odd_height_roi(goldenDesc, cfg.roi));
+        further_call<T>(
+            Resembled::no_case(), image_blocks<T>(args, dst, handle, cfg.dtype, kJpegTolerance(cfg.dtype)),
+            [&] {
+                std::vector<T> expected = dstInit;
+                jpeg_compression_distortion_reference<T>(input.data(), expected.data(), goldenDesc, cfg.dtype,
+                                                         roiVec.data(), XYWH, op.quality);
+                return expected;
+            },
+            [&] {
+                for (Vexo32u i = 0; i < n; ++i) quality[i] = op.quality;
+                return vexot_jpeg_compression_distortion(src.ptr(), &desc, dst.ptr(), &desc, quality.data(),
+                                                         roi.data(), XYWH, handle.get(), cfg.backend);
+            },
+            "regions of 17 rows");
+        if (testing::Test::HasFatalFailure()) return;
+    }
+
+    // At quality 50 in single precision, once more on the table probe
+    // (jpeg_table_probe) in the first 32 rows and 48 columns of every image,
+    // the region of each: every entry of both tables has a coefficient a
+    // quarter from a rounding tie, on the side where a table one step off
+    // rounds to the other step. The call asks the skip list nothing.
+    if (op.quality == 50 && cfg.dtype == DType::F32) {
+        std::vector<T> probe = input;
+        VexotROI probeRegion{};
+        probeRegion.xywhROI = {{0, 0}, jpeg_detail::kProbeColumns, jpeg_detail::kProbeRows};
+        const std::vector<VexotROI> probeRegions(n, probeRegion);
+        for_each_roi_io(goldenDesc, probeRegions.data(), XYWH,
+                        [&](Vexo32u, Vexo32u ch, Vexo32u y, Vexo32u x, std::size_t s, std::size_t) {
+                            probe[s] = from_double<T>(from_unit(
+                                jpeg_table_probe(goldenDesc.c, ch, static_cast<int>(y), static_cast<int>(x)) / 255.0,
+                                cfg.dtype));
+                        });
+        args.set_regions(probeRegions);
+        src.write(probe.data(), bytes);
+        further_call<T>(
+            Resembled::no_case(), image_blocks<T>(args, dst, handle, cfg.dtype, kJpegTolerance(cfg.dtype)),
+            [&] {
+                std::vector<T> expected = dstInit;
+                jpeg_compression_distortion_reference<T>(probe.data(), expected.data(), goldenDesc, cfg.dtype,
+                                                         roiVec.data(), XYWH, op.quality);
+                return expected;
+            },
+            [&] {
+                for (Vexo32u i = 0; i < n; ++i) quality[i] = op.quality;
+                return vexot_jpeg_compression_distortion(src.ptr(), &desc, dst.ptr(), &desc, quality.data(),
+                                                         roi.data(), XYWH, handle.get(), cfg.backend);
+            },
+            "the table probe in every image");
+        src.write(input.data(), bytes);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    args.set_regions(make_roi(goldenDesc, cfg.roi));
+
     // Qualities of their own for the images of a batch: every odd image takes
     // another of the suite's qualities, one whose case is not listed; partial
     // regions another origin and size, one whose blocks keep clear of
