@@ -210,20 +210,33 @@ std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* r
     for (unsigned b = 0; b < 256; ++b) level[b] = from_double<Tin>(from_unit(b / 255.0, dt));
     const std::size_t count = element_count(d);
     std::vector<Tin> input(count);
-    for (std::size_t i = 0; i < count; ++i) input[i] = level[(i + i / d.strides.hStride) % 2 == 0 ? 255 : 0];
+    // Element i holds 255 where i + i / hStride is even: each padded row starts
+    // on the parity of row * (hStride + 1) and alternates along it.
+    const std::size_t rowLength = d.strides.hStride;
+    for (std::size_t start = 0, row = 0; start < count; start += rowLength, ++row) {
+        bool high = (row * (rowLength + 1)) % 2 == 0;
+        const std::size_t end = std::min(count, start + rowLength);
+        for (std::size_t i = start; i < end; ++i, high = !high) input[i] = level[high ? 255 : 0];
+    }
     const bool descending = turn == kContrastTurnThird;
-    for_each_roi_io(d, roi, type, [&](Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t idx, std::size_t) {
+    for (Vexo32u n = 0; n < d.n; ++n) {
         const RoiBounds b = roi_bounds(roi[n], type);
-        const bool topLeft = y == 0 && x == 0;
-        const bool bottomRight = y + 1 == b.h && x + 1 == b.w && !topLeft;
-        // The ripple one level up (1..11), so that the pixel below it is 0 and the one above 12.
-        unsigned ripple = 1u + (7u * x + 13u * y) % 11u;
-        if (topLeft) ripple = descending ? 12u : 0u;
-        if (bottomRight) ripple = descending ? 0u : 12u;
         const unsigned image = 10u * (descending ? d.n - 1u - n : n);
-        const unsigned v = 59u + 20u * ((c + n + turn) % 3u) + image + ripple;
-        input[idx] = level[std::min(v, 255u)];
-    });
+        for (Vexo32u c = 0; c < d.c; ++c) {
+            const unsigned base = 59u + 20u * ((c + n + turn) % 3u) + image;
+            const std::size_t plane = plane_base(d, n, c);
+            for (Vexo32u y = 0; y < b.h; ++y)
+                for (Vexo32u x = 0; x < b.w; ++x) {
+                    // The ripple one level up (1..11), so that the pixel below it is 0 and the one above 12.
+                    unsigned ripple = 1u + (7u * x + 13u * y) % 11u;
+                    const bool topLeft = y == 0 && x == 0;
+                    const bool bottomRight = y + 1 == b.h && x + 1 == b.w && !topLeft;
+                    if (topLeft) ripple = descending ? 12u : 0u;
+                    if (bottomRight) ripple = descending ? 0u : 12u;
+                    input[plane_index(d, plane, b.y0 + y, b.x0 + x)] = level[std::min(base + ripple, 255u)];
+                }
+        }
+    }
     return input;
 }
 
