@@ -225,16 +225,18 @@ std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* r
         for (Vexo32u c = 0; c < d.c; ++c) {
             const unsigned base = 59u + 20u * ((c + n + turn) % 3u) + image;
             const std::size_t plane = plane_base(d, n, c);
-            for (Vexo32u y = 0; y < b.h; ++y)
-                for (Vexo32u x = 0; x < b.w; ++x) {
-                    // The ripple one level up (1..11), so that the pixel below it is 0 and the one above 12.
-                    unsigned ripple = 1u + (7u * x + 13u * y) % 11u;
-                    const bool topLeft = y == 0 && x == 0;
-                    const bool bottomRight = y + 1 == b.h && x + 1 == b.w && !topLeft;
-                    if (topLeft) ripple = descending ? 12u : 0u;
-                    if (bottomRight) ripple = descending ? 0u : 12u;
-                    input[plane_index(d, plane, b.y0 + y, b.x0 + x)] = level[std::min(base + ripple, 255u)];
-                }
+            // The ripple (7x + 13y) mod 11 one level up (1..11), so that the
+            // pixel below it is 0 and the one above 12.
+            for (Vexo32u y = 0; y < b.h; ++y) {
+                unsigned ripple = (13u * y) % 11u;
+                for (Vexo32u x = 0; x < b.w; ++x, ripple = ripple >= 4u ? ripple - 4u : ripple + 7u)
+                    input[plane_index(d, plane, b.y0 + y, b.x0 + x)] = level[std::min(base + 1u + ripple, 255u)];
+            }
+            // The two pixels beyond the ripple: bottom-right, then top-left.
+            if (b.w == 0 || b.h == 0) continue;
+            const Tin low = level[std::min(base, 255u)], high = level[std::min(base + 12u, 255u)];
+            if (b.w * b.h > 1) input[plane_index(d, plane, b.y0 + b.h - 1, b.x0 + b.w - 1)] = descending ? low : high;
+            input[plane_index(d, plane, b.y0, b.x0)] = descending ? high : low;
         }
     }
     return input;
