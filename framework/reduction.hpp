@@ -170,27 +170,38 @@ StatisticsResults<Tout> own_copies(const StatisticsCase<Tin, Tout>& c) {
 
 // The channel turns of the contrast input (below) of the further calls: the
 // first call, on the case's own regions, then the second (in partial cases
-// with the regions of odd images moved). Between them every channel of a
-// three-channel batch holds the largest and the smallest value over all
-// three channels in some image.
+// with the regions of odd images moved) and, for the maxima and minima, the
+// third, on the case's regions again. Over the three turns every channel of
+// a three-channel batch holds the largest and the smallest value over all
+// three channels in every image.
 inline constexpr Vexo32u kContrastTurnFirst = 0;
 inline constexpr Vexo32u kContrastTurnSecond = 2;
+inline constexpr Vexo32u kContrastTurnThird = 1;
 
 // The contrast input: inside every region, mid-range values that differ per
 // image and per channel (channel c of image n offset by 20 * ((c + n + turn)
-// mod 3), the image adding 10, plus a ripple of 0..10 over the region's rows
-// and columns), so that their maxima, minima, means and deviations lie away
-// from the element type's extremes and change from image to image and channel
-// to channel. The channel whose offset is 40 holds the image's largest value
-// over all three channels, 10 levels above the others, and the one whose
-// offset is 0 its smallest; image 0 and image 1 give these to different
-// channels, and the two turns to the third. Everywhere else, row padding
-// included, the type's extremes (255/0, 127/-128, 1/0) alternate along rows
-// and down columns, so that every channel's padding holds both, even one
-// column of it. A result taken over the whole buffer or image, at the wrong
-// place, from another image or channel, or from the type's range instead of
-// the data, differs from the region's; so does an all-channel result that
-// leaves a channel out.
+// mod 3), plus 10 per image, plus a ripple of 0..10 over the region's rows and
+// columns), so that their maxima, minima, means and deviations lie away from
+// the element type's extremes and change from image to image and channel to
+// channel. The channel whose offset is 40 holds the image's largest value over
+// all three channels, some 20 levels above the others' largest, and the one
+// whose offset is 0 its smallest; image 0 and image 1 give these to different
+// channels, and each turn to another one, so that the three turns give every
+// image's extremes to every channel. The 10 levels per image rise from image
+// to image in the first and second turns and fall in the third, so a later
+// image's extremes lie above an earlier one's in one turn and below in
+// another. In each channel of every region one pixel lies one level above the
+// ripple and one one level below it, alone: the largest at the region's
+// bottom-right corner and the smallest at its top-left in the first and second
+// turns, the other way round in the third, so that each channel's largest and
+// smallest value lies alone in the region's first and last row and column.
+// Everywhere else, row padding included, the type's extremes (255/0, 127/-128,
+// 1/0) alternate along rows and down columns, so that every channel's padding
+// holds both, even one column of it. A result taken over the whole buffer or
+// image, at the wrong place, from another image or channel, or from the type's
+// range instead of the data, differs from the region's; so do an all-channel
+// result that leaves a channel out, an extreme carried from one image into the
+// next, and one that leaves out a region's first or last row or column.
 template <typename Tin>
 std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* roi, VexotRoiType type, DType dt,
                                            Vexo32u turn) {
@@ -199,11 +210,35 @@ std::vector<Tin> statistics_contrast_input(const VexotDesc& d, const VexotROI* r
     for (unsigned b = 0; b < 256; ++b) level[b] = from_double<Tin>(from_unit(b / 255.0, dt));
     const std::size_t count = element_count(d);
     std::vector<Tin> input(count);
-    for (std::size_t i = 0; i < count; ++i) input[i] = level[(i + i / d.strides.hStride) % 2 == 0 ? 255 : 0];
-    for_each_roi_io(d, roi, type, [&](Vexo32u n, Vexo32u c, Vexo32u y, Vexo32u x, std::size_t idx, std::size_t) {
-        const unsigned b = 60u + 20u * ((c + n + turn) % 3u) + 10u * n + (7u * x + 13u * y) % 11u;
-        input[idx] = level[std::min(b, 255u)];
-    });
+    // Element i holds 255 where i + i / hStride is even: each padded row starts
+    // on the parity of row * (hStride + 1) and alternates along it.
+    const std::size_t rowLength = d.strides.hStride;
+    for (std::size_t start = 0, row = 0; start < count; start += rowLength, ++row) {
+        bool high = (row * (rowLength + 1)) % 2 == 0;
+        const std::size_t end = std::min(count, start + rowLength);
+        for (std::size_t i = start; i < end; ++i, high = !high) input[i] = level[high ? 255 : 0];
+    }
+    const bool descending = turn == kContrastTurnThird;
+    for (Vexo32u n = 0; n < d.n; ++n) {
+        const RoiBounds b = roi_bounds(roi[n], type);
+        const unsigned image = 10u * (descending ? d.n - 1u - n : n);
+        for (Vexo32u c = 0; c < d.c; ++c) {
+            const unsigned base = 59u + 20u * ((c + n + turn) % 3u) + image;
+            const std::size_t plane = plane_base(d, n, c);
+            // The ripple (7x + 13y) mod 11 one level up (1..11), so that the
+            // pixel below it is 0 and the one above 12.
+            for (Vexo32u y = 0; y < b.h; ++y) {
+                unsigned ripple = (13u * y) % 11u;
+                for (Vexo32u x = 0; x < b.w; ++x, ripple = ripple >= 4u ? ripple - 4u : ripple + 7u)
+                    input[plane_index(d, plane, b.y0 + y, b.x0 + x)] = level[std::min(base + 1u + ripple, 255u)];
+            }
+            // The two pixels beyond the ripple: bottom-right, then top-left.
+            if (b.w == 0 || b.h == 0) continue;
+            const Tin low = level[std::min(base, 255u)], high = level[std::min(base + 12u, 255u)];
+            if (b.w * b.h > 1) input[plane_index(d, plane, b.y0 + b.h - 1, b.x0 + b.w - 1)] = descending ? low : high;
+            input[plane_index(d, plane, b.y0, b.x0)] = descending ? high : low;
+        }
+    }
     return input;
 }
 
@@ -227,17 +262,20 @@ enum class AllChannelResult { Extreme, Combined };
 // cases of two or more images over regions that differ per image (odd
 // images' regions moved to another origin and size, varied_roi), so that a
 // library that reads image 0's region for every image fails, and otherwise,
-// for the extremes of three channels, over the case's regions again: a
-// library with a path of its own for whole images meets every channel
-// holding the all-channel maximum and minimum there too.
+// for the maxima and minima, over the case's regions again: a library with a
+// path of its own for whole images meets every turn there too; last, for the
+// maxima and minima, the third turn on the case's regions.
 inline std::vector<StatisticsFurtherInput> statistics_further_inputs(const TestConfig& cfg, const VexotDesc& d,
                                                                      AllChannelResult all) {
     std::vector<StatisticsFurtherInput> inputs{{make_roi(d, cfg.roi), kContrastTurnFirst, "on the contrast input"}};
     if (cfg.roi == Roi::Partial && has_image_pairs(cfg))
         inputs.push_back({varied_roi(d, cfg.roi), kContrastTurnSecond,
                           "on the contrast input, with the regions of odd images moved"});
-    else if (d.c == 3 && all == AllChannelResult::Extreme)
+    else if (all == AllChannelResult::Extreme)
         inputs.push_back({make_roi(d, cfg.roi), kContrastTurnSecond, "on the contrast input, with the channels turned"});
+    if (all == AllChannelResult::Extreme)
+        inputs.push_back({make_roi(d, cfg.roi), kContrastTurnThird,
+                          "on the contrast input, turned once more, later images lower"});
     return inputs;
 }
 

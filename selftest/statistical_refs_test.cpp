@@ -218,18 +218,18 @@ TEST(StatisticalRefs, ContrastInputSetsTheRegionsApart) {
 
 // An all-channel maximum or minimum that leaves one channel out: across the
 // further calls of every three-channel case of the maximum and the minimum,
-// whole-region and partial, every channel holds, in some image, the largest
-// value over all three channels and, in some image, the smallest, at least 5
-// levels clear of the other two channels' (so neither a tie nor a rounding of
-// the float types decides it). Leaving out the last channel of the maximum
-// or the first of the minimum fails the call on the case's own regions
-// alone.
+// whole-region and partial, every channel holds, in every image, the largest
+// value over all three channels in some call and the smallest in some call,
+// at least 5 levels clear of the other two channels' (so neither a tie nor a
+// rounding of the float types decides it). Leaving out the last channel of
+// the maximum or the first of the minimum fails the call on the case's own
+// regions alone.
 TEST(StatisticalRefs, ContrastInputGivesEveryChannelTheAllChannelExtremes) {
     for (const TestConfig& cfg : statistics_configs()) {
         if (cfg.backend != VEXO_HOST_BACKEND || cfg.dtype != DType::U8 || cfg.layoutIn == Layout::PLN1) continue;
         SCOPED_TRACE(config_name(cfg));
         const VexotDesc d = make_src_descriptor(cfg, true);
-        std::vector<bool> topIn(3, false), bottomIn(3, false);
+        std::vector<bool> topIn(d.n * 3, false), bottomIn(d.n * 3, false);
         const std::vector<StatisticsFurtherInput> inputs = statistics_further_inputs(cfg, d, AllChannelResult::Extreme);
         for (std::size_t k = 0; k < inputs.size(); ++k) {
             const StatisticsFurtherInput& f = inputs[k];
@@ -245,17 +245,103 @@ TEST(StatisticalRefs, ContrastInputGivesEveryChannelTheAllChannelExtremes) {
                         top = top && hi[n * 4 + c] >= hi[n * 4 + o] + 5.0;
                         bottom = bottom && lo[n * 4 + c] + 5.0 <= lo[n * 4 + o];
                     }
-                    topIn[c] = topIn[c] || top;
-                    bottomIn[c] = bottomIn[c] || bottom;
+                    topIn[n * 3 + c] = topIn[n * 3 + c] || top;
+                    bottomIn[n * 3 + c] = bottomIn[n * 3 + c] || bottom;
                 }
             if (k == 0) {
-                EXPECT_TRUE(topIn[2]) << "the call on the case's regions: no image's maximum in the last channel";
-                EXPECT_TRUE(bottomIn[0]) << "the call on the case's regions: no image's minimum in the first channel";
+                bool top = false, bottom = false;
+                for (Vexo32u n = 0; n < d.n; ++n) {
+                    top = top || topIn[n * 3 + 2];
+                    bottom = bottom || bottomIn[n * 3];
+                }
+                EXPECT_TRUE(top) << "the call on the case's regions: no image's maximum in the last channel";
+                EXPECT_TRUE(bottom) << "the call on the case's regions: no image's minimum in the first channel";
             }
         }
-        for (Vexo32u c = 0; c < 3; ++c) {
-            EXPECT_TRUE(topIn[c]) << "no image's all-channel maximum in channel " << c;
-            EXPECT_TRUE(bottomIn[c]) << "no image's all-channel minimum in channel " << c;
+        for (Vexo32u n = 0; n < d.n; ++n)
+            for (Vexo32u c = 0; c < 3; ++c) {
+                EXPECT_TRUE(topIn[n * 3 + c]) << "image " << n << ": no all-channel maximum in channel " << c;
+                EXPECT_TRUE(bottomIn[n * 3 + c]) << "image " << n << ": no all-channel minimum in channel " << c;
+            }
+    }
+}
+
+// An extreme carried from one image into the next (started once per call
+// instead of once per image): across the further calls of every case of the
+// maximum and the minimum, each later image's maximum lies below the image
+// before's in some call, and its minimum above it in some call, in every
+// channel and over all three. Carrying either fails such a call.
+TEST(StatisticalRefs, ContrastInputPutsLaterImagesBelowAndAbove) {
+    for (const TestConfig& cfg : statistics_configs()) {
+        if (cfg.backend != VEXO_HOST_BACKEND || cfg.dtype != DType::U8) continue;
+        SCOPED_TRACE(config_name(cfg));
+        const VexotDesc d = make_src_descriptor(cfg, true);
+        const std::size_t stride = reduction_stride(d), slots = d.c == 3 ? 4 : 1;
+        std::vector<bool> maxBelow(d.n * slots, false), minAbove(d.n * slots, false);
+        for (const StatisticsFurtherInput& f : statistics_further_inputs(cfg, d, AllChannelResult::Extreme)) {
+            const std::vector<unsigned char> in =
+                statistics_contrast_input<unsigned char>(d, f.regions.data(), XYWH, cfg.dtype, f.turn);
+            const std::vector<double> hi = tensor_max_reference(in.data(), d, f.regions.data(), XYWH);
+            const std::vector<double> lo = tensor_min_reference(in.data(), d, f.regions.data(), XYWH);
+            for (Vexo32u n = 1; n < d.n; ++n)
+                for (std::size_t s = 0; s < slots; ++s) {
+                    const std::size_t k = n * stride + s;
+                    maxBelow[n * slots + s] = maxBelow[n * slots + s] || hi[k] < hi[k - stride];
+                    minAbove[n * slots + s] = minAbove[n * slots + s] || lo[k] > lo[k - stride];
+                }
+        }
+        for (Vexo32u n = 1; n < d.n; ++n)
+            for (std::size_t s = 0; s < slots; ++s) {
+                EXPECT_TRUE(maxBelow[n * slots + s]) << "image " << n << " slot " << s << ": maximum never below";
+                EXPECT_TRUE(minAbove[n * slots + s]) << "image " << n << " slot " << s << ": minimum never above";
+            }
+    }
+}
+
+// A region's first or last row or column left out: across the further calls
+// of every case of the maximum and the minimum, each of them holds, alone,
+// every channel's maximum in some call and its minimum in some call, the
+// all-channel ones too, in every image: the extremes over the region without
+// that row or column differ from the region's.
+TEST(StatisticalRefs, ContrastInputPutsEachExtremeAloneAtTheRegionsEdges) {
+    struct Edge {
+        const char* name;
+        int dx, dy, dw, dh;
+    };
+    const Edge edges[] = {{"first row", 0, 1, 0, -1},
+                          {"last row", 0, 0, 0, -1},
+                          {"first column", 1, 0, -1, 0},
+                          {"last column", 0, 0, -1, 0}};
+    for (const TestConfig& cfg : statistics_configs()) {
+        if (cfg.backend != VEXO_HOST_BACKEND || cfg.dtype != DType::U8) continue;
+        SCOPED_TRACE(config_name(cfg));
+        const VexotDesc d = make_src_descriptor(cfg, true);
+        const std::size_t length = reduction_length(d);
+        for (const Edge& e : edges) {
+            std::vector<bool> maxThere(length, false), minThere(length, false);
+            for (const StatisticsFurtherInput& f : statistics_further_inputs(cfg, d, AllChannelResult::Extreme)) {
+                const std::vector<unsigned char> in =
+                    statistics_contrast_input<unsigned char>(d, f.regions.data(), XYWH, cfg.dtype, f.turn);
+                std::vector<VexotROI> without = f.regions;
+                for (VexotROI& r : without) {
+                    r.xywhROI.xy.x += e.dx;
+                    r.xywhROI.xy.y += e.dy;
+                    r.xywhROI.roiWidth += e.dw;
+                    r.xywhROI.roiHeight += e.dh;
+                }
+                const std::vector<double> hi = tensor_max_reference(in.data(), d, f.regions.data(), XYWH);
+                const std::vector<double> lo = tensor_min_reference(in.data(), d, f.regions.data(), XYWH);
+                const std::vector<double> hiWithout = tensor_max_reference(in.data(), d, without.data(), XYWH);
+                const std::vector<double> loWithout = tensor_min_reference(in.data(), d, without.data(), XYWH);
+                for (std::size_t k = 0; k < length; ++k) {
+                    maxThere[k] = maxThere[k] || hiWithout[k] != hi[k];
+                    minThere[k] = minThere[k] || loWithout[k] != lo[k];
+                }
+            }
+            for (std::size_t k = 0; k < length; ++k) {
+                EXPECT_TRUE(maxThere[k]) << e.name << ": slot " << k << "'s maximum never there alone";
+                EXPECT_TRUE(minThere[k]) << e.name << ": slot " << k << "'s minimum never there alone";
+            }
         }
     }
 }

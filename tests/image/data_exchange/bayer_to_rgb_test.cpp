@@ -13,6 +13,7 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -230,6 +231,12 @@ struct BayerToRgbNegativeParams {
     }
 };
 
+// The faults that lie in a region, each image's own.
+bool region_fault(BayerFault fault) {
+    return fault == BayerFault::RoiWidth || fault == BayerFault::RoiHeight || fault == BayerFault::LtrbWidth ||
+           fault == BayerFault::ClippedWidth;
+}
+
 // Corrupts one region in place; returns the region type to pass.
 VexotRoiType apply_roi_fault(VexotROI& r, const VexotDesc& d, BayerFault fault) {
     const int w = static_cast<int>(d.w), h = static_cast<int>(d.h);
@@ -272,6 +279,29 @@ void run_bayer_to_rgb_negative(const TestConfig& cfg, const BayerToRgbNegativePa
                                                  roi.data(), roiType, handle.get(), cfg.backend);
     handle.sync();
     EXPECT_NE(status, VEXO_SUCCESS) << "bayer_to_rgb accepted an illegal argument (" << op.name() << ")";
+
+    // A region fault once more in the last image alone and once more in the
+    // first image alone, every other image with its whole image as region (in
+    // the fault's region type), so that a library that checks only image 0's
+    // region, or only the last image's, accepts one of them.
+    // The descriptors are built afresh: the case's call was handed its own.
+    if (!region_fault(op.fault) || !has_image_pairs(cfg)) return;
+    const VexotDesc srcOwn = make_src_descriptor(srcCfg, true), dstOwn = make_dst_descriptor(dstCfg, true);
+    for (const AloneAt& alone : either_end_alone(n)) {
+        std::vector<VexotROI> regions = roiVec;
+        if (roiType == LTRB)
+            for (VexotROI& r : regions)
+                r.ltrbROI = VexotRoiLtrb{{0, 0}, {static_cast<int>(srcOwn.w) - 1, static_cast<int>(srcOwn.h) - 1}};
+        apply_roi_fault(regions[alone.index], srcOwn, op.fault);
+        CallArguments args(cfg.backend, srcOwn, dstOwn, regions);
+        refused_further_call(
+            Resembled::no_case(), args, handle,
+            [&] {
+                return vexot_bayer_to_rgb(src.ptr(), &args.srcDesc, dst.ptr(), &args.dstDesc, pattern, border,
+                                          args.roi.data(), roiType, handle.get(), cfg.backend);
+            },
+            "bayer_to_rgb accepted an illegal argument (" + op.name() + ") in the " + alone.where + " image alone");
+    }
 }
 
 class BayerToRgbNegativeTest : public SkipListTest<WithParams<BayerToRgbNegativeParams>> {};

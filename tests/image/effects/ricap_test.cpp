@@ -1,7 +1,8 @@
 // RICAP: every output image of a batch of four is a mosaic of four crops, crop
 // k taken from the image the permutation table names and placed in quadrant k.
-// The destination of the case's own call is never uploaded, that of the second
-// call starts apart from its expected images, and whole images are compared
+// The destination of the case's own call is never uploaded, those of the
+// further calls (a second table, then crops to the image's last column and
+// row) start apart from their expected images, and whole images are compared
 // exactly, so the library must write every element it owns.
 #include <cstddef>
 #include <string>
@@ -96,8 +97,11 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
     const std::vector<VexotROI> fullRoi = make_roi(args.goldenDesc, Roi::Full);
 
     // The case's own table.
-    for (Vexo32u n = 0; n < N; ++n)
-        for (Vexo32u k = 0; k < 4; ++k) permVec[n * 4 + k] = op.distinctSources ? (n + k) % N : 0;
+    const auto own_table = [&] {
+        for (Vexo32u n = 0; n < N; ++n)
+            for (Vexo32u k = 0; k < 4; ++k) permVec[n * 4 + k] = op.distinctSources ? (n + k) % N : 0;
+    };
+    own_table();
     HandedArrays handed;
     handed.add(permutation, permVec).hand_over();
     auto reference = [&](T* out) {
@@ -134,6 +138,25 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
                                                      cropRegion.data(), XYWH, handle.get(), cfg.backend);
                               },
                               "second permutation table");
+
+    // The case's table once more over crops of the same sizes moved to the
+    // image's edges: the right-hand crops (1, 3) end at its last column and
+    // the lower ones (2, 3) at its last row, crop 3 at the bottom-right
+    // corner; no record's own crops reach either. A library that refuses such
+    // a crop, or stops one column or row short of the image's end, fails.
+    std::vector<VexotROI> edgeCrops = cropVec;
+    for (int k = 0; k < 4; ++k) {
+        if (k % 2 == 1) edgeCrops[k].xywhROI.xy.x = static_cast<int>(args.inputDesc.w - regionW[k]);
+        if (k >= 2) edgeCrops[k].xywhROI.xy.y = static_cast<int>(args.inputDesc.h - regionH[k]);
+    }
+    own_table();
+    args.set_regions(edgeCrops);
+    call_over_whole_images<T>(args, dst, handle, cfg.dtype, handed, Resembled::no_case(), 0.0, reference,
+                              [&] {
+                                  return vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(),
+                                                     cropRegion.data(), XYWH, handle.get(), cfg.backend);
+                              },
+                              "the case's table over crops to the last column and row");
 }
 
 std::vector<WithParams<RicapParams>> ricap_configs() {

@@ -2,11 +2,11 @@
 // at the position two per-pixel tables give (absolute source row and column,
 // host memory on both backends), inside the region with a black border; the
 // tables copy, mirror or shift the region by half a pixel, then do the same
-// with the rows mirrored and the odd images' columns the other way (in
-// partial cases over regions of their own), hand the case's own tables with
-// padded rows and images, and the nearest-neighbour cases once more with
-// tables off whole pixels. Nearest neighbour exactly, bilinear
-// within the rounding tolerance.
+// with the rows mirrored and the odd images' columns the other way (in partial
+// cases over regions of their own), hand the case's own tables with padded
+// entries, rows and images, and the nearest-neighbour cases once more with
+// tables off whole pixels. Nearest neighbour exactly, bilinear within the
+// rounding tolerance.
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -61,11 +61,13 @@ VexotDesc table_descriptor(const Size& s) {
     return td;
 }
 
-// The table descriptor of the call with padded tables: every table row of
-// W entries followed by kTablePadColumns more, every image's table by
-// kTablePadEntries more beyond its last row. A library that takes the width
-// for the row stride, or the rows times the width or the row stride for the
+// The table descriptor of the call with padded tables: every table entry
+// followed by kTableColumnStride - 1 more, every table row of W entries by
+// kTablePadColumns more, every image's table by kTablePadEntries more beyond
+// its last row. A library that takes 1 for the column stride, the width for
+// the row stride, or the rows times the width or the row stride for the
 // image stride, reads other entries there.
+constexpr Vexo32u kTableColumnStride = 2;
 constexpr Vexo32u kTablePadColumns = 7;
 constexpr Vexo32u kTablePadEntries = 11;
 // What the padding holds: a position outside every image, which samples the
@@ -74,7 +76,8 @@ constexpr float kTablePadPosition = -3.0f;
 
 VexotDesc padded_table_descriptor(const Size& s) {
     VexotDesc td = table_descriptor(s);
-    td.strides.hStride = s.w + kTablePadColumns;
+    td.strides.wStride = kTableColumnStride;
+    td.strides.hStride = s.w * kTableColumnStride + kTablePadColumns;
     td.strides.nStride = s.h * td.strides.hStride + kTablePadEntries;
     return td;
 }
@@ -179,11 +182,11 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     };
     const std::string it = interp_token(op.interp);
 
-    // The case's own tables once more, in tables whose rows and images are
-    // padded (padded_table_descriptor): the dense tables of the case have
-    // their row stride equal to their width and their image stride equal to
-    // rows times width, so a library that reads the tables by the width alone
-    // passes them. The same entries give the case's own expected output. The
+    // The case's own tables once more, in tables whose entries, rows and
+    // images are padded (padded_table_descriptor): the dense tables of the
+    // case have their column stride 1, their row stride equal to their width
+    // and their image stride equal to rows times width, so a library that
+    // reads the tables by the width alone passes them. The same entries give the case's own expected output. The
     // call resembles no other case.
     const VexotDesc paddedDesc = padded_table_descriptor(cfg.size);
     const std::size_t paddedCount = static_cast<std::size_t>(N) * paddedDesc.strides.nStride;
@@ -197,7 +200,8 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
                     const std::size_t from = static_cast<std::size_t>(n) * tableDesc.strides.nStride +
                                              static_cast<std::size_t>(j) * tableDesc.strides.hStride + i;
                     const std::size_t to = static_cast<std::size_t>(n) * paddedDesc.strides.nStride +
-                                           static_cast<std::size_t>(j) * paddedDesc.strides.hStride + i;
+                                           static_cast<std::size_t>(j) * paddedDesc.strides.hStride +
+                                           static_cast<std::size_t>(i) * paddedDesc.strides.wStride;
                     rowPadded[to] = rowVec[from];
                     colPadded[to] = colVec[from];
                 }
@@ -208,7 +212,7 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     const std::vector<T> ownGolden = k.golden;
     k.further_call(
         Resembled::no_case(), tolerance, handle, [&](T* out) { std::copy(ownGolden.begin(), ownGolden.end(), out); },
-        call_padded, "the case's tables with padded rows and images");
+        call_padded, "the case's tables with padded entries, rows and images");
 
     // Every kind keeps each output row on its own source row, so a library
     // that never reads the row table passes them all; and every image of a
