@@ -230,7 +230,8 @@ for signal in TERM INT; do
   PATH="$scratch/bin:$PATH" env --default-signal="$signal" bash "$src/scripts/suite.sh" \
     2>"$scratch/suite.err" >/dev/null &
   suite=$!
-  for _ in $(seq 300); do [ -s "$scratch/building" ] && break; sleep 0.1; done
+  # suite.sh first runs deps.sh, which builds a small program: slow on a loaded machine.
+  for _ in $(seq 1200); do [ -s "$scratch/building" ] && break; sleep 0.1; done
   read -r fake_build fake_child <"$scratch/building" || true
   kill -s "$signal" "$suite"
   status=0
