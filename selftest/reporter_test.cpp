@@ -700,7 +700,12 @@ TEST(ProgramEntry, StoppedIterationLeavesNoEarlierIterationsReport) {
                 env["GTEST_REPEAT"] = "3";
             }
             const ProgramRun run = run_program(kCrash, args, env, c.interrupt);
+#if defined(__SANITIZE_ADDRESS__)
+            // A sanitizer's own handler may take the fault over, and abort or exit.
+            EXPECT_TRUE(run.signal != 0 || run.status != 0) << run.err;
+#else
             EXPECT_EQ(run.signal, c.signal) << run.err;
+#endif
             EXPECT_FALSE(file_exists(report)) << file_text(report);
         }
     }
