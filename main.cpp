@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -166,11 +167,16 @@ inline bool output_flag_given(int argc, char** argv) {
 }
 
 // The setting that named the report, as the user gave it: the flag, or the environment
-// variable GoogleTest took it from when no flag was given.
+// variable GoogleTest took it from when no flag was given (GTEST_OUTPUT, else
+// XML_OUTPUT_FILE, a path that GoogleTest reads as "xml:PATH").
 inline std::string report_setting(bool flagGiven) {
     const std::string value = ::testing::FLAGS_gtest_output;
     const char* environment = std::getenv("GTEST_OUTPUT");
     if (!flagGiven && environment != nullptr && value == environment) return "GTEST_OUTPUT=" + value;
+    const char* xmlFile = std::getenv("XML_OUTPUT_FILE");
+    if (!flagGiven && environment == nullptr && xmlFile != nullptr && value == std::string("xml:") + xmlFile) {
+        return std::string("XML_OUTPUT_FILE=") + xmlFile;
+    }
     return "--gtest_output=" + value;
 }
 
@@ -187,6 +193,20 @@ inline bool prepare_report_file(bool flagGiven) {
     return false;
 }
 
+// GoogleTest writes the report at the end of every iteration (--gtest_repeat): each one
+// clears the file an iteration before it wrote, so that an iteration stopped before its
+// end (a signal, a crash) leaves no report that reads as its own.
+class ClearReportEachIteration : public testing::EmptyTestEventListener {
+public:
+    explicit ClearReportEachIteration(std::string path) : path_(std::move(path)) {}
+    void OnTestIterationStart(const testing::UnitTest&, int iteration) override {
+        if (iteration > 0) clear_report_file(path_);
+    }
+
+private:
+    std::string path_;
+};
+
 }  // namespace vexotest_main
 
 int main(int argc, char** argv) {
@@ -200,6 +220,10 @@ int main(int argc, char** argv) {
     // Says on standard error when the loader gave this run other files than the build linked.
     vexotest::warn_about_loaded_libraries(vexotest::linked_libraries());
     if (!vexotest_main::prepare_report_file(outputFlagGiven)) return 1;
+    const std::string reportFile = vexotest_main::report_file_path();
+    if (!reportFile.empty()) {
+        testing::UnitTest::GetInstance()->listeners().Append(new vexotest_main::ClearReportEachIteration(reportFile));
+    }
     if (std::getenv("VEXO_TEST_PLAIN_OUTPUT") == nullptr) {
         vexotest::install_concise_reporter();
     }

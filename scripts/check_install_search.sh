@@ -25,7 +25,8 @@
 #   7. the layout commands give the same prefix when repeated;
 #   8. a Vexo library whose SONAME is not libvexo.so.3 (a development link to
 #      another major), a file that is no shared library (an empty file, a
-#      static archive, an object file: named so), a library whose folder lacks
+#      static archive, an object file, a position-independent executable: named
+#      so), a library whose folder lacks
 #      its SONAME: configure stops, advising only a real library beside it;
 #   9. two installs, each folder holding both libraries: a library from one
 #      and the runtime from another is refused; with the runtime from a
@@ -36,7 +37,9 @@
 #  10. the runtime the Vexo library asks for (NEEDED): taken over a higher
 #      version in the same install, found on a later prefix; another SONAME,
 #      none, or a file that is no runtime refused naming both; a runtime with
-#      no SONAME asked for by its path;
+#      no SONAME asked for by its path; beside the SONAME's link, a newer
+#      minor version it does not name: the link taken, that version given by
+#      hand refused with the link as the advice;
 #  11. the stand-ins' program under LD_LIBRARY_PATH says which files it loaded
 #      and reports the same; against a library lacking vexot_fog it stops at
 #      the start with the loader's message and status 127.
@@ -44,13 +47,14 @@
 # runs of one case of the stand-ins' program in 11.
 #   check_install_search.sh STANDIN_BUILD SCRATCH
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
 # The roots of the environment are tested where they are set below.
 unset VEXO_ROOT TAVU_ROOT
-standin="$(cd "$1" && pwd)"
+standin="$(CDPATH= cd -- "$1" && pwd)"
 scratch="$2"
-rm -rf "$scratch"
-mkdir -p "$scratch"
+rm -rf -- "$scratch"
+mkdir -p -- "$scratch"
+scratch="$(CDPATH= cd -- "$scratch" && pwd)"
 
 # The README's layout of the stand-ins as a runtime package, command for command.
 lay_out() {
@@ -320,11 +324,11 @@ expect_warning() {
 }
 # An empty entry is the folder a run starts in, a relative one is relative to
 # it: configure looks from the folder it runs in.
-(cd "$other/lib64" && LD_LIBRARY_PATH="$scratch/none::" configure "$build") ||
+(CDPATH= cd -- "$other/lib64" && LD_LIBRARY_PATH="$scratch/none::" configure "$build") ||
   fail "LD_LIBRARY_PATH with an empty entry: configure failed: $(errors)"
 expect_warning "LD_LIBRARY_PATH with an empty entry" \
                "LD_LIBRARY_PATH holds libvexo.so.3 in the empty entry (the folder a run starts in; here $other/lib64): a run"
-(cd "$other" && LD_LIBRARY_PATH="lib64" configure "$build") ||
+(CDPATH= cd -- "$other" && LD_LIBRARY_PATH="lib64" configure "$build") ||
   fail "LD_LIBRARY_PATH with a relative entry: configure failed: $(errors)"
 expect_warning "LD_LIBRARY_PATH with a relative entry" \
                "LD_LIBRARY_PATH holds lib64/libtavu_runtime.so.1 (relative to the folder a run starts in; here $other/lib64/libtavu_runtime.so.1): a run"
@@ -337,7 +341,7 @@ for file in libvexo.so.3 libtavu_runtime.so.1; do
   expect_warning "LD_LIBRARY_PATH in a build of the stand-ins" \
                  "LD_LIBRARY_PATH holds $other/lib64/$file: a run with this LD_LIBRARY_PATH loads it in place of $build/$file."
 done
-(cd "$other/lib64" && LD_LIBRARY_PATH=":$build" cmake -S "$root" -B "$build" -G Ninja >"$out" 2>&1) ||
+(CDPATH= cd -- "$other/lib64" && LD_LIBRARY_PATH=":$build" cmake -S "$root" -B "$build" -G Ninja >"$out" 2>&1) ||
   fail "LD_LIBRARY_PATH with an empty entry in a build of the stand-ins: configure failed: $(errors)"
 expect_warning "LD_LIBRARY_PATH with an empty entry in a build of the stand-ins" \
                "LD_LIBRARY_PATH holds libvexo.so.3 in the empty entry"
@@ -356,12 +360,12 @@ said="$(LD_LIBRARY_PATH="$other/lib64" check_loader)"
 [[ "$said" == *"warning: a run here loads $other/lib64/libvexo.so.3 in place of the stand-in $standin/libvexo.so.3"* &&
    "$said" == *"loads $other/lib64/libtavu_runtime.so.1 in place of the stand-in $standin/libtavu_runtime.so.1"* ]] ||
   fail "check_loader.sh with LD_LIBRARY_PATH=$other/lib64 did not warn about both libraries: $said"
-said="$(cd "$other/lib64" && LD_LIBRARY_PATH=":" check_loader)"
+said="$(CDPATH= cd -- "$other/lib64" && LD_LIBRARY_PATH=":" check_loader)"
 [[ "$said" == *"warning: a run here loads $other/lib64/libvexo.so.3 in place of the stand-in"* ]] ||
   fail "check_loader.sh with an empty LD_LIBRARY_PATH entry did not warn: $said"
 
 # 7. The layout commands repeated on the same prefix give the same prefix.
-listing() { (cd "$1" && find . -printf '%p %y %l\n' | sort); }
+listing() { (CDPATH= cd -- "$1" && find . -printf '%p %y %l\n' | sort); }
 before="$(listing "$named")"
 lay_out "$named"
 lay_out "$named"
@@ -404,6 +408,9 @@ ar rc "$odd/archive/libvexo.a" "$odd/object/libvexo.o"
 : >"$odd/archive/libvexo.so.3"
 cp "$odd/archive/libvexo.a" "$odd/object/libvexo.so.3"
 fake_library "$odd/nolib/libvexo.so"
+mkdir -p "$odd/pie"
+printf 'int vexoCreate(void) { return 0; }\nint main(void) { return vexoCreate(); }\n' |
+  "${CC:-cc}" -fPIE -pie -x c - -o "$odd/pie/libvexo.so.3"
 cp "$(lib_of "$named")" "$odd/own/libvexo-own-name.so"
 cp "$(lib_of "$named")" "$odd/other/libvexo-own-name.so"
 cp "$(lib_of "$other")" "$odd/other/libvexo.so.3"
@@ -418,6 +425,7 @@ done <<LIST
 $odd/libvexo.so.3 $odd/libvexo.so.3 is not a shared library: it is an empty file
 $odd/archive/libvexo.a $odd/archive/libvexo.a is not a shared library: it is a static archive
 $odd/object/libvexo.o $odd/object/libvexo.o is not a shared library: it is an object file (compiled, not linked)
+$odd/pie/libvexo.so.3 $odd/pie/libvexo.so.3 is not a shared library: it is an executable (position-independent)
 $odd/nosoname/libvexo.so.3 $odd/nosoname/libvexo.so.3 has no SONAME, not libvexo.so.3
 $odd/nolib/libvexo.so $odd/nolib/libvexo.so has no SONAME, not libvexo.so.3
 $odd/own/libvexo-own-name.so a run asks for libvexo.so.3, the SONAME of $odd/own/libvexo-own-name.so, and its folder holds no file of that name
@@ -536,7 +544,27 @@ $(lib_of "$named") $(lib_of "$named") (SONAME libvexo.so.3) is not a Tavu runtim
 $two_runtimes/lib64/libtavu_runtime.so.2 the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $two_runtimes/lib64/libtavu_runtime.so.2, has SONAME libtavu_runtime.so.2: a run would load one runtime for the library and another for the suite ($two_runtimes/lib64/libtavu_runtime.so.1 is beside it: -DTAVU_LIBRARY=$two_runtimes/lib64/libtavu_runtime.so.1)
 $scratch/nosoname-runtime/libtavu_runtime.so.1 the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $scratch/nosoname-runtime/libtavu_runtime.so.1, has no SONAME
 $scratch/nosoname-runtime/libtavu_runtime.so.2 $scratch/nosoname-runtime/libtavu_runtime.so.2 is not a shared library: it is an empty file
+$odd/pie/libvexo.so.3 $odd/pie/libvexo.so.3 is not a shared library: it is an executable (position-independent)
 LIST
+# An install whose SONAME link, libtavu_runtime.so.1 -> .so.1.0.0, stands beside a newer
+# minor version of that SONAME it does not point to (an update that did not run ldconfig):
+# the search takes the link, the file a run loads; that version given by hand is refused
+# with the link as the advice.
+stray="$scratch/stray-minor"
+lay_out "$stray"
+fake_library "$stray/lib64/libtavu_runtime.so.1.5.0" libtavu_runtime.so.1
+configure "$build" -UTAVU_LIBRARY -DVEXO_ROOT="$stray" -DTAVU_ROOT="$stray" ||
+  fail "a stray libtavu_runtime.so.1.5.0 beside the SONAME link: configure failed: $(errors)"
+expect "a stray libtavu_runtime.so.1.5.0 beside the SONAME link" \
+       "$(lib_of "$stray")" "$stray/include" "$stray/lib64/libtavu_runtime.so.1" "$stray/include"
+grep -qxF -- "-- TAVU_LIBRARY: taking $stray/lib64/libtavu_runtime.so.1, the file a run loads for libtavu_runtime.so.1 ($(runtime_of "$stray")), not $stray/lib64/libtavu_runtime.so.1.5.0, which the search found first" "$out" ||
+  fail "a stray libtavu_runtime.so.1.5.0: configure did not say which file it took over which: $(cat "$out")"
+loads "a stray libtavu_runtime.so.1.5.0 beside the SONAME link" "$stray/lib64" "$stray/lib64"
+if configure "$build" -DVEXO_ROOT="$stray" -DTAVU_ROOT="$stray" -DTAVU_LIBRARY="$stray/lib64/libtavu_runtime.so.1.5.0"; then
+  fail "TAVU_LIBRARY=$stray/lib64/libtavu_runtime.so.1.5.0 beside another SONAME link: configure succeeded"
+fi
+expect_error "TAVU_LIBRARY=$stray/lib64/libtavu_runtime.so.1.5.0" \
+             "TAVU_LIBRARY: a run asks for libtavu_runtime.so.1, the SONAME of $stray/lib64/libtavu_runtime.so.1.5.0, and would load $stray/lib64/libtavu_runtime.so.1, another file (to test the file a run loads: -DTAVU_LIBRARY=$stray/lib64/libtavu_runtime.so.1)"
 # A library that asks for no runtime takes one with no SONAME, which the program then
 # asks for by its path.
 bare="$scratch/bare"

@@ -17,12 +17,13 @@ vexotest_jobs() {
 }
 
 # The report file a run of vexotest with these arguments writes, as GoogleTest names it:
-# the last --gtest_output=FORMAT[:PATH] argument, else GTEST_OUTPUT; FORMAT xml or json; no
-# PATH is test_detail.FORMAT, and a relative PATH is relative to the folder the run starts
-# in (this one). Prints nothing when the run writes no report, or writes a new file in a
-# folder (a PATH ending in "/").
+# the last --gtest_output=FORMAT[:PATH] argument, else GTEST_OUTPUT, else XML_OUTPUT_FILE
+# (a PATH, read as xml:PATH); FORMAT xml or json; no PATH is test_detail.FORMAT, and a
+# relative PATH is relative to the folder the run starts in (this one). Prints nothing when
+# the run writes no report, or writes a new file in a folder (a PATH ending in "/").
 vexotest_report_path() {
   local output="${GTEST_OUTPUT-}" arg path
+  if [ -z "${GTEST_OUTPUT+set}" ] && [ -n "${XML_OUTPUT_FILE+set}" ]; then output="xml:$XML_OUTPUT_FILE"; fi
   for arg in "$@"; do
     case "$arg" in --gtest_output=*) output="${arg#--gtest_output=}" ;; esac
   done
@@ -37,7 +38,8 @@ vexotest_report_path() {
   printf '%s\n' "$path"
 }
 
-# Removes the report file named by these arguments or GTEST_OUTPUT (vexotest_report_path)
+# Removes the report file named by these arguments, GTEST_OUTPUT or XML_OUTPUT_FILE
+# (vexotest_report_path)
 # before anything is built or run: a run that never starts (a failed build, a library that
 # does not load) must not leave an earlier run's report to read as its own. Through a
 # link, the file it names is emptied, as the program itself does. WHO names the script in
@@ -59,10 +61,13 @@ vexotest_clear_report() { # vexotest_clear_report WHO [ARG...]
 }
 
 # The exported variables that steer a run of vexotest or of the self-tests: GoogleTest's
-# own (GTEST_FILTER, GTEST_OUTPUT, GTEST_TOTAL_SHARDS, GTEST_REPEAT, ...) and the suite's
-# (VEXO_TEST_NO_SKIP_LIST, VEXO_TEST_PLAIN_OUTPUT).
+# own (GTEST_FILTER, GTEST_OUTPUT, GTEST_TOTAL_SHARDS, GTEST_REPEAT, ...), those of a Bazel
+# test run that GoogleTest also reads (TESTBRIDGE_TEST_ONLY, a filter when GTEST_FILTER is
+# unset; TESTBRIDGE_TEST_RUNNER_FAIL_FAST; XML_OUTPUT_FILE, the report when GTEST_OUTPUT is
+# unset) and the suite's (VEXO_TEST_NO_SKIP_LIST, VEXO_TEST_PLAIN_OUTPUT).
 vexotest_steering_variables() {
-  compgen -e | grep -E '^(GTEST_|VEXO_TEST_)' || true
+  compgen -e | grep -E '^(GTEST_|VEXO_TEST_)|^(TESTBRIDGE_TEST_ONLY|TESTBRIDGE_TEST_RUNNER_FAIL_FAST|XML_OUTPUT_FILE)$' ||
+    true
 }
 
 # Unsets the steering variables for the project's own test runs, which set what they
@@ -107,4 +112,44 @@ vexotest_forget_other_generator() { # vexotest_forget_other_generator WHO FOLDER
   echo "$who: $dir was configured with the generator '$generator'; its CMake cache (CMakeCache.txt" \
        "and CMakeFiles/) is removed, and it is configured afresh with Ninja" >&2
   rm -rf -- "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+}
+
+# Runs a command (a configure, a build) so that a SIGTERM or SIGINT sent to the script stops
+# it: the command runs in a process group of its own, which is sent SIGTERM (Ninja stops
+# the compilers it started, each in a group of its own), and the script says so on
+# standard error and then ends by that signal. Without setsid, the command runs as it is.
+vexotest_stoppable() { # vexotest_stoppable WHO COMMAND [ARG...]
+  local who="$1" status=0
+  shift
+  if ! command -v setsid >/dev/null 2>&1; then
+    "$@"
+    return
+  fi
+  setsid "$@" &
+  vexotest_stoppable_pid=$!
+  vexotest_stoppable_who="$who"
+  vexotest_stoppable_what="$*"
+  trap 'vexotest_stop_command TERM' TERM
+  trap 'vexotest_stop_command INT' INT
+  wait "$vexotest_stoppable_pid" || status=$?
+  trap - TERM INT
+  return "$status"
+}
+
+# The trap of vexotest_stoppable: stops the command's process group, waits for it, and ends
+# the script by the same signal (status 128 + its number in the shell that started it).
+vexotest_stop_command() { # vexotest_stop_command SIGNAL
+  trap '' TERM INT
+  echo "$vexotest_stoppable_who: stopped by SIG$1: stopping '${vexotest_stoppable_what}'" \
+       "(process group $vexotest_stoppable_pid) and what it started" >&2
+  kill -s TERM -- "-$vexotest_stoppable_pid" 2>/dev/null || true
+  wait "$vexotest_stoppable_pid" 2>/dev/null || true
+  local tries=0
+  while kill -0 -- "-$vexotest_stoppable_pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  trap - "$1"
+  kill -s "$1" "$$"
+  exit $((128 + $(kill -l "$1")))
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one of the project's ctest tests without the variables of the environment that
-# steer GoogleTest or the suite (GTEST_*, VEXO_TEST_*: vexotest_steering_variables in
-# common.sh), naming on standard error those it ignores, and with the settings of its own
+# steer GoogleTest or the suite (GTEST_*, VEXO_TEST_*, TESTBRIDGE_TEST_ONLY, ...:
+# vexotest_steering_variables in common.sh), naming on standard error those it ignores, and with the settings of its own
 # given before "--":
 #   run_clean.sh TEST [NAME=VALUE...] -- COMMAND [ARG...]
 set -euo pipefail

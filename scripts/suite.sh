@@ -5,9 +5,10 @@
 # in it are dropped, and so is the cache of another generator). VEXOTEST_JOBS: how
 # many compilations run at once (unset or empty: one per core). GoogleTest's variables
 # (GTEST_FILTER, GTEST_OUTPUT, ...) and the suite's apply to the run, as the user set
-# them; the report file they or the arguments name is removed first.
+# them; the report file they or the arguments name is removed first. A SIGTERM or SIGINT
+# while it configures or builds stops the build, and the script ends by that signal.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
 source "$root/scripts/common.sh"
 vexotest_clear_report suite.sh "$@"
 vexotest_jobs
@@ -17,8 +18,8 @@ if grep -qs '^VEXOTEST_USE_INSTALLED_LIBRARY:BOOL=ON$' "$root/build/CMakeCache.t
        "stand-ins now (a build folder of its own keeps an installed library's build: see README.md)" >&2
 fi
 vexotest_forget_other_generator suite.sh "$root/build"
-cmake -S "$root" -B "$root/build" -G Ninja -DVEXOTEST_USE_INSTALLED_LIBRARY=OFF \
+vexotest_stoppable suite.sh cmake -S "$root" -B "$root/build" -G Ninja -DVEXOTEST_USE_INSTALLED_LIBRARY=OFF \
       -UVEXO_ROOT -UTAVU_ROOT -UVEXO_LIBRARY -UVEXO_INCLUDE_DIR -UTAVU_LIBRARY -UTAVU_INCLUDE_DIR >/dev/null
-cmake --build "$root/build" -j "$jobs" --target vexotest
+vexotest_stoppable suite.sh cmake --build "$root/build" -j "$jobs" --target vexotest
 bash "$root/scripts/check_loader.sh" "$root/build/vexotest" "$root/build"
 exec "$root/build/vexotest" "$@"

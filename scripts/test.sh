@@ -9,11 +9,12 @@
 # VEXOTEST_JOBS: how many compilations and test programs run at once (unset or
 # empty: one per core). build/ and build-sanitize/ are configured for the
 # stand-ins whatever they held before (another generator's cache included).
-# The variables that steer GoogleTest or the suite (GTEST_*, VEXO_TEST_*) are
+# The variables that steer GoogleTest or the suite (GTEST_*, VEXO_TEST_*, and
+# TESTBRIDGE_TEST_ONLY, TESTBRIDGE_TEST_RUNNER_FAIL_FAST, XML_OUTPUT_FILE) are
 # ignored, and named on standard error when set; the report file GTEST_OUTPUT
-# names is removed first.
+# or XML_OUTPUT_FILE names is removed first.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
 source "$root/scripts/common.sh"
 vexotest_clear_report test.sh
 vexotest_clear_steering test.sh
@@ -25,7 +26,7 @@ standins=(-DVEXOTEST_USE_INSTALLED_LIBRARY=OFF -UVEXO_ROOT -UTAVU_ROOT -UVEXO_LI
 vexotest_forget_other_generator test.sh "$root/build"
 cmake -S "$root" -B "$root/build" -G Ninja "${standins[@]}" >/dev/null
 cmake --build "$root/build" -j "$jobs"
-(cd "$root/build" && bash "$root/scripts/check_loader.sh" "$root/build/vexotest" "$root/build" &&
+(CDPATH= cd -- "$root/build" && bash "$root/scripts/check_loader.sh" "$root/build/vexotest" "$root/build" &&
  ctest --output-on-failure -j "$jobs")
 
 # Installed mode: the stand-ins laid out as a runtime-style install (public
@@ -43,7 +44,7 @@ cmake --build "$root/build-installed" -j "$jobs"
 bash "$root/scripts/check_imports.sh" "$prefix/lib64" \
      "$root/build-installed/vexotest" "$root/build-installed/vexotest_selftest" \
      "$root"/build-installed/programs/*
-(cd "$root/build-installed" && ctest --output-on-failure -j "$jobs")
+(CDPATH= cd -- "$root/build-installed" && ctest --output-on-failure -j "$jobs")
 
 # A run loads the libraries of the prefix the build linked; LD_LIBRARY_PATH
 # naming a folder with libraries of the same names replaces them.
@@ -76,5 +77,5 @@ if [ "${VEXOTEST_SKIP_SANITIZERS:-}" = "" ]; then
   cmake --build "$root/build-sanitize" -j "$jobs"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  (cd "$root/build-sanitize" && ctest --output-on-failure -j "$jobs" -E '^suite$')
+  (CDPATH= cd -- "$root/build-sanitize" && ctest --output-on-failure -j "$jobs" -E '^suite$')
 fi

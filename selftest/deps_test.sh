@@ -7,8 +7,9 @@
 # fails naming what is still missing, with the compiler's own error. The assembler's
 # checks run in the C locale and in C.UTF-8.
 set -euo pipefail
-deps="$(cd "$(dirname "$0")/.." && pwd)/scripts/deps.sh"
+deps="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)/scripts/deps.sh"
 bin="$(mktemp -d)"
+bin="$(CDPATH= cd -- "$bin" && pwd)"  # on PATH: absolute also under a relative TMPDIR
 trap 'rm -rf "$bin"' EXIT
 IFS=: read -r -a dirs <<<"$PATH"
 for dir in "${dirs[@]}"; do

@@ -31,8 +31,11 @@ TEST(LoadedLibraries, OneLineOnlyForAFileThatDiffers) {
     ASSERT_FALSE(loaded.empty());
     char folder_template[] = "/tmp/vexotest_loaded_XXXXXX";
     ASSERT_NE(mkdtemp(folder_template), nullptr);
+    // The loader names the file as it found it: relative to the folder the run started in
+    // under a relative LD_LIBRARY_PATH entry; the link, made in another folder, names it by
+    // its absolute path.
     const std::string link = std::string(folder_template) + "/libvexo.so";
-    ASSERT_EQ(symlink(loaded.c_str(), link.c_str()), 0);
+    ASSERT_EQ(symlink(vexotest::resolved_path(loaded).c_str(), link.c_str()), 0);
     const char* saved = std::getenv("LD_LIBRARY_PATH");
     const std::string saved_value = saved != nullptr ? saved : "";
     unsetenv("LD_LIBRARY_PATH");

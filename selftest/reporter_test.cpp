@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -39,6 +40,19 @@ const std::string kNoCases = std::string(VEXOTEST_PROGRAM_DIR) + "/no_cases";
 const std::string kCrash = std::string(VEXOTEST_PROGRAM_DIR) + "/crash_demo";
 const std::string kShards = std::string(VEXOTEST_PROGRAM_DIR) + "/shard_demo";
 const std::string kSuite = VEXOTEST_BINARY;
+
+// The folder for the self-tests' report files, as an absolute path ending in "/": the
+// programs name a report by its absolute path, also under a relative TMPDIR.
+std::string temp_folder() {
+    std::string folder = testing::TempDir();
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (resolved != nullptr) {
+        folder = resolved;
+        std::free(resolved);
+    }
+    if (folder.empty() || folder.back() != '/') folder += "/";
+    return folder;
+}
 
 struct Scenario {
     std::vector<std::string> args;
@@ -546,7 +560,7 @@ TEST(ProgramEntry, HelpAndUnknownFlags) {
 // Arguments GoogleTest does not know, other than --gtest_ flags, are left as they are and
 // ignored, beside a report file too.
 TEST(ProgramEntry, OtherArgumentsStayIgnored) {
-    const std::string report = testing::TempDir() + "vexotest_other_args_" + std::to_string(getpid()) + ".xml";
+    const std::string report = temp_folder() + "vexotest_other_args_" + std::to_string(getpid()) + ".xml";
     check_scenario(kDemo, {{"--gtest_filter=Basic.Pass", "positional", "--verbose", "-x", "--gtest_output=xml:" + report},
                            "{G}[  PASSED  ]{0} Basic.Pass {D}(#.##s){0}\n",
                            0,
@@ -632,7 +646,7 @@ TEST(ProgramEntry, StopSignalNamesTheRunningCase) {
 // A run that a fatal signal ends writes no XML report: GoogleTest writes it only when the
 // whole run is over.
 TEST(ProgramEntry, FatalSignalLeavesNoXmlReport) {
-    const std::string report = testing::TempDir() + "vexotest_crash_report_" + std::to_string(getpid()) + ".xml";
+    const std::string report = temp_folder() + "vexotest_crash_report_" + std::to_string(getpid()) + ".xml";
     std::remove(report.c_str());
     ProgramRun run = run_program(kCrash, {"--gtest_filter=Crash.Pass", "--gtest_output=xml:" + report});
     EXPECT_EQ(run.status, 0);
@@ -643,6 +657,7 @@ TEST(ProgramEntry, FatalSignalLeavesNoXmlReport) {
 }
 
 // ---- the report file ------------------------------------------------------------------
+
 
 std::string file_text(const std::string& path) {
     std::ifstream in(path);
@@ -658,29 +673,75 @@ bool file_exists(const std::string& path) {
 
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+// A repeated run (--gtest_repeat) writes its report at the end of each iteration: an
+// iteration stopped by a signal or a crash leaves none, not the complete report of the
+// iteration before it.
+TEST(ProgramEntry, StoppedIterationLeavesNoEarlierIterationsReport) {
+    using vexotest_selftest::Interrupt;
+    const std::string report = temp_folder() + "vexotest_repeat_" + std::to_string(getpid()) + ".xml";
+    const struct {
+        const char* filter;
+        std::optional<Interrupt> interrupt;
+        int signal;
+    } cases[] = {
+        {"Crash.Pass:Crash.HangFromSecondRun", Interrupt{"hanging\n", {SIGTERM}}, SIGTERM},
+        {"Crash.Pass:Crash.SegfaultFromSecondRun", std::nullopt, SIGSEGV},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        for (const char* how : {"flag", "GTEST_REPEAT"}) {
+            SCOPED_TRACE(how);
+            std::remove(report.c_str());
+            std::vector<std::string> args{std::string("--gtest_filter=") + c.filter, "--gtest_output=xml:" + report};
+            EnvChanges env;
+            if (std::string(how) == "flag") {
+                args.push_back("--gtest_repeat=3");
+            } else {
+                env["GTEST_REPEAT"] = "3";
+            }
+            const ProgramRun run = run_program(kCrash, args, env, c.interrupt);
+#if defined(__SANITIZE_ADDRESS__)
+            // A sanitizer's own handler may take the fault over, and abort or exit.
+            EXPECT_TRUE(run.signal != 0 || run.status != 0) << run.err;
+#else
+            EXPECT_EQ(run.signal, c.signal) << run.err;
+#endif
+            EXPECT_FALSE(file_exists(report)) << file_text(report);
+        }
+    }
+    // Each iteration that ends writes its report, the last one staying.
+    std::remove(report.c_str());
+    const ProgramRun run =
+        run_program(kCrash, {"--gtest_filter=Crash.Pass", "--gtest_repeat=2", "--gtest_output=xml:" + report});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(file_text(report).find("name=\"Pass\""), std::string::npos) << file_text(report);
+    std::remove(report.c_str());
+}
+
 // A report left by an earlier run is gone before any case runs, so a run that a crash ends
 // leaves no report that reads as the earlier pass; a run that completes writes its own. The
 // path comes from the flag or from GTEST_OUTPUT, for both formats; through a link, the file
 // it names is emptied and the link stays.
 TEST(ProgramEntry, EarlierReportGoneBeforeTheRun) {
-    const std::string base = testing::TempDir() + "vexotest_stale_" + std::to_string(getpid());
+    const std::string base = temp_folder() + "vexotest_stale_" + std::to_string(getpid());
     const struct {
         const char* how;
         std::string path;
-        bool byEnvironment;
+        const char* variable;  // the environment variable that names it; the flag when null
         const char* format;
     } cases[] = {
-        {"xml flag", base + ".xml", false, "xml"},
-        {"json flag", base + ".json", false, "json"},
-        {"GTEST_OUTPUT", base + "_env.xml", true, "xml"},
+        {"xml flag", base + ".xml", nullptr, "xml"},
+        {"json flag", base + ".json", nullptr, "json"},
+        {"GTEST_OUTPUT", base + "_env.xml", "GTEST_OUTPUT", "xml"},
+        {"XML_OUTPUT_FILE", base + "_xml_output_file.xml", "XML_OUTPUT_FILE", "xml"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         const std::string output = std::string(c.format) + ":" + c.path;
         EnvChanges env;
         std::vector<std::string> args;
-        if (c.byEnvironment) {
-            env["GTEST_OUTPUT"] = output;
+        if (c.variable != nullptr) {
+            env[c.variable] = std::string(c.variable) == "XML_OUTPUT_FILE" ? c.path : output;
         } else {
             args.push_back("--gtest_output=" + output);
         }
@@ -718,7 +779,7 @@ TEST(ProgramEntry, EarlierReportGoneBeforeTheRun) {
 // A path ending in "/" is a folder: GoogleTest writes a new file there, named after the
 // program and numbered when that name is taken, and no earlier file in it is touched.
 TEST(ProgramEntry, ReportFolderGetsANewFile) {
-    const std::string folder = testing::TempDir() + "vexotest_reports_" + std::to_string(getpid()) + "/";
+    const std::string folder = temp_folder() + "vexotest_reports_" + std::to_string(getpid()) + "/";
     const std::string first = folder + "crash_demo.xml";
     const std::string second = folder + "crash_demo_1.xml";
     std::remove(first.c_str());
@@ -742,7 +803,7 @@ TEST(ProgramEntry, ReportFolderGetsANewFile) {
 // standard output, not even the header), with the path and the reason on standard error
 // and exit status 1: GoogleTest would find out only after the whole run, and abort.
 TEST(ProgramEntry, UnwritableReportPathStopsTheRun) {
-    const std::string file = testing::TempDir() + "vexotest_not_a_folder_" + std::to_string(getpid());
+    const std::string file = temp_folder() + "vexotest_not_a_folder_" + std::to_string(getpid());
     const std::string folder = file + "_folder";
     write_file(file, "");
     mkdir(folder.c_str(), 0777);
@@ -775,7 +836,16 @@ TEST(ProgramEntry, UnwritableReportPathStopsTheRun) {
     EXPECT_EQ(run.err, "error: cannot write the report file " + folder + " (GTEST_OUTPUT=xml:" + folder +
                            "): it is a folder\n");
     EXPECT_EQ(run.status, 1);
+    // XML_OUTPUT_FILE names the report when neither the flag nor GTEST_OUTPUT does.
+    run = run_program(kDemo, {"--gtest_filter=Basic.Pass"}, {{"XML_OUTPUT_FILE", folder}});
+    EXPECT_EQ(run.err, "error: cannot write the report file " + folder + " (XML_OUTPUT_FILE=" + folder +
+                           "): it is a folder\n");
+    EXPECT_EQ(run.status, 1);
     const std::string good = file + "_good.xml";
+    run = run_program(kDemo, {"--gtest_filter=Basic.Pass"}, {{"XML_OUTPUT_FILE", folder}, {"GTEST_OUTPUT", "xml:" + good}});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    std::remove(good.c_str());
     run = run_program(kDemo, {"--gtest_filter=Basic.Pass", "--gtest_output=xml:" + folder},
                       {{"GTEST_OUTPUT", "xml:" + good}});
     EXPECT_EQ(run.err, "error: cannot write the report file " + folder + " (--gtest_output=xml:" + folder +

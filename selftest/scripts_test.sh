@@ -4,14 +4,16 @@
 # anything else; the variables that steer GoogleTest or the suite, ignored and named by
 # test.sh and by the ctest tests' wrapper (a run under an exported GTEST_FILTER still
 # sees every case); the search roots the install-search checks ignore; a build folder
-# another generator made. Given the build folder, it also runs one of its programs
-# through the wrapper.
+# another generator made; an exported CDPATH; a stop signal sent to suite.sh while it
+# builds. Given the build folder, it also runs one of its programs through the wrapper.
 #   scripts_test.sh [BUILD]
 set -euo pipefail
-src="$(cd "$(dirname "$0")/.." && pwd)"
+src="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
 build="${1:-}"
+# Made absolute: the checks below change folders, and TMPDIR may be relative.
 scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+scratch="$(CDPATH= cd -- "$scratch" && pwd)"
+trap 'rm -rf -- "$scratch"' EXIT
 source "$src/scripts/common.sh"
 failures=0
 fail() {
@@ -52,7 +54,7 @@ EOF
 
 # The report file: the last --gtest_output= argument, else GTEST_OUTPUT; a folder's path
 # (ending in /) and a format other than xml and json name none; no path is test_detail.
-cd "$scratch"
+CDPATH= cd -- "$scratch"
 while IFS='|' read -r environment arguments expected; do
   read -r -a args <<<"$arguments"
   got="$(if [ "$environment" = "<unset>" ]; then unset GTEST_OUTPUT; else export GTEST_OUTPUT="$environment"; fi
@@ -74,7 +76,26 @@ xml:/tmp/r.xml|--gtest_output=xml:/tmp/reports/|
 |--gtest_filter=A.B|
 <unset>|-gtest_output=xml:/tmp/r.xml|
 EOF
-cd "$src"
+# XML_OUTPUT_FILE, a path GoogleTest reads as xml:PATH when GTEST_OUTPUT is unset (set to
+# the empty string, GTEST_OUTPUT asks for no report and still wins).
+while IFS='|' read -r environment xml_output_file arguments expected; do
+  read -r -a args <<<"$arguments"
+  got="$(if [ "$environment" = "<unset>" ]; then unset GTEST_OUTPUT; else export GTEST_OUTPUT="$environment"; fi
+         export XML_OUTPUT_FILE="$xml_output_file"
+         vexotest_report_path "${args[@]}")"
+  [ "$got" = "${expected//@/$scratch}" ] ||
+    fail "report path of GTEST_OUTPUT='$environment', XML_OUTPUT_FILE='$xml_output_file' and '$arguments':" \
+         "'$got', not '${expected//@/$scratch}'"
+done <<'EOF'
+<unset>|/tmp/b.xml||/tmp/b.xml
+<unset>|b.xml||@/b.xml
+<unset>|/tmp/reports/||
+<unset>|||
+json:/tmp/r.json|/tmp/b.xml||/tmp/r.json
+|/tmp/b.xml||
+<unset>|/tmp/b.xml|--gtest_output=json:/tmp/f.json|/tmp/f.json
+EOF
+CDPATH= cd -- "$src"
 
 # Removing it: a file goes, the file a link names is emptied and the link stays, a
 # folder stays, and the file GTEST_OUTPUT names stays when an argument names another.
@@ -96,11 +117,13 @@ GTEST_OUTPUT="xml:$report" vexotest_clear_report check --gtest_output="xml:$scra
 # suite.sh and test.sh remove it before anything else: here a VEXOTEST_JOBS they refuse
 # stops them before they build.
 for script in suite test; do
-  for how in flag variable; do
+  for how in flag variable XML_OUTPUT_FILE; do
     echo "an earlier run: everything passed" >"$report"
     status=0
     if [ "$how" = flag ] && [ "$script" = suite ]; then
       VEXOTEST_JOBS=none bash "$src/scripts/$script.sh" --gtest_output="xml:$report" 2>/dev/null || status=$?
+    elif [ "$how" = XML_OUTPUT_FILE ]; then
+      XML_OUTPUT_FILE="$report" VEXOTEST_JOBS=none bash "$src/scripts/$script.sh" 2>/dev/null || status=$?
     else
       GTEST_OUTPUT="xml:$report" VEXOTEST_JOBS=none bash "$src/scripts/$script.sh" 2>/dev/null || status=$?
     fi
@@ -120,11 +143,16 @@ err="$(GTEST_FILTER=One.Case VEXOTEST_JOBS=none bash "$src/scripts/suite.sh" 2>&
 # The steering variables: unset for the project's own runs, each named (an empty value
 # counts as set); nothing said when none is set.
 err="$(export GTEST_FILTER=One.Case GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=1 GTEST_REPEAT=3 \
-              GTEST_ALSO_RUN_DISABLED_TESTS=1 VEXO_TEST_NO_SKIP_LIST= VEXO_TEST_PLAIN_OUTPUT=1
+              GTEST_ALSO_RUN_DISABLED_TESTS=1 VEXO_TEST_NO_SKIP_LIST= VEXO_TEST_PLAIN_OUTPUT=1 \
+              TESTBRIDGE_TEST_ONLY='HandleTest.*' TESTBRIDGE_TEST_RUNNER_FAIL_FAST=1 XML_OUTPUT_FILE=/tmp/r.xml \
+              TESTBRIDGE_OTHER=kept XML_OUTPUT_FILES=kept
        vexotest_clear_steering check 2>&1 >/dev/null
-       env | grep -E '^(GTEST_|VEXO_TEST_)' | sed 's/^/left: /' || true)"
+       env | grep -E '^(GTEST_|VEXO_TEST_|TESTBRIDGE_|XML_OUTPUT_FILE)' | grep -v '=kept$' | sed 's/^/left: /' || true
+       [ "${TESTBRIDGE_OTHER-}${XML_OUTPUT_FILES-}" = keptkept ] || echo "left: not kept")"
 for setting in "GTEST_FILTER='One.Case'" "GTEST_TOTAL_SHARDS='4'" "GTEST_SHARD_INDEX='1'" "GTEST_REPEAT='3'" \
-               "GTEST_ALSO_RUN_DISABLED_TESTS='1'" "VEXO_TEST_NO_SKIP_LIST=''" "VEXO_TEST_PLAIN_OUTPUT='1'"; do
+               "GTEST_ALSO_RUN_DISABLED_TESTS='1'" "VEXO_TEST_NO_SKIP_LIST=''" "VEXO_TEST_PLAIN_OUTPUT='1'" \
+               "TESTBRIDGE_TEST_ONLY='HandleTest.*'" "TESTBRIDGE_TEST_RUNNER_FAIL_FAST='1'" \
+               "XML_OUTPUT_FILE='/tmp/r.xml'"; do
   [[ "$err" == "check: ignoring "*"$setting"* ]] || fail "the ignored variables do not name $setting: $err"
 done
 [[ "$err" != *"left: "* ]] || fail "steering variables left for the runs: $err"
@@ -140,10 +168,15 @@ grep -qF "ctest test t: ignoring GTEST_FILTER='One.Case', VEXO_TEST_PLAIN_OUTPUT
   fail "run_clean.sh did not name what it ignored: $(cat "$scratch/wrapper.err")"
 if [ -n "$build" ] && [ -x "$build/programs/reporter_demo" ]; then
   all="$("$build/programs/reporter_demo" --gtest_list_tests)"
-  got="$(GTEST_FILTER=Basic.Pass bash "$src/scripts/run_clean.sh" t -- "$build/programs/reporter_demo" \
-         --gtest_list_tests 2>/dev/null)"
-  [ "$got" = "$all" ] && [ "$(grep -c '^  ' <<<"$all")" -gt 1 ] ||
-    fail "a program run through run_clean.sh under GTEST_FILTER=Basic.Pass lists: $got"
+  for variable in GTEST_FILTER TESTBRIDGE_TEST_ONLY; do
+    got="$(env "$variable=Basic.Pass" bash "$src/scripts/run_clean.sh" t -- "$build/programs/reporter_demo" \
+           --gtest_list_tests 2>/dev/null)"
+    [ "$got" = "$all" ] && [ "$(grep -c '^  ' <<<"$all")" -gt 1 ] ||
+      fail "a program run through run_clean.sh under $variable=Basic.Pass lists: $got"
+  done
+  XML_OUTPUT_FILE="$scratch/bazel.xml" bash "$src/scripts/run_clean.sh" t -- "$build/programs/reporter_demo" \
+    --gtest_filter=Basic.Pass >/dev/null 2>&1 || fail "Basic.Pass through run_clean.sh failed"
+  [ ! -e "$scratch/bazel.xml" ] || fail "a program run through run_clean.sh wrote the report XML_OUTPUT_FILE names"
 fi
 
 # The install-search checks run without the user's CMAKE_PREFIX_PATH and roots.
@@ -169,6 +202,51 @@ if command -v make >/dev/null 2>&1; then
   [ -z "$err" ] && [ -f "$scratch/made/CMakeCache.txt" ] || fail "a Ninja folder's cache was touched: $err"
 fi
 
+# An exported CDPATH (here with a folder that also holds scripts/ first) changes neither
+# the folder the scripts find themselves in nor what they print: run by a relative path,
+# each gets as far as the VEXOTEST_JOBS it refuses.
+mkdir -p "$scratch/decoy/scripts"
+for script in scripts/suite.sh scripts/test.sh .ci/run; do
+  status=0
+  err="$(CDPATH= cd -- "$src" && CDPATH="$scratch/decoy:." VEXOTEST_JOBS=none bash "$script" 2>&1)" || status=$?
+  [ "$status" -eq 2 ] && [[ "$err" == *"VEXOTEST_JOBS must be"* ]] ||
+    fail "$script under CDPATH: status $status, $err"
+done
+
+# A SIGTERM or SIGINT sent to suite.sh while it builds stops the build and what it started
+# (a fake cmake on PATH that builds by waiting, with a child of its own), says so, and
+# ends by the signal.
+mkdir -p "$scratch/bin"
+cat >"$scratch/bin/cmake" <<EOF
+#!/usr/bin/env bash
+[ "\$1" = --build ] || exit 0
+sleep 60 &
+echo "\$\$ \$!" >"$scratch/building"
+wait
+EOF
+chmod +x "$scratch/bin/cmake"
+for signal in TERM INT; do
+  rm -f "$scratch/building"
+  PATH="$scratch/bin:$PATH" env --default-signal="$signal" bash "$src/scripts/suite.sh" \
+    2>"$scratch/suite.err" >/dev/null &
+  suite=$!
+  # suite.sh first runs deps.sh, which builds a small program: slow on a loaded machine.
+  for _ in $(seq 1200); do [ -s "$scratch/building" ] && break; sleep 0.1; done
+  read -r fake_build fake_child <"$scratch/building" || true
+  kill -s "$signal" "$suite"
+  status=0
+  wait "$suite" || status=$?
+  sleep 0.2
+  left=""
+  for pid in $fake_build $fake_child; do
+    if kill -0 "$pid" 2>/dev/null; then left+=" $pid"; kill "$pid" 2>/dev/null || true; fi
+  done
+  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] && [ -z "$left" ] &&
+    grep -qF "suite.sh: stopped by SIG$signal: stopping 'cmake --build" "$scratch/suite.err" ||
+    fail "suite.sh sent SIG$signal while it builds: status $status, still running:${left:- none}," \
+         "said: $(cat "$scratch/suite.err")"
+done
+
 if [ "$failures" -ne 0 ]; then exit 1; fi
 echo "scripts: VEXOTEST_JOBS, the report file removed first, the steering variables and search roots" \
-     "ignored and named, another generator's cache cleared"
+     "ignored and named, another generator's cache cleared, CDPATH, a stop signal during the build"

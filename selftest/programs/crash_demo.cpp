@@ -1,6 +1,6 @@
 // Cases that end the process with a fatal signal, for the self-tests of the crash notice:
 // the suite's own entry point (included below) over a passing case, cases that crash, and
-// one that hangs until a signal stops it.
+// one that hangs until a signal stops it, and cases that do so only in a repeated run.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -30,6 +30,21 @@ TEST(Crash, Hang) {
     static const char started[] = "hanging\n";
     ASSERT_EQ(write(STDERR_FILENO, started, sizeof(started) - 1), static_cast<ssize_t>(sizeof(started) - 1));
     for (;;) pause();
+}
+
+// Cases that pass in a run's first iteration (--gtest_repeat) and, from the second on,
+// hang as Hang does or fault as Segfault does.
+TEST(Crash, HangFromSecondRun) {
+    static int runs = 0;
+    if (++runs == 1) return;
+    static const char started[] = "hanging\n";
+    ASSERT_EQ(write(STDERR_FILENO, started, sizeof(started) - 1), static_cast<ssize_t>(sizeof(started) - 1));
+    for (;;) pause();
+}
+
+TEST(Crash, SegfaultFromSecondRun) {
+    static int runs = 0;
+    if (++runs > 1) store_through_null();
 }
 
 class CrashParam : public testing::TestWithParam<int> {};
