@@ -35,15 +35,18 @@ inline volatile std::sig_atomic_t caseLength = 0;
 inline struct sigaction previous[kSignalCount];
 
 // The call that was running, as the line names it after the case: none, the case's own
-// call (ownCall, written when the case starts), or a further call (furtherCall, written
-// before the kind is set, so the handler never reads a half-written text). ownCallMade
-// is set at the case's first call: a later call outside a further call is not named.
+// call (ownCall, written when the case starts), or a further call (its name in
+// furtherCall, and the suite's line that makes it, written before the kind is set, so the
+// handler never reads a half-written name). ownCallMade is set at the case's first call:
+// a later call outside a further call is not named.
 enum RunningCall : int { kNoCall = 0, kOwnCall = 1, kFurtherCall = 2 };
 constexpr std::size_t kCallCapacity = 1024;
 inline char ownCall[kCallCapacity];
 inline std::size_t ownCallLength = 0;
 inline char furtherCall[kCallCapacity];
 inline std::size_t furtherCallLength = 0;
+inline const char* furtherCallFile = "";
+inline int furtherCallLine = 0;
 inline volatile std::sig_atomic_t runningCall = kNoCall;
 inline bool ownCallMade = false;
 
@@ -81,6 +84,18 @@ inline void write_text(const char* text, std::size_t length) {
 
 inline void write_text(const char* text) { write_text(text, std::strlen(text)); }
 
+// A line number, in decimal.
+inline void write_number(int value) {
+    char digits[16];
+    std::size_t at = sizeof(digits);
+    unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+    do {
+        digits[--at] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0 && at > 0);
+    write_text(digits + at, sizeof(digits) - at);
+}
+
 inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
     const std::size_t length = static_cast<std::size_t>(caseLength);
     write_text("\nfatal ");
@@ -90,7 +105,15 @@ inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
         write_text(caseName, length);
         const std::sig_atomic_t call = runningCall;
         if (call == kOwnCall) write_text(ownCall, ownCallLength);
-        if (call == kFurtherCall) write_text(furtherCall, furtherCallLength);
+        if (call == kFurtherCall) {
+            write_text(", in further call \"");
+            write_text(furtherCall, furtherCallLength);
+            write_text("\" (");
+            write_text(furtherCallFile);
+            write_text(":");
+            write_number(furtherCallLine);
+            write_text(")");
+        }
     } else {
         write_text(" outside any case");
     }
@@ -161,8 +184,9 @@ public:
         using namespace fatal_signal_detail;
         ownCallMade = true;
         runningCall = kNoCall;
-        furtherCallLength = copy_text(furtherCall, ", in further call \"" + name + "\" (" + file + ":" +
-                                                           std::to_string(line) + ")");
+        furtherCallLength = copy_text(furtherCall, name);
+        furtherCallFile = file;
+        furtherCallLine = line;
         std::atomic_signal_fence(std::memory_order_seq_cst);
         runningCall = kFurtherCall;
     }
