@@ -18,6 +18,8 @@
 #include <tavu_runtime.h>
 #include <vexo.h>
 
+#include "framework/fatal_signal.hpp"
+
 #include "framework/status_param.hpp"
 
 namespace vexotest {
@@ -57,16 +59,23 @@ public:
         if (handle_ != nullptr) vexoDestroy(handle_, backend_);
     }
 
-    vexoHandle_t get() const { return handle_; }
+    // The handle, for a library call: the case's first such call is its own
+    // call, which a crash notice names until the stream is waited for.
+    vexoHandle_t get() const {
+        note_call_through_handle();
+        return handle_;
+    }
 
     // Waits for the work the library queued on the handle's stream (Tavu
     // backend); nothing to wait for on the host backend.
     void sync() const {
-        if (backend_ != VEXO_TAVU_BACKEND) return;
-        vexoAcceleratorQueue_t stream = nullptr;
-        if (vexoGetStream(handle_, &stream) != vexoStatusSuccess)
-            throw std::runtime_error("vexoGetStream failed");
-        VEXO_TEST_TAVU_CHECK(tavuStreamSynchronize(stream));
+        if (backend_ == VEXO_TAVU_BACKEND) {
+            vexoAcceleratorQueue_t stream = nullptr;
+            if (vexoGetStream(handle_, &stream) != vexoStatusSuccess)
+                throw std::runtime_error("vexoGetStream failed");
+            VEXO_TEST_TAVU_CHECK(tavuStreamSynchronize(stream));
+        }
+        end_own_call();
     }
 
 private:

@@ -203,13 +203,59 @@ testing::AssertionResult compare_voxel_roi(const T* actual, const T* reference, 
     return mismatches.result();
 }
 
+// The slot layout of the per-image results the running case compares, where
+// the case's owner notes it for as long as it lives (one slot per image, or
+// four: three channels and the three together): compare_reduction then names
+// each failing slot's image and channel after it, "[4] (image 1, channel
+// 0)", "[7] (image 1, all channels)". An array of another length is located
+// by its slots alone.
+class ReductionSlotNames {
+public:
+    ReductionSlotNames(std::size_t stride, std::size_t length)
+        : previousStride_(stride_()), previousLength_(length_()) {
+        stride_() = stride;
+        length_() = length;
+    }
+    ~ReductionSlotNames() {
+        stride_() = previousStride_;
+        length_() = previousLength_;
+    }
+    ReductionSlotNames(const ReductionSlotNames&) = delete;
+    ReductionSlotNames& operator=(const ReductionSlotNames&) = delete;
+
+    // " (image n, channel c)" or " (image n, all channels)" for slot i of an
+    // array of `length` results, "" where no layout of that length is noted.
+    static std::string of_slot(std::size_t i, std::size_t length) {
+        const std::size_t stride = stride_();
+        if (stride == 0 || length != length_()) return "";
+        const std::size_t channel = i % stride;
+        return " (image " + std::to_string(i / stride) + ", " +
+               (stride == 4 && channel == 3 ? std::string("all channels") : "channel " + std::to_string(channel)) +
+               ")";
+    }
+
+private:
+    static std::size_t& stride_() {
+        static std::size_t stride = 0;
+        return stride;
+    }
+    static std::size_t& length_() {
+        static std::size_t length = 0;
+        return length;
+    }
+    std::size_t previousStride_;
+    std::size_t previousLength_;
+};
+
 // Compares a per-image result array slot by slot with the expected values;
 // reads exactly golden.size() elements of `actual`.
 template <class T>
 testing::AssertionResult compare_reduction(const T* actual, const std::vector<double>& golden, Bound bound) {
     Mismatches mismatches(bound);
-    for (std::size_t i = 0; i < golden.size(); ++i)
-        mismatches.check(to_double(actual[i]), golden[i], [i] { return "[" + std::to_string(i) + "]"; });
+    const std::size_t length = golden.size();
+    for (std::size_t i = 0; i < length; ++i)
+        mismatches.check(to_double(actual[i]), golden[i],
+                         [i, length] { return "[" + std::to_string(i) + "]" + ReductionSlotNames::of_slot(i, length); });
     return mismatches.result();
 }
 

@@ -205,10 +205,10 @@ inline std::string config_name(const TestConfig& c) {
            layouts + "_" + roi_name(c.roi) + "_" + size_name(c.size);
 }
 
-// A float as a case-name token: the "%f" text with trailing fractional zeros
-// (and a bare point) dropped, "." written "p" and "-" written "n".
-// 1.75 -> "1p75", 100 -> "100", -0.5 -> "n0p5", -0.0 -> "n0".
-inline std::string num_token(float v) {
+// A float as a message gives it, with the digits of its case-name token: the
+// "%f" text with trailing fractional zeros (and a bare point) dropped.
+// 0.4f -> "0.4", 100 -> "100", -0.5 -> "-0.5".
+inline std::string num_text(float v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%f", static_cast<double>(v));
     std::string text = buf;
@@ -216,6 +216,13 @@ inline std::string num_token(float v) {
         while (!text.empty() && text.back() == '0') text.pop_back();
         if (!text.empty() && text.back() == '.') text.pop_back();
     }
+    return text;
+}
+
+// A float as a case-name token: num_text with "." written "p" and "-"
+// written "n". 1.75 -> "1p75", 100 -> "100", -0.5 -> "n0p5", -0.0 -> "n0".
+inline std::string num_token(float v) {
+    std::string text = num_text(v);
     for (char& ch : text) {
         if (ch == '.') ch = 'p';
         else if (ch == '-') ch = 'n';

@@ -299,8 +299,8 @@ void per_image_reference_further_call(ImageCase<T>& c, DType dt, Bound bound, co
 // then sets the images' own values. known(i) may hand the output of a call
 // already made with image i's values and region given to every image (nullptr
 // otherwise), which is used instead of running it again.
-// A run the library refuses ends the expected output there, with one fatal
-// failure that names that run; no later image is run.
+// A run the library refuses ends the expected output there; no later image is
+// run, and the further-call step reports the refusal (expected_run_refused).
 template <typename T, typename Uniform, typename Call, typename Known>
 std::vector<T> library_per_image_expected(ImageCase<T>& c, const std::vector<VexotROI>& rois, Uniform uniform,
                                           Call call, Known known) {
@@ -317,8 +317,12 @@ std::vector<T> library_per_image_expected(ImageCase<T>& c, const std::vector<Vex
         c.restore();
         const VexoStatus status = call();
         refused = status != VEXO_SUCCESS;
-        if (refused) c.handle.sync();
-        ASSERT_EQ(status, VEXO_SUCCESS) << "the library's run with image " << i << "'s values given to every image";
+        if (refused) {
+            c.handle.sync();
+            expected_run_refused(status, "the run of its expected output with image " + std::to_string(i) +
+                                                 "'s values given to every image");
+            return;
+        }
         c.finish();
         std::copy(c.actual.begin(), c.actual.end(), out);
     });
@@ -348,12 +352,13 @@ template <typename Call>
 void refused_further_call(const Resembled& resembled, Handed& arguments, VexoHandle& handle, Call call,
                           const CallName& what) {
     if (any_behaviour_listed(resembled.case_names())) return;
+    const FurtherCallNotice notice(what.name(), what.file(), what.line());
     arguments.restore();
     const VexoStatus status = call();
     handle.sync();
     if (status == VEXO_SUCCESS)
-        ADD_FAILURE_AT(what.file(), what.line()) << what.name() << ": " << running_entry_point()
-                                                 << " returned VEXO_SUCCESS";
+        ADD_FAILURE_AT(what.file(), what.line()) << "further call \"" << what.name() << "\": "
+                                                 << running_entry_point() << " returned VEXO_SUCCESS, not a refusal";
 }
 
 // ---- second values of further calls ------------------------------------------

@@ -1,7 +1,9 @@
-// The library entry point each suite's further calls are made through,
-// by the suite's fixture: what a further call the library refuses names in
-// its failure. The morphology suites call the host backend through an entry
-// point of its own.
+// The library entry point each suite's calls are made through, by the
+// suite's fixture: what a further call the library refuses names in its
+// failure, and what a crash in the case's own call names. The morphology
+// suites call the host backend through an entry point of its own. A
+// self-test ties every row to a registered suite whose file calls that entry
+// point, and every suite file that calls an entry point to its rows.
 #pragma once
 
 #include <cstring>
@@ -36,8 +38,11 @@ inline constexpr SuiteEntryPoint kSuiteEntryPoints[] = {
         {"ColorCastTest", "vexot_color_cast", "vexot_color_cast"},
         {"ColorJitterTest", "vexot_color_jitter", "vexot_color_jitter"},
         {"ColorTemperatureTest", "vexot_color_temperature", "vexot_color_temperature"},
+        {"ColorToGreyscaleTest", "vexot_color_to_greyscale", "vexot_color_to_greyscale"},
         {"ColorTwistTest", "vexot_color_twist", "vexot_color_twist"},
+        {"ConcatTest", "vexot_concat", "vexot_concat"},
         {"ContrastTest", "vexot_contrast", "vexot_contrast"},
+        {"CopyTest", "vexot_copy", "vexot_copy"},
         {"CropAndPatchTest", "vexot_crop_and_patch", "vexot_crop_and_patch"},
         {"CropMirrorNormalizeTest", "vexot_crop_mirror_normalize", "vexot_crop_mirror_normalize"},
         {"CropTest", "vexot_crop", "vexot_crop"},
@@ -69,6 +74,8 @@ inline constexpr SuiteEntryPoint kSuiteEntryPoints[] = {
         {"JitterTest", "vexot_jitter", "vexot_jitter"},
         {"JpegCompressionDistortionTest", "vexot_jpeg_compression_distortion", "vexot_jpeg_compression_distortion"},
         {"LensCorrectionTest", "vexot_lens_correction", "vexot_lens_correction"},
+        {"Log1pTest", "vexot_log1p", "vexot_log1p"},
+        {"LogTest", "vexot_log", "vexot_log"},
         {"LutTest", "vexot_lut", "vexot_lut"},
         {"MagnitudeTest", "vexot_magnitude", "vexot_magnitude"},
         {"MedianFilterTest", "vexot_median_filter", "vexot_median_filter"},
@@ -96,16 +103,27 @@ inline constexpr SuiteEntryPoint kSuiteEntryPoints[] = {
         {"SolarizeTest", "vexot_solarize", "vexot_solarize"},
         {"SpatterTest", "vexot_spatter", "vexot_spatter"},
         {"SubtractScalarTest", "vexot_subtract_scalar", "vexot_subtract_scalar"},
+        {"TensorAddTensorTest", "vexot_tensor_add_tensor", "vexot_tensor_add_tensor"},
+        {"TensorAndTensorTest", "vexot_tensor_and_tensor", "vexot_tensor_and_tensor"},
+        {"TensorDivideTensorTest", "vexot_tensor_divide_tensor", "vexot_tensor_divide_tensor"},
         {"TensorMaxTest", "vexot_tensor_max", "vexot_tensor_max"},
         {"TensorMeanTest", "vexot_tensor_mean", "vexot_tensor_mean"},
         {"TensorMinTest", "vexot_tensor_min", "vexot_tensor_min"},
+        {"TensorMultiplyTensorTest", "vexot_tensor_multiply_tensor", "vexot_tensor_multiply_tensor"},
+        {"TensorOrTensorTest", "vexot_tensor_or_tensor", "vexot_tensor_or_tensor"},
         {"TensorStddevTest", "vexot_tensor_stddev", "vexot_tensor_stddev"},
+        {"TensorSubtractTensorTest", "vexot_tensor_subtract_tensor", "vexot_tensor_subtract_tensor"},
         {"TensorSumTest", "vexot_tensor_sum", "vexot_tensor_sum"},
+        {"TensorXorTensorTest", "vexot_tensor_xor_tensor", "vexot_tensor_xor_tensor"},
         {"ThresholdTest", "vexot_threshold", "vexot_threshold"},
+        {"TransposeTest", "vexot_transpose", "vexot_transpose"},
         {"VignetteTest", "vexot_vignette", "vexot_vignette"},
         {"WarpAffineTest", "vexot_warp_affine", "vexot_warp_affine"},
         {"WarpPerspectiveTest", "vexot_warp_perspective", "vexot_warp_perspective"},
         {"WaterTest", "vexot_water", "vexot_water"},
+        {"YuvToRgbCubicVTest", "vexot_yuv_to_rgb_cubic_v", "vexot_yuv_to_rgb_cubic_v"},
+        {"YuvToRgbLinearVTest", "vexot_yuv_to_rgb_linear_v", "vexot_yuv_to_rgb_linear_v"},
+        {"YuvToRgbTest", "vexot_yuv_to_rgb", "vexot_yuv_to_rgb"},
 };
 
 // The entry point of the running case's further calls, or "the library" for

@@ -537,12 +537,38 @@ inline int fatal_failures_so_far() {
     return fatal;
 }
 
+// A library run that a further call's expected output is made of (an
+// effect with no CPU reference) and that the library refuses: the step
+// reports it as it reports a refusal of the call itself, at the suite's line,
+// naming the call and the entry point, and ends. `run` says which run it was.
+struct ExpectedRunRefusal {
+    VexoStatus status = VEXO_SUCCESS;
+    std::string run;
+};
+namespace further_call_detail {
+inline std::optional<ExpectedRunRefusal>* expectedRunRefusal = nullptr;
+}  // namespace further_call_detail
+
+// Records the refusal of a run of the expected output of the running further
+// call (the first one only); outside a further call it fails the case here.
+inline void expected_run_refused(VexoStatus status, const std::string& run) {
+    std::optional<ExpectedRunRefusal>* slot = further_call_detail::expectedRunRefusal;
+    if (slot == nullptr) {
+        ADD_FAILURE() << run << ": " << running_entry_point() << " returned " << testing::PrintToString(status)
+                      << ", not VEXO_SUCCESS";
+        return;
+    }
+    if (!slot->has_value()) *slot = ExpectedRunRefusal{status, run};
+}
+
 // The further-call step, on the case's own copies:
 // 1. left out (nothing is called, nothing compared) while the skip list lists
 //    a case it resembles;
 // 2. the case's arguments handed afresh, then expected() (which may itself
 //    call the library: an expected output made of the library's own runs);
-//    a fatal failure that expected() records ends the step;
+//    a fatal failure that expected() records ends the step, and so does a
+//    library run of the expected output that the library refuses
+//    (expected_run_refused), reported as in 5;
 // 3. the destination start, apart from the expected output: a start that
 //    already passes the comparison fails the case and ends the step (the
 //    call could not fail it);
@@ -557,16 +583,31 @@ inline int fatal_failures_so_far() {
 // Every failure the step reports itself is placed at the suite's line that
 // makes the call (what.file(), what.line()) and begins with the call's name,
 // so that a clipped report keeps both; failures recorded inside expected()
-// or the copies carry the name as their trace. Returns what the destination
+// or the copies carry the name as their trace. A fatal signal while the step
+// runs names the call (FurtherCallNotice). Returns what the destination
 // held after the call, or nothing where the step ended before reading it.
 template <typename T, typename E, typename Expected, typename Call>
 std::optional<std::vector<T>> further_call(const Resembled& resembled, const CallTarget<T, E>& target,
                                            Expected expected, Call call, const CallName& what) {
     if (any_behaviour_listed(resembled.case_names())) return std::nullopt;
+    const FurtherCallNotice notice(what.name(), what.file(), what.line());
     std::optional<testing::ScopedTrace> trace(std::in_place, what.file(), what.line(), what.name());
     if (target.arguments != nullptr) target.arguments->restore();
     const int fatalBefore = fatal_failures_so_far();
+    std::optional<ExpectedRunRefusal> refusal;
+    std::optional<ExpectedRunRefusal>* const outerRefusal = further_call_detail::expectedRunRefusal;
+    further_call_detail::expectedRunRefusal = &refusal;
     const E golden = expected();
+    further_call_detail::expectedRunRefusal = outerRefusal;
+    if (refusal) {
+        trace.reset();
+        [&] {
+            GTEST_FAIL_AT(what.file(), what.line())
+                << "further call \"" << what.name() << "\": " << running_entry_point() << " returned "
+                << testing::PrintToString(refusal->status) << ", not VEXO_SUCCESS, in " << refusal->run;
+        }();
+        return std::nullopt;
+    }
     if (fatal_failures_so_far() != fatalBefore) return std::nullopt;
     const std::vector<T> start = target.apart(golden);
     bool startPasses = false;

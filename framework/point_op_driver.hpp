@@ -376,7 +376,7 @@ void point_further_calls(PointOpCase<T>& c, const PointOp<T, P>& ops, const P& v
     for (const P& v : further) {
         if (testing::Test::HasFatalFailure()) return;
         point_further_call(c, ops, value, std::vector<P>(c.cfg.size.n, v),
-                           CallName("further call with " + case_name_of(c.cfg, v), site));
+                           CallName("every image with " + v.name(), site));
     }
     if (!testing::Test::HasFatalFailure()) point_call_with_odd_images_varied(c, ops, value, other, site);
 }

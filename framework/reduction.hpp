@@ -116,7 +116,8 @@ struct StatisticsCase : StatisticsInputs<Tin>, Handed {
           src(cfg.backend, this->bytes),
           out(cfg.backend, this->outLen),
           handle(cfg.backend, cfg.size.n),
-          desc(this->inputDesc) {
+          desc(this->inputDesc),
+          slotNames(reduction_stride(this->inputDesc), this->outLen) {
         src.write(this->input.data(), this->bytes);
         for (std::size_t i = 0; i < this->outLen; ++i) out[i] = Tout(0);
     }
@@ -138,6 +139,7 @@ struct StatisticsCase : StatisticsInputs<Tin>, Handed {
     PinnedArray<Tout> out;           // the library writes its results here
     VexoHandle handle;
     VexotDesc desc;                  // handed to the library
+    ReductionSlotNames slotNames;    // mismatches name each slot's image and channel
 };
 
 // What a statistics case's own call is handed, and what its own comparison

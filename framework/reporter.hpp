@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -165,13 +166,26 @@ public:
     }
 
     // Prints the non-empty lines of `message`, indented, at most kMaxFailureDetailLines of
-    // them, and a note when text was left out.
+    // them, and a note when text was left out. A message of more lines keeps its last one
+    // after the note (the text a suite streams after a comparison's long report).
     static void print_clipped(const char* message) {
         if (message == nullptr) return;
         const std::string text(message);
+        std::size_t lines = 0;
+        std::size_t lastFrom = 0;
+        for (std::size_t from = 0; from < text.size();) {
+            const std::size_t nl = std::min(text.find('\n', from), text.size());
+            if (nl > from) {
+                ++lines;
+                lastFrom = from;
+            }
+            from = nl + 1;
+        }
+        const bool keepLast = lines > kMaxFailureDetailLines;
+        const std::size_t limit = keepLast ? kMaxFailureDetailLines - 1 : kMaxFailureDetailLines;
         std::size_t pos = 0;
         std::size_t printed = 0;
-        while (pos < text.size() && printed < kMaxFailureDetailLines) {
+        while (pos < text.size() && printed < limit) {
             const std::size_t nl = text.find('\n', pos);
             const std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
             if (!line.empty()) {
@@ -184,9 +198,10 @@ public:
             }
             pos = nl + 1;
         }
-        if (printed == kMaxFailureDetailLines && pos < text.size()) {
+        if (printed == limit && pos < text.size()) {
             std::printf("     %s\n", dim("... (truncated)").c_str());
         }
+        if (keepLast) std::printf("     %s\n", text.substr(lastFrom, text.find('\n', lastFrom) - lastFrom).c_str());
     }
 
     // The first non-empty skip message's first line, without the skip list's prefix.

@@ -211,6 +211,15 @@ TEST(FrameworkCaseNames, NumToken) {
     for (const Row& r : rows) EXPECT_EQ(num_token(r.v), r.token) << r.token;
 }
 
+// A float in a message has the digits of its token, with its own point and sign.
+TEST(FrameworkCaseNames, NumText) {
+    const struct {
+        float v;
+        const char* text;
+    } rows[] = {{0.4f, "0.4"}, {0.6f, "0.6"}, {100.f, "100"}, {-0.5f, "-0.5"}, {0.f, "0"}, {1.75f, "1.75"}};
+    for (const auto& r : rows) EXPECT_EQ(num_text(r.v), r.text) << r.text;
+}
+
 // ---- N-d case lists and names -----------------------------------------------
 
 TEST(FrameworkNdCases, FixedShapesAndOperandShapes) {

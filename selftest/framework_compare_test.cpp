@@ -445,6 +445,28 @@ TEST(FrameworkReduction, CompareBySlot) {
     EXPECT_EQ(std::string(r.message()),
               "1 of 8 values exceeded tolerance:\n  at [5]: actual=6.5 reference=6 diff=0.5 tolerance=0.25");
 
+    // Where the case notes its slot layout, a failing slot also names its image and
+    // channel, or the three channels together; an array of another length keeps the
+    // slots alone.
+    {
+        const ReductionSlotNames threeChannels(4, 8);
+        std::vector<float> off = actual;
+        off[4] = 9;
+        off[7] = 1;
+        EXPECT_EQ(std::string(compare_reduction<float>(off.data(), golden, 0.25).message()),
+                  "3 of 8 values exceeded tolerance:\n  at [4] (image 1, channel 0): actual=9 reference=5 diff=4 "
+                  "tolerance=0.25\n  at [5] (image 1, channel 1): actual=6.5 reference=6 diff=0.5 tolerance=0.25\n"
+                  "  at [7] (image 1, all channels): actual=1 reference=8 diff=7 tolerance=0.25");
+        EXPECT_EQ(std::string(compare_reduction<float>(actual.data() + 4, {5, 6, 7, 8}, 0.25).message()),
+                  "1 of 4 values exceeded tolerance:\n  at [1]: actual=6.5 reference=6 diff=0.5 tolerance=0.25");
+        const ReductionSlotNames oneChannel(1, 2);
+        EXPECT_EQ(std::string(compare_reduction<float>(actual.data() + 4, {5, 6}, 0.25).message()),
+                  "1 of 2 values exceeded tolerance:\n  at [1] (image 1, channel 0): actual=6.5 reference=6 diff=0.5 "
+                  "tolerance=0.25");
+    }
+    EXPECT_EQ(std::string(compare_reduction<float>(actual.data(), golden, 0.25).message()),
+              "1 of 8 values exceeded tolerance:\n  at [5]: actual=6.5 reference=6 diff=0.5 tolerance=0.25");
+
     // 64-bit sums are compared through their nearest double.
     const unsigned long long big = (1ULL << 53) + 1;
     EXPECT_TRUE(compare_reduction<unsigned long long>(&big, {9007199254740992.0}, 0.0));

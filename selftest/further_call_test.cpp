@@ -13,6 +13,7 @@
 
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 #include "framework/intensity.hpp"
 #include "framework/tensor_setup.hpp"
@@ -263,6 +264,80 @@ TEST(FurtherCallReport, RefusedCallNamesItOnce) {
     EXPECT_EQ(printed_lines(part.summary()),
               (std::vector<std::string>{"Failed", "further call \"odd images turned by 90 degrees\": the library "
                                                   "returned VEXO_ERROR_INVALID_ARGUMENTS, not VEXO_SUCCESS"}));
+}
+
+// An expected output made of library runs (an effect with no CPU reference)
+// whose run for image 1 the library refuses: one fatal failure at the line
+// that makes the further call, in the form of a refused call, naming the call,
+// the entry point and the run; no later run and not the call itself is made.
+TEST(FurtherCallReport, RefusedRunOfTheExpectedOutputNamesTheCall) {
+    const TestConfig cfg{VEXO_HOST_BACKEND, DType::U8, Layout::PKD3, Layout::PKD3, Roi::Full, Size{3, 2, 2}};
+    ImageCase<unsigned char> c(cfg, 0, DstStart::CopyOfSource);
+    std::vector<Vexo32u> runs;
+    Vexo32u uniformImage = 0;
+    int calls = 0;
+    const auto libraryRun = [&] {
+        runs.push_back(uniformImage);
+        return uniformImage == 1 ? VEXO_ERROR_INVALID_ARGUMENTS : VEXO_SUCCESS;
+    };
+    testing::TestPartResultArray parts;
+    const int line = __LINE__ + 1;
+    const CallName what("intensityFactor 0 in place of 0.4");
+    {
+        const testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &parts);
+        effect_further_call(
+            c, Resembled::no_case(), blocks_within(c, cfg.dtype, 0.0),
+            [&] {
+                return library_per_image_expected(
+                    c, c.roiVec, [&](Vexo32u i) { uniformImage = i; }, libraryRun,
+                    [](Vexo32u) -> const std::vector<unsigned char>* { return nullptr; });
+            },
+            [&] {
+                ++calls;
+                return VEXO_SUCCESS;
+            },
+            what);
+    }
+    EXPECT_EQ(runs, (std::vector<Vexo32u>{0, 1}));
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(parts.size(), 1);
+    const testing::TestPartResult& part = parts.GetTestPartResult(0);
+    EXPECT_TRUE(part.fatally_failed());
+    EXPECT_STREQ(part.file_name(), __FILE__);
+    EXPECT_EQ(part.line_number(), line);
+    EXPECT_EQ(printed_lines(part.summary()),
+              (std::vector<std::string>{"Failed", "further call \"intensityFactor 0 in place of 0.4\": the library "
+                                                  "returned VEXO_ERROR_INVALID_ARGUMENTS, not VEXO_SUCCESS, in the run "
+                                                  "of its expected output with image 1's values given to every image"}))
+        << part.summary();
+}
+
+// A call that must be refused and is accepted: one non-fatal failure at the
+// line that makes it, in the step's form; a refusal passes.
+TEST(FurtherCallReport, RefusalNotMadeNamesTheCall) {
+    const TestConfig cfg{VEXO_HOST_BACKEND, DType::U8, Layout::PKD3, Layout::PKD3, Roi::Full, Size{2, 2, 2}};
+    CallArguments args(cfg);
+    VexoHandle handle(VEXO_HOST_BACKEND, 2);
+    testing::TestPartResultArray parts;
+    const int line = __LINE__ + 1;
+    const CallName last("stdDevSpace 0 / stdDevRange 25 in the last image alone");
+    {
+        const testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &parts);
+        refused_further_call(Resembled::no_case(), args, handle, [] { return VEXO_SUCCESS; }, last);
+        refused_further_call(Resembled::no_case(), args, handle, [] { return VEXO_ERROR_INVALID_ARGUMENTS; },
+                             "stdDevSpace 0 / stdDevRange 25 in the first image alone");
+    }
+    ASSERT_EQ(parts.size(), 1);
+    const testing::TestPartResult& part = parts.GetTestPartResult(0);
+    EXPECT_TRUE(part.nonfatally_failed());
+    EXPECT_STREQ(part.file_name(), __FILE__);
+    EXPECT_EQ(part.line_number(), line);
+    EXPECT_EQ(printed_lines(part.summary()),
+              (std::vector<std::string>{"Failed", "further call \"stdDevSpace 0 / stdDevRange 25 in the last image "
+                                                  "alone\": the library returned VEXO_SUCCESS, not a refusal"}))
+        << part.summary();
 }
 
 // A helper that names its call itself is given the suite's line by default.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -186,8 +187,8 @@ TEST(ConciseReport, FailureBlocksAndClipping) {
      line 11
      line 12
      line 13
-     line 14
      {D}... (truncated){0}
+     line 20
 
 
 {R}[  FAILED  ]{0} Failures.FourteenLines
@@ -607,6 +608,49 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCase) {
             EXPECT_NE(run.status, 0);
         }
     }
+}
+
+// The line names the call that was running after the case: the case's own call (its first
+// call through its handle, until the handle's stream is waited for) by its entry point, or
+// a further call by its name and the suite's line, on the host backend where the call
+// faults and on the Tavu backend where the wait for the stream does. A crash after the own
+// call and outside every further call names none.
+TEST(ProgramEntry, FatalSignalNamesTheRunningCall) {
+    const std::string further = ", in further call \"every image with k5\" (";
+    const struct {
+        const char* test;
+        std::string after;  // what follows the case's name on the line
+    } cases[] = {
+        {"Image_Demo/DilateTest.OwnCall/HOST_case", ", in its own call vexot_dilate_host\n"},
+        {"Image_Demo/DilateTest.OwnCall/TAVU_case", ", in its own call vexot_dilate\n"},
+        {"Image_Demo/DilateTest.FurtherCall/HOST_case", further},
+        {"Image_Demo/DilateTest.FurtherCall/TAVU_case", further},
+        {"Image_Demo/DilateTest.AfterOwnCall/HOST_case", "\n"},
+        {"Image_Demo/DilateTest.AfterOwnCall/TAVU_case", "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.test);
+        const ProgramRun run = run_program(kCrash, {std::string("--gtest_filter=") + c.test});
+        const std::string line = "\nfatal SIGSEGV while running " + std::string(c.test) + c.after;
+        const std::size_t at = run.err.find(line);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        if (c.after == further) {
+            // The suite's line that makes the call, then the end of the line.
+            const std::string rest = run.err.substr(at + line.size());
+            EXPECT_TRUE(std::regex_search(rest, std::regex(R"(^[^\n]*crash_demo\.cpp:[0-9]+\)\n)"))) << rest;
+        }
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_EQ(run.signal, SIGSEGV);
+#endif
+    }
+    // A stop signal names the further call that hangs, as a crash does.
+    using vexotest_selftest::Interrupt;
+    const ProgramRun run = run_program(kCrash, {"--gtest_filter=Image_Demo/DilateTest.FurtherCallHangs/HOST_case"}, {},
+                                       Interrupt{"hanging\n", {SIGTERM}});
+    EXPECT_NE(run.err.find("\nfatal SIGTERM while running Image_Demo/DilateTest.FurtherCallHangs/HOST_case" + further),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.signal, SIGTERM);
 }
 
 // A run stopped by SIGTERM or SIGINT (CI stopping a hanging library call, or Ctrl-C) names

@@ -15,7 +15,9 @@
 
 #include "framework/backend_memory.hpp"
 #include "framework/config_param.hpp"
+#include "framework/compare.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
@@ -75,6 +77,35 @@ testing::AssertionResult compare_rgb_pitched(const Vexo8u* actual, const Vexo8u*
             }
     return testing::AssertionSuccess();
 }
+
+// The colour bytes of every row against the expected ones within the
+// tolerance, every mismatch counted: the comparison of a further call.
+testing::AssertionResult colour_bytes_within(const Vexo8u* actual, const Vexo8u* expected, Vexo32u width,
+                                             Vexo32u height, Vexo32u dstPitch, double tolerance) {
+    Mismatches mismatches{Bound(tolerance)};
+    for (Vexo32u y = 0; y < height && !mismatches.settled(); ++y)
+        for (Vexo32u x = 0; x < width; ++x)
+            for (Vexo32u c = 0; c < 3; ++c) {
+                const std::size_t i = static_cast<std::size_t>(y) * dstPitch + 3 * static_cast<std::size_t>(x) + c;
+                mismatches.check(actual[i], expected[i], [&] {
+                    return "row=" + std::to_string(y) + " col=" + std::to_string(x) + " channel=" + std::to_string(c);
+                });
+            }
+    return mismatches.result();
+}
+
+// The descriptors a further call hands the library, beside the case's own.
+struct YuvDescriptors : Handed {
+    YuvDescriptors(const VexotDesc& src, const VexotDesc& dst) : srcDesc(src), dstDesc(dst), ownSrc(src), ownDst(dst) {}
+    void restore() override {
+        srcDesc = ownSrc;
+        dstDesc = ownDst;
+    }
+    VexotDesc srcDesc;
+    VexotDesc dstDesc;
+    const VexotDesc ownSrc;
+    const VexotDesc ownDst;
+};
 
 // ---- the cubic filter's rounding ties ----
 //
@@ -209,8 +240,8 @@ void run_yuv_to_rgb(const TestConfig& cfg, const YuvParams& op, YuvToRgbFn fn, Y
     // The further call of the cubic conversion: chroma rows on and just below
     // the filter's rounding ties, under a luma within 80 to 170, so that no
     // channel is clamped and a chroma value one off shows. The destination
-    // starts apart from the expected colour bytes (the top bit flipped).
-    SCOPED_TRACE("chroma sums on and just below the cubic filter's rounding ties");
+    // starts apart from the expected colour bytes (the top bit flipped); every
+    // colour byte is compared, and up to ten mismatches are described.
     std::vector<Vexo8u> tieY(yBytes, poison);
     fill_pitched_plane(tieY, yPitch, width, height, 0);
     for (Vexo32u r = 0; r < height; ++r)
@@ -219,23 +250,34 @@ void run_yuv_to_rgb(const TestConfig& cfg, const YuvParams& op, YuvToRgbFn fn, Y
             b = static_cast<Vexo8u>(80 + b % 91);
         }
     const std::vector<Vexo8u> tieUV = cubic_tie_chroma(width, height, uvPitch, poison);
-    std::vector<Vexo8u> expected = dstInit;
-    yuv_to_rgb_reference(tieY.data(), tieUV.data(), expected.data(), yPitch, uvPitch, dstPitch, width, height,
-                         op.standard, op.range, upsample);
-    std::vector<Vexo8u> start = expected;
-    for (Vexo32u r = 0; r < height; ++r)
-        for (Vexo32u i = 0; i < 3 * width; ++i) start[static_cast<std::size_t>(r) * dstPitch + i] ^= 0x80u;
     srcY.write(tieY.data(), yBytes);
     srcUV.write(tieUV.data(), uvBytes);
-    dst.write(start.data(), dstBytes);
-    srcDesc = make_descriptor(TensorShape{1, 1, height, width}, DType::U8, Layout::PLN1, true);
-    dstDesc = make_descriptor(TensorShape{1, 3, height, width}, DType::U8, Layout::PKD3, true);
-    ASSERT_EQ(fn(srcY.ptr(), srcUV.ptr(), &srcDesc, dst.ptr(), &dstDesc, yPitch, uvPitch, dstPitch, width, height,
-                 op.standard, op.range, handle.get(), cfg.backend),
-              VEXO_SUCCESS);
-    handle.sync();
-    dst.read(actual.data(), dstBytes);
-    EXPECT_TRUE(compare_rgb_pitched(actual.data(), expected.data(), width, height, dstPitch, tolerance));
+    YuvDescriptors handed(make_descriptor(TensorShape{1, 1, height, width}, DType::U8, Layout::PLN1, true),
+                          make_descriptor(TensorShape{1, 3, height, width}, DType::U8, Layout::PKD3, true));
+    const CallTarget<Vexo8u> colourBytes{
+        &handed, dst, handle,
+        [&](const std::vector<Vexo8u>& expected) {
+            std::vector<Vexo8u> start = expected;
+            for (Vexo32u r = 0; r < height; ++r)
+                for (Vexo32u i = 0; i < 3 * width; ++i) start[static_cast<std::size_t>(r) * dstPitch + i] ^= 0x80u;
+            return start;
+        },
+        [&](const std::vector<Vexo8u>& actualBytes, const std::vector<Vexo8u>& expected) {
+            return colour_bytes_within(actualBytes.data(), expected.data(), width, height, dstPitch, tolerance);
+        }};
+    further_call<Vexo8u>(
+        Resembled::no_case(), colourBytes,
+        [&] {
+            std::vector<Vexo8u> expected = dstInit;
+            yuv_to_rgb_reference(tieY.data(), tieUV.data(), expected.data(), yPitch, uvPitch, dstPitch, width, height,
+                                 op.standard, op.range, upsample);
+            return expected;
+        },
+        [&] {
+            return fn(srcY.ptr(), srcUV.ptr(), &handed.srcDesc, dst.ptr(), &handed.dstDesc, yPitch, uvPitch, dstPitch,
+                      width, height, op.standard, op.range, handle.get(), cfg.backend);
+        },
+        "chroma sums on and just below the cubic filter's rounding ties");
 }
 
 // Tavu backend only; the element type, layouts and region mode only shape

@@ -142,8 +142,7 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
     for_each_roi_io(sd, sd, c.roiVec.data(), XYWH,
                     [&](Vexo32u, Vexo32u, Vexo32u, Vexo32u, std::size_t si, std::size_t) { otherInput[si] = input[si]; });
     effect_further_call(c, Resembled::no_case(), blocks_within(c, cfg.dtype, runToRun), [&] { return first; }, call,
-                        "fog changed its region block when only the values outside the regions and the output "
-                        "buffer's initial content changed",
+                        "other values outside the regions and another output buffer start",
                         &otherInput);
     if (testing::Test::HasFatalFailure()) return;
 
@@ -162,11 +161,10 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
     for (const Change& change : changes) {
         own.set_all(change.intensity, change.grey);
         effect_further_call(c, Resembled::no_case(), blocks_changed_from(c, runToRun), [&] { return first; }, call,
-                            (testing::Message() << "fog gave the same region block at intensityFactor "
-                                                << change.intensity << " / greyFactor " << change.grey << " as at "
-                                                << intensityFactor << " / " << greyFactor << ": " << change.factor
-                                                << " was not read")
-                                .GetString());
+                            std::string(change.factor) + " " +
+                                num_text(change.factor == std::string("greyFactor") ? change.grey : change.intensity) +
+                                " in place of " +
+                                num_text(change.factor == std::string("greyFactor") ? greyFactor : intensityFactor));
         if (testing::Test::HasFatalFailure()) return;
     }
 
@@ -194,9 +192,8 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
             return expected;
         },
         call,
-        (testing::Message() << "images with factors of their own: even images intensityFactor " << intensityFactor
-                            << " / greyFactor " << greyFactor << ", odd images " << otherI << " / " << otherG)
-            .GetString());
+        "images with factors of their own: even images intensityFactor " + num_text(intensityFactor) +
+            " / greyFactor " + num_text(greyFactor) + ", odd images " + num_text(otherI) + " / " + num_text(otherG));
 }
 
 class FogTest : public SkipListTest<TestConfig> {};
@@ -358,9 +355,8 @@ void run_fog_negative(const TestConfig& cfg, const FogNegativeParams& op) {
                 return vexot_fog(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, intensity.data(), grey.data(),
                                  c.roi.data(), XYWH, c.handle.get(), cfg.backend);
             },
-            (testing::Message() << "fog accepted out-of-range parameters (intensityFactor " << op.intensity
-                                << ", greyFactor " << op.grey << ") in the " << alone.where << " image alone")
-                .GetString());
+            "intensityFactor " + num_text(op.intensity) + " / greyFactor " + num_text(op.grey) + " in the " +
+                alone.where + " image alone");
     }
 }
 

@@ -197,9 +197,8 @@ void run_gaussian_noise_negative(const TestConfig& cfg, const GaussianNoiseNegat
                 return vexot_gaussian_noise(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, mean.data(),
                                             stdDev.data(), kSeed, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
             },
-            (testing::Message() << "gaussian_noise accepted out-of-contract parameters (mean " << op.mean
-                                << ", stdDev " << op.stdDev << ") in the " << alone.where << " image alone")
-                .GetString());
+            "mean " + num_text(op.mean) + " / stdDev " + num_text(op.stdDev) + " in the " + alone.where +
+                " image alone");
     }
 }
 

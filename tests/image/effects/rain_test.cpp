@@ -124,9 +124,7 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
     rainPercentage = kRainOn;
     set_streak(kStreak);
     effect_further_call(c, Resembled::no_case(), blocks_changed_from(c, tolerance), [&] { return blend; }, call,
-                        (testing::Message() << "rain at rain percentage " << kRainOn
-                                            << " gave the plain blend of alpha " << op.alpha)
-                            .GetString());
+                        "rain percentage " + num_text(kRainOn) + " at alpha " + num_text(op.alpha));
     if (testing::Test::HasFatalFailure()) return;
     // Changing any one streak parameter must change the drops: some value
     // beyond the bound within which two runs of the library may differ.
@@ -135,10 +133,9 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
         set_streak(v.streak);
         effect_further_call(c, Resembled::no_case(), blocks_changed_from(c, run_to_run_bound(cfg)),
                             [&] { return rained; }, call,
-                            (testing::Message() << "rain gave the same drops with another " << v.what << " (width "
-                                                << v.streak.width << ", height " << v.streak.height << ", slant "
-                                                << v.streak.slant << ")")
-                                .GetString());
+                            std::string("another ") + v.what + " (width " + std::to_string(v.streak.width) +
+                                ", height " + std::to_string(v.streak.height) + ", slant " +
+                                num_text(v.streak.slant) + ")");
         if (testing::Test::HasFatalFailure()) return;
     }
     rainPercentage = 0.0f;

@@ -184,8 +184,8 @@ void run_bilateral_filter_negative(const TestConfig& cfg, const BilateralFilterN
                                               stdDevSpaceTensor.data(), stdDevRangeTensor.data(), op.kernelSize,
                                               op.borderType, args.roi.data(), XYWH, c.handle.get(), cfg.backend);
             },
-            "bilateral_filter accepted out-of-contract arguments (" + op.name() + ") in the " + alone.where +
-                " image alone");
+            "stdDevSpace " + num_text(op.stdDevSpace) + " / stdDevRange " + num_text(op.rawStdDevRange) + " in the " +
+                alone.where + " image alone");
     }
 }
 

@@ -200,9 +200,8 @@ void run_gaussian_noise_voxel_negative(const VoxelConfig& cfg, const GaussianNoi
                                                   stdDev.data(), kSeed, c.roi.data(), to_vexo_roi3d_type(cfg.roiType),
                                                   c.handle.get(), cfg.backend);
             },
-            (testing::Message() << "gaussian_noise_voxel accepted out-of-contract parameters (mean " << op.mean
-                                << ", stdDev " << op.stdDev << ") in the " << alone.where << " sample alone")
-                .GetString());
+            "mean " + num_text(op.mean) + " / stdDev " + num_text(op.stdDev) + " in the " + alone.where +
+                " sample alone");
     }
 }
 
