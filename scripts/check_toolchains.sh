@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds the suite, the self-tests and the programs they run with another GoogleTest and
+# with clang++, and runs the self-tests and the suite with the skip list on and off
+# (ctest's selftest, suite and suite_no_skip_list), against the stand-ins:
+# - VEXOTEST_GTEST_SOURCE names a GoogleTest source archive (.tar.gz, .tgz, .tar.xz, ...)
+#   or folder; it is built (GoogleTest alone, without GoogleMock) and installed into
+#   build-gtest/prefix, and build-gtest/suite is built with GCC (c++) against it.
+# - build-clang is built with clang++ against the GoogleTest the configure finds (the
+#   system's); a warning from the project's own files fails the stage.
+# When the variable is not set, or clang++ is not installed, that part is left out and
+# this says so on standard error. Run by test.sh; runs on its own too.
+# VEXOTEST_JOBS: as in test.sh.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/common.sh"
+vexotest_clear_steering check_toolchains.sh
+vexotest_jobs
+standins=(-DVEXOTEST_USE_INSTALLED_LIBRARY=OFF -UVEXO_ROOT -UTAVU_ROOT -UVEXO_LIBRARY -UVEXO_INCLUDE_DIR
+          -UTAVU_LIBRARY -UTAVU_INCLUDE_DIR)
+
+# toolchain_build LABEL FOLDER [CMAKE ARG...]: configures FOLDER for the stand-ins, builds
+# everything, fails on a compiler warning from the project's own files, runs the tests.
+toolchain_build() {
+  local label="$1" dir="$2" log
+  shift 2
+  vexotest_forget_other_generator check_toolchains.sh "$dir"
+  mkdir -p "$dir"
+  log="$dir/toolchain-check.log"
+  if ! cmake -S "$root" -B "$dir" -G Ninja "${standins[@]}" "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "FAIL: $label: the configure of $dir failed" >&2
+    return 1
+  fi
+  grep -E '^-- GoogleTest:' "$log" || true
+  if ! cmake --build "$dir" -j "$jobs" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "FAIL: $label: the build of $dir failed" >&2
+    return 1
+  fi
+  # The compilers leave out what system headers (the standard library's, GoogleTest's)
+  # would warn about: a warning here is one of the project's own files.
+  if grep -q 'warning:' "$log"; then
+    grep -E -A4 'warning:' "$log" >&2
+    echo "FAIL: $label: the build of $dir gave warnings" >&2
+    return 1
+  fi
+  echo "$label: built $dir without warnings"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" -R '^(selftest|suite|suite_no_skip_list)$')
+}
+
+# gtest_prefix SOURCE PREFIX: unpacks (an archive) and builds GoogleTest from SOURCE and
+# installs it into PREFIX, unless PREFIX already holds a build of the same SOURCE.
+gtest_prefix() {
+  local source="$1" prefix="$2" work top stamp
+  work="$(dirname "$prefix")"
+  stamp="$(cd "$(dirname "$source")" && pwd)/$(basename "$source") $(stat -c '%s %Y' "$source")"
+  if [ -f "$prefix/.source" ] && [ "$(cat "$prefix/.source")" = "$stamp" ]; then return 0; fi
+  rm -rf "$work/src" "$work/gtest-build" "$prefix"
+  if [ -d "$source" ]; then
+    top="$source"
+  else
+    mkdir -p "$work/src"
+    tar -xf "$source" -C "$work/src"
+    top="$(find "$work/src" -maxdepth 2 -name CMakeLists.txt -printf '%h\n' | sort | head -n 1)"
+  fi
+  if [ -z "$top" ] || ! [ -f "$top/googletest/CMakeLists.txt" ]; then
+    echo "FAIL: VEXOTEST_GTEST_SOURCE=$source holds no GoogleTest source (googletest/CMakeLists.txt)" >&2
+    return 1
+  fi
+  local log="$work/gtest-build.log"
+  if ! { cmake -S "$top" -B "$work/gtest-build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_GMOCK=OFF \
+           -DCMAKE_INSTALL_PREFIX="$prefix" &&
+         cmake --build "$work/gtest-build" -j "$jobs" &&
+         cmake --install "$work/gtest-build"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "FAIL: GoogleTest from VEXOTEST_GTEST_SOURCE=$source did not build" >&2
+    return 1
+  fi
+  printf '%s\n' "$stamp" >"$prefix/.source"
+}
+
+status=0
+gtest_source="${VEXOTEST_GTEST_SOURCE:-}"
+if [ -z "$gtest_source" ]; then
+  echo "check_toolchains.sh: VEXOTEST_GTEST_SOURCE is not set: the suite is not built against another" \
+       "GoogleTest (set it to a GoogleTest source archive or folder)" >&2
+elif ! [ -e "$gtest_source" ]; then
+  echo "FAIL: VEXOTEST_GTEST_SOURCE=$gtest_source: no such archive or folder" >&2
+  status=1
+else
+  prefix="$root/build-gtest/prefix"
+  if gtest_prefix "$gtest_source" "$prefix"; then
+    toolchain_build "GoogleTest from $gtest_source" "$root/build-gtest/suite" -DGTest_ROOT="$prefix" || status=1
+  else
+    status=1
+  fi
+fi
+
+if ! command -v clang++ >/dev/null; then
+  echo "check_toolchains.sh: clang++ is not installed: the suite is not built with clang" >&2
+else
+  clang="$(command -v clang++)"
+  cc="$(dirname "$clang")/clang"
+  [ -x "$cc" ] || cc="$(command -v cc)"
+  toolchain_build "$("$clang" --version | head -n 1)" "$root/build-clang" \
+    -DCMAKE_CXX_COMPILER="$clang" -DCMAKE_C_COMPILER="$cc" || status=1
+fi
+exit "$status"
