@@ -520,6 +520,17 @@ TEST(ProgramEntry, ShardWithoutCasesPasses) {
     check_scenario(kShards, {{"--gtest_filter=NoSuchCase"}, empty_run("NoSuchCase"), 1,
                              "error: --gtest_filter=NoSuchCase selected no tests\n"},
                    shard("1", "2"));
+    // Negative patterns and '?' as GoogleTest reads them: the filter's only case (case 0)
+    // goes to shard 0, so shard 1 passes; a filter whose negative patterns take every case
+    // back selects none.
+    for (const std::string filter : {"-Shard.First", "*-Shard.First:NoSuch*", "Shard.F?rst", "NoSuch:Shard.*-*Second"}) {
+        check_scenario(kShards, {{"--gtest_filter=" + filter}, empty_run(filter), 0, ""}, shard("1", "2"));
+    }
+    for (const std::string filter : {"Shard.*-Shard.First:Shard.Second", "Shard.?irst-Shard.F*", "Shard.First?"}) {
+        check_scenario(kShards, {{"--gtest_filter=" + filter}, empty_run(filter), 1,
+                                 "error: --gtest_filter=" + filter + " selected no tests\n"},
+                       shard("1", "2"));
+    }
     check_scenario(kShards, {{"--gtest_filter=Shard.DISABLED_Third"}, empty_run("Shard.DISABLED_Third"), 1,
                              "error: --gtest_filter=Shard.DISABLED_Third selected no tests\n"},
                    shard("1", "2"));
