@@ -49,25 +49,38 @@ toolchain_build() {
 }
 
 # gtest_prefix SOURCE PREFIX: unpacks (an archive) and builds GoogleTest from SOURCE and
-# installs it into PREFIX, unless PREFIX already holds a build of the same SOURCE.
+# installs it into PREFIX, unless PREFIX already holds a build of the same SOURCE. A SOURCE
+# that holds no GoogleTest leaves an earlier build in place.
 gtest_prefix() {
-  local source="$1" prefix="$2" work top stamp
+  local source="$1" prefix="$2" work top stamp log
   work="$(dirname "$prefix")"
   stamp="$(cd "$(dirname "$source")" && pwd)/$(basename "$source") $(stat -c '%s %Y' "$source")"
   if [ -f "$prefix/.source" ] && [ "$(cat "$prefix/.source")" = "$stamp" ]; then return 0; fi
-  rm -rf "$work/src" "$work/gtest-build" "$prefix"
+  mkdir -p "$work"
+  rm -rf "$work/src.new"
   if [ -d "$source" ]; then
     top="$source"
   else
-    mkdir -p "$work/src"
-    tar -xf "$source" -C "$work/src"
-    top="$(find "$work/src" -maxdepth 2 -name CMakeLists.txt -printf '%h\n' | sort | head -n 1)"
+    mkdir -p "$work/src.new"
+    if ! tar -xf "$source" -C "$work/src.new"; then
+      rm -rf "$work/src.new"
+      echo "FAIL: VEXOTEST_GTEST_SOURCE=$source: not an archive tar unpacks" >&2
+      return 1
+    fi
+    top="$(find "$work/src.new" -maxdepth 2 -name CMakeLists.txt -printf '%h\n' | sort | head -n 1)"
   fi
   if [ -z "$top" ] || ! [ -f "$top/googletest/CMakeLists.txt" ]; then
+    rm -rf "$work/src.new"
     echo "FAIL: VEXOTEST_GTEST_SOURCE=$source holds no GoogleTest source (googletest/CMakeLists.txt)" >&2
     return 1
   fi
-  local log="$work/gtest-build.log"
+  rm -rf "$work/gtest-build" "$prefix"
+  if [ -d "$work/src.new" ]; then
+    rm -rf "$work/src"
+    mv "$work/src.new" "$work/src"
+    top="$work/src${top#"$work/src.new"}"
+  fi
+  log="$work/gtest-build.log"
   if ! { cmake -S "$top" -B "$work/gtest-build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_GMOCK=OFF \
            -DCMAKE_INSTALL_PREFIX="$prefix" &&
          cmake --build "$work/gtest-build" -j "$jobs" &&
