@@ -4,7 +4,8 @@
 # against the stand-ins installed into a prefix, which library files a run of
 # that build loads, and the installed-mode search order on more such prefixes;
 # built against the GoogleTest source archive or folder VEXOTEST_GTEST_SOURCE names
-# and with clang++ (scripts/check_toolchains.sh); then again under AddressSanitizer and UndefinedBehaviorSanitizer (self-tests
+# and with clang++ (scripts/check_toolchains.sh);
+# then again under AddressSanitizer and UndefinedBehaviorSanitizer (self-tests
 # and the suite with the skip list off), unless VEXOTEST_SKIP_SANITIZERS is set
 # to a non-empty value.
 # VEXOTEST_JOBS: how many compilations and test programs run at once (unset or
