@@ -6,7 +6,9 @@
 #   or folder; it is built (GoogleTest alone, without GoogleMock) and installed into
 #   build-gtest/prefix, and build-gtest/suite is built with GCC (c++) against it.
 # - build-clang is built with clang++ against the GoogleTest the configure finds (the
-#   system's); a warning from the project's own files fails the stage.
+#   system's).
+# A compiler warning in either build fails the stage: system headers (the standard
+# library's, GoogleTest's) give none, so a warning is one of the project's own files.
 # When the variable is not set, or clang++ is not installed, that part is left out and
 # this says so on standard error. Run by test.sh; runs on its own too.
 # VEXOTEST_JOBS: as in test.sh.
@@ -37,8 +39,6 @@ toolchain_build() {
     echo "FAIL: $label: the build of $dir failed" >&2
     return 1
   fi
-  # The compilers leave out what system headers (the standard library's, GoogleTest's)
-  # would warn about: a warning here is one of the project's own files.
   if grep -q 'warning:' "$log"; then
     grep -E -A4 'warning:' "$log" >&2
     echo "FAIL: $label: the build of $dir gave warnings" >&2
