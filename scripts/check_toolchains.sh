@@ -41,6 +41,8 @@ toolchain_build() {
   fi
   if grep -q 'warning:' "$log"; then
     grep -E -A4 'warning:' "$log" >&2
+    # Cleaned, so that the next run compiles those files again and sees the warnings too.
+    cmake --build "$dir" --target clean >/dev/null 2>&1 || true
     echo "FAIL: $label: the build of $dir gave warnings" >&2
     return 1
   fi
