@@ -14,25 +14,9 @@
 #include <unistd.h>
 
 #include "framework/fatal_signal.hpp"
+#include "framework/gtest_compat.hpp"
 #include "framework/loaded_libraries.hpp"
 #include "framework/reporter.hpp"
-
-// Set by InitGoogleTest when it printed its help: for --help, and for a --gtest_ flag it
-// does not know.
-namespace testing {
-namespace internal {
-extern bool g_help_flag;
-
-// GoogleTest's own test of a case's name against the --gtest_filter flag, and the format
-// and path of the report file that --gtest_output (or GTEST_OUTPUT) asks for.
-class UnitTestOptions {
-public:
-    static std::string GetOutputFormat();
-    static std::string GetAbsolutePathToOutputFile();
-    static bool FilterMatchesTest(const std::string& test_suite_name, const std::string& test_name);
-};
-}  // namespace internal
-}  // namespace testing
 
 namespace vexotest_main {
 
@@ -52,12 +36,15 @@ inline bool has_gtest_flag_prefix(const char* arg) {
     return std::strncmp(arg, "gtest_", 6) == 0 || std::strncmp(arg, "gtest-", 6) == 0;
 }
 
+// What InitGoogleTest left in argv: it prints its help for --help and for a --gtest_ flag
+// it does not know, and leaves both there.
 inline HelpRequest help_request(int argc, char** argv) {
-    if (!testing::internal::g_help_flag) return HelpRequest::None;
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
         if (has_gtest_flag_prefix(argv[i])) return HelpRequest::UnknownFlag;
+        if (std::strcmp(argv[i], "--help") == 0) help = true;
     }
-    return HelpRequest::Help;
+    return help ? HelpRequest::Help : HelpRequest::None;
 }
 
 // A disabled case runs only when --gtest_also_run_disabled_tests asks for it.
@@ -65,19 +52,68 @@ inline bool is_disabled_name(const std::string& name) {
     return name.rfind("DISABLED_", 0) == 0 || name.find("/DISABLED_") != std::string::npos;
 }
 
+// Whether `name` matches the wildcard pattern [begin, end): '*' stands for any text, '?'
+// for any one character.
+inline bool matches_wildcard(const std::string& name, const char* begin, const char* end) {
+    std::size_t n = 0;
+    const char* p = begin;
+    const char* star = nullptr;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (p < end && *p == '*') {
+            star = p++;
+            starName = n;
+        } else if (p < end && (*p == '?' || *p == name[n])) {
+            ++p;
+            ++n;
+        } else if (star != nullptr) {
+            p = star + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < end && *p == '*') ++p;
+    return p == end;
+}
+
+// Whether `name` matches one of the ':'-separated patterns of `patterns` (an empty pattern
+// matches nothing but an empty name).
+inline bool matches_any(const std::string& name, const std::string& patterns) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t colon = patterns.find(':', start);
+        const std::size_t stop = colon == std::string::npos ? patterns.size() : colon;
+        if (matches_wildcard(name, patterns.data() + start, patterns.data() + stop)) return true;
+        if (colon == std::string::npos) return false;
+        start = colon + 1;
+    }
+}
+
+// Whether --gtest_filter selects the case SUITE.NAME, as GoogleTest documents the filter:
+// positive patterns, then optionally '-' and negative patterns; no positive pattern before
+// the '-' stands for "*".
+inline bool filter_matches(const std::string& filter, const std::string& fullName) {
+    const std::size_t dash = filter.find('-');
+    if (dash == std::string::npos) return matches_any(fullName, filter);
+    const std::string positive = dash == 0 ? std::string("*") : filter.substr(0, dash);
+    return matches_any(fullName, positive) && !matches_any(fullName, filter.substr(dash + 1));
+}
+
 // Whether the filter selects a case in any shard: a run sharded with GTEST_TOTAL_SHARDS and
 // GTEST_SHARD_INDEX counts only its own shard's cases, and a shard may get none of a filter's.
 inline bool filter_selects_a_case() {
     const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    const std::string filter = VEXOTEST_GTEST_FLAG(filter);
     for (int s = 0; s < unit.total_test_suite_count(); ++s) {
         const testing::TestSuite& suite = *unit.GetTestSuite(s);
         for (int t = 0; t < suite.total_test_count(); ++t) {
             const testing::TestInfo& info = *suite.GetTestInfo(t);
-            if (!::testing::FLAGS_gtest_also_run_disabled_tests &&
+            if (!VEXOTEST_GTEST_FLAG(also_run_disabled_tests) &&
                 (is_disabled_name(info.test_suite_name()) || is_disabled_name(info.name()))) {
                 continue;
             }
-            if (testing::internal::UnitTestOptions::FilterMatchesTest(info.test_suite_name(), info.name())) {
+            if (filter_matches(filter, std::string(info.test_suite_name()) + "." + info.name())) {
                 return true;
             }
         }
@@ -85,13 +121,58 @@ inline bool filter_selects_a_case() {
     return false;
 }
 
+// The program's name as GoogleTest takes it for a report in a folder: argv[0] without its
+// folders. Set by main before InitGoogleTest.
+inline std::string& program_name() {
+    static std::string name;
+    return name;
+}
+
+// `path` with each run of slashes made one, as GoogleTest writes paths.
+inline std::string collapse_slashes(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        if (c != '/' || out.empty() || out.back() != '/') out += c;
+    }
+    return out;
+}
+
+// `name` in `folder` (no folder: `name` alone).
+inline std::string in_folder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return collapse_slashes(name);
+    std::string dir = collapse_slashes(folder);
+    if (dir.back() == '/') dir.pop_back();
+    return collapse_slashes(dir + "/" + name);
+}
+
+// The format of the report file --gtest_output (or GTEST_OUTPUT) asks for: "xml", "json",
+// or another word GoogleTest warns about and writes no report for.
+inline std::string report_format() {
+    const std::string output = VEXOTEST_GTEST_FLAG(output);
+    return output.substr(0, output.find(':'));
+}
+
 // The XML or JSON report file GoogleTest writes at the end of every iteration, as GoogleTest
-// names it (a path ending in "/" is a folder, in which it writes a new file named after the
-// program); empty when the run writes none.
+// names it from --gtest_output=FORMAT[:PATH] (or GTEST_OUTPUT): no PATH is test_detail.FORMAT,
+// a relative PATH is relative to the folder the program started in, and a PATH ending in
+// "/" is a folder, in which it writes a new file named after the program (PROGRAM.FORMAT,
+// else PROGRAM_1.FORMAT, ...); empty when the run writes none.
 inline std::string report_file_path() {
-    const std::string format = testing::internal::UnitTestOptions::GetOutputFormat();
+    const std::string output = VEXOTEST_GTEST_FLAG(output);
+    const std::size_t colon = output.find(':');
+    const std::string format = report_format();
     if (format != "xml" && format != "json") return "";
-    return testing::internal::UnitTestOptions::GetAbsolutePathToOutputFile();
+    const std::string start = testing::UnitTest::GetInstance()->original_working_dir();
+    if (colon == std::string::npos) return in_folder(start, "test_detail." + format);
+    std::string path = output.substr(colon + 1);
+    path = !path.empty() && path[0] == '/' ? collapse_slashes(path) : in_folder(start, path);
+    if (path.empty() || path.back() != '/') return path;
+    for (int number = 0;; ++number) {
+        const std::string file =
+            in_folder(path, program_name() + (number == 0 ? "" : "_" + std::to_string(number)) + "." + format);
+        struct stat st;
+        if (stat(file.c_str(), &st) != 0) return file;
+    }
 }
 
 inline std::string errno_text(int error) { return std::strerror(error); }
@@ -170,7 +251,7 @@ inline bool output_flag_given(int argc, char** argv) {
 // variable GoogleTest took it from when no flag was given (GTEST_OUTPUT, else
 // XML_OUTPUT_FILE, a path that GoogleTest reads as "xml:PATH").
 inline std::string report_setting(bool flagGiven) {
-    const std::string value = ::testing::FLAGS_gtest_output;
+    const std::string value = VEXOTEST_GTEST_FLAG(output);
     const char* environment = std::getenv("GTEST_OUTPUT");
     if (!flagGiven && environment != nullptr && value == environment) return "GTEST_OUTPUT=" + value;
     const char* xmlFile = std::getenv("XML_OUTPUT_FILE");
@@ -211,6 +292,10 @@ private:
 
 int main(int argc, char** argv) {
     const bool outputFlagGiven = vexotest_main::output_flag_given(argc, argv);
+    if (argc > 0) {
+        const std::string self = vexotest_main::collapse_slashes(argv[0]);
+        vexotest_main::program_name() = self.substr(self.rfind('/') + 1);
+    }
     testing::InitGoogleTest(&argc, argv);
     switch (vexotest_main::help_request(argc, argv)) {
     case vexotest_main::HelpRequest::Help: return 0;
@@ -224,6 +309,7 @@ int main(int argc, char** argv) {
     if (!reportFile.empty()) {
         testing::UnitTest::GetInstance()->listeners().Append(new vexotest_main::ClearReportEachIteration(reportFile));
     }
+    vexotest::mend_report_file_messages(reportFile, vexotest_main::report_format());
     if (std::getenv("VEXO_TEST_PLAIN_OUTPUT") == nullptr) {
         vexotest::install_concise_reporter();
     }
@@ -233,7 +319,7 @@ int main(int argc, char** argv) {
     // A shard that gets none of the cases the filter selects passes, as GoogleTest's own
     // runs do; a filter that selects nothing at all is an error.
     if (testing::UnitTest::GetInstance()->test_to_run_count() == 0 && !vexotest_main::filter_selects_a_case()) {
-        std::fprintf(stderr, "error: --gtest_filter=%s selected no tests\n", ::testing::FLAGS_gtest_filter.c_str());
+        std::fprintf(stderr, "error: --gtest_filter=%s selected no tests\n", std::string(VEXOTEST_GTEST_FLAG(filter)).c_str());
         return 1;
     }
     return 0;

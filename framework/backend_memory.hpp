@@ -90,9 +90,10 @@ template <class T>
 class PinnedArray {
 public:
     PinnedArray(VexoBackend backend, std::size_t count) : backend_(backend), count_(count), data_(nullptr) {
+        // A byte count that does not fit is refused before anything is allocated, on both
+        // backends, as a heap allocation that fails would be.
+        if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
         if (backend_ == VEXO_TAVU_BACKEND) {
-            // A byte count that does not fit fails like the heap allocation would.
-            if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
             void* p = nullptr;
             VEXO_TEST_TAVU_CHECK(tavuHostMalloc(&p, count * sizeof(T), 0));
             data_ = static_cast<T*>(p);

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include "framework/gtest_compat.hpp"
+
 namespace vexotest {
 
 constexpr std::size_t kMaxListedFailuresPerSuite = 5;
@@ -27,7 +29,7 @@ constexpr const char* kNothingRanPhrase = "no cases ran";
 // when the flag is not an explicit yes/no word, from TERM and whether stdout is a terminal.
 inline bool reporter_use_color() {
     static const bool enabled = [] {
-        const std::string flag = ::testing::FLAGS_gtest_color;
+        const std::string flag = VEXOTEST_GTEST_FLAG(color);
         if (flag == "yes" || flag == "true" || flag == "1") return true;
         if (flag == "no" || flag == "false" || flag == "0") return false;
         const char* term = std::getenv("TERM");
@@ -72,7 +74,7 @@ public:
     void OnTestProgramStart(const testing::UnitTest& unitTest) override {
         singleTest_ = unitTest.test_to_run_count() == 1;
         if (singleTest_) return;
-        const std::string filter = ::testing::FLAGS_gtest_filter;
+        const std::string filter = VEXOTEST_GTEST_FLAG(filter);
         const std::string suffix = filter == "*" ? std::string() : dim("  (--gtest_filter=" + filter + ")");
         std::printf("Running %s from %s%s\n",
                     plural(static_cast<std::size_t>(unitTest.test_to_run_count()), "test").c_str(),
@@ -83,7 +85,7 @@ public:
 
     // A shuffled run names its seed, so that the order can be repeated.
     void OnTestIterationStart(const testing::UnitTest& unitTest, int /*iteration*/) override {
-        if (!::testing::FLAGS_gtest_shuffle) return;
+        if (!VEXOTEST_GTEST_FLAG(shuffle)) return;
         std::printf("%s\n", dim("Shuffled with --gtest_random_seed=" + std::to_string(unitTest.random_seed())).c_str());
         std::fflush(stdout);
     }
@@ -160,7 +162,7 @@ public:
                 std::printf("     %s\n",
                             dim(std::string(part.file_name()) + ":" + std::to_string(part.line_number())).c_str());
             }
-            print_clipped(part.summary());
+            print_clipped(part_text(part.summary()).c_str());
         }
         std::printf("\n");
     }
@@ -210,7 +212,7 @@ public:
         for (int i = 0; i < result.total_part_count(); ++i) {
             const testing::TestPartResult& part = result.GetTestPartResult(i);
             if (part.type() != testing::TestPartResult::kSkip) continue;
-            std::string reason = first_line(part.message());
+            std::string reason = first_line(part_text(part.message()));
             if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
             if (!reason.empty()) return reason;
         }
@@ -283,6 +285,7 @@ private:
 
 // Replaces GoogleTest's default result printer by a ConciseReporter.
 inline void install_concise_reporter() {
+    gtest_ends_parts_with_line_feed();  // found before any case runs
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     delete listeners.Release(listeners.default_result_printer());
     listeners.Append(new ConciseReporter);

@@ -3,6 +3,8 @@
 # suite with the skip list on and with it off; the same in installed mode
 # against the stand-ins installed into a prefix, which library files a run of
 # that build loads, and the installed-mode search order on more such prefixes;
+# built against the GoogleTest source archive or folder VEXOTEST_GTEST_SOURCE names
+# and with clang++ (scripts/check_toolchains.sh);
 # then again under AddressSanitizer and UndefinedBehaviorSanitizer (self-tests
 # and the suite with the skip list off), unless VEXOTEST_SKIP_SANITIZERS is set
 # to a non-empty value.
@@ -70,6 +72,10 @@ echo "loader: the installed-mode build loads its libraries from $prefix/lib64; L
 # and what a configure refuses or warns about (configure only, on more
 # prefixes).
 vexotest_without_search_roots test.sh bash "$root/scripts/check_install_search.sh" "$root/build" "$root/build-search"
+
+# The suite and the self-tests built against the GoogleTest source VEXOTEST_GTEST_SOURCE
+# names and with clang++, each part named on standard error when it cannot run.
+bash "$root/scripts/check_toolchains.sh"
 
 if [ "${VEXOTEST_SKIP_SANITIZERS:-}" = "" ]; then
   vexotest_forget_other_generator test.sh "$root/build-sanitize"

@@ -13,6 +13,7 @@
 #include <vexo.h>
 
 #include "framework/dtype.hpp"
+#include "framework/gtest_compat.hpp"
 #include "framework/intensity.hpp"
 #include "framework/status_param.hpp"
 #include "selftest/support.hpp"
@@ -122,7 +123,7 @@ TEST(FrameworkDType, DispatchOfAnUnlistedTypeIsOneNonFatalFailure) {
     EXPECT_EQ(calls, 0);
     ASSERT_EQ(results.size(), 1);
     EXPECT_TRUE(results.GetTestPartResult(0).nonfatally_failed());
-    EXPECT_STREQ(results.GetTestPartResult(0).message(), "Failed\ndtype I16 not handled by this test");
+    EXPECT_EQ(vexotest::part_text(results.GetTestPartResult(0).message()), "Failed\ndtype I16 not handled by this test");
 }
 
 // ---- intensity conversions -------------------------------------------------

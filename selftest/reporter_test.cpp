@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <regex>
 #include <string>
@@ -63,13 +64,23 @@ struct Scenario {
 };
 
 // Runs the scenario without and with colour and compares whole outputs.
+// Standard output without the notes newer GoogleTest releases print of their own (1.12
+// prints neither): a filter that selects no case after the run, a program without cases
+// before it. The program's own lines stay as they are.
+std::string without_googletest_notes(const std::string& out) {
+    static const std::regex notes(
+        "(\x1b\\[0;31m)?(WARNING: filter \"[^\n]*\" did not match any test; no tests were run|"
+        "This test program does NOT link in any test case\\. Please make sure this is intended\\.)\n(\x1b\\[m)?");
+    return std::regex_replace(out, notes, "");
+}
+
 void check_scenario(const std::string& program, const Scenario& s, const EnvChanges& env = {}) {
     for (const bool colour : {false, true}) {
         std::vector<std::string> args = s.args;
         args.push_back(colour ? "--gtest_color=yes" : "--gtest_color=no");
         SCOPED_TRACE(testing::Message() << program << " " << testing::PrintToString(args));
         const ProgramRun run = run_program(program, args, env);
-        EXPECT_EQ(normalize_times(run.out), colour ? ansi(s.expected) : plain(s.expected));
+        EXPECT_EQ(normalize_times(without_googletest_notes(run.out)), colour ? ansi(s.expected) : plain(s.expected));
         EXPECT_EQ(run.err, s.err);
         EXPECT_EQ(run.status, s.status);
     }
@@ -524,6 +535,17 @@ TEST(ProgramEntry, ShardWithoutCasesPasses) {
     check_scenario(kShards, {{"--gtest_filter=NoSuchCase"}, empty_run("NoSuchCase"), 1,
                              "error: --gtest_filter=NoSuchCase selected no tests\n"},
                    shard("1", "2"));
+    // Negative patterns and '?' as GoogleTest reads them: the filter's only case (case 0)
+    // goes to shard 0, so shard 1 passes; a filter whose negative patterns take every case
+    // back selects none.
+    for (const std::string filter : {"-Shard.First", "*-Shard.First:NoSuch*", "Shard.F?rst", "NoSuch:Shard.*-*Second"}) {
+        check_scenario(kShards, {{"--gtest_filter=" + filter}, empty_run(filter), 0, ""}, shard("1", "2"));
+    }
+    for (const std::string filter : {"Shard.*-Shard.First:Shard.Second", "Shard.?irst-Shard.F*", "Shard.First?"}) {
+        check_scenario(kShards, {{"--gtest_filter=" + filter}, empty_run(filter), 1,
+                                 "error: --gtest_filter=" + filter + " selected no tests\n"},
+                       shard("1", "2"));
+    }
     check_scenario(kShards, {{"--gtest_filter=Shard.DISABLED_Third"}, empty_run("Shard.DISABLED_Third"), 1,
                              "error: --gtest_filter=Shard.DISABLED_Third selected no tests\n"},
                    shard("1", "2"));
@@ -820,6 +842,48 @@ TEST(ProgramEntry, EarlierReportGoneBeforeTheRun) {
     std::remove(target.c_str());
 }
 
+// The report file holds each failure's and skip's message as the case wrote it, under every
+// GoogleTest release (newer ones add a line feed at the end of every message, which the
+// program takes off again): a message without a final line feed ends without one, one with
+// its own final line feed or blank lines keeps exactly those, in both formats.
+TEST(ProgramEntry, ReportFileMessagesAsTheCasesWroteThem) {
+    const std::string base = testing::TempDir() + "vexotest_messages_" + std::to_string(getpid());
+    const std::string filter = "--gtest_filter=Failures.FourteenLines*:Basic.Skip";
+    const std::string lines = "Failed&#x0A;line 2&#x0A;line 3&#x0A;line 4&#x0A;line 5&#x0A;line 6&#x0A;line 7&#x0A;"
+                              "line 8&#x0A;line 9&#x0A;line 10&#x0A;line 11&#x0A;line 12&#x0A;line 13&#x0A;line 14";
+    const std::string xml = base + ".xml";
+    ProgramRun run = run_program(kDemo, {filter, "--gtest_output=xml:" + xml});
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::string report = file_text(xml);
+    EXPECT_NE(report.find("<failure message=\"demo.cpp:14&#x0A;" + lines + "\" type=\"\">"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("<failure message=\"demo.cpp:15&#x0A;" + lines + "&#x0A;\" type=\"\">"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("<failure message=\"demo.cpp:16&#x0A;" + lines + "&#x0A;&#x0A;&#x0A;\" type=\"\">"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("line 14]]></failure>"), std::string::npos) << report;
+    EXPECT_NE(report.find("line 14\n]]></failure>"), std::string::npos) << report;
+    EXPECT_NE(report.find("line 14\n\n\n]]></failure>"), std::string::npos) << report;
+    EXPECT_EQ(report.find("line 14\n\n\n\n]]>"), std::string::npos) << report;
+    EXPECT_NE(report.find("this second line is not shown\">"), std::string::npos) << report;
+    EXPECT_NE(report.find("this second line is not shown]]></skipped>"), std::string::npos) << report;
+    std::remove(xml.c_str());
+
+    const std::string json = base + ".json";
+    run = run_program(kDemo, {filter, "--gtest_output=json:" + json});
+    EXPECT_EQ(run.status, 1) << run.err;
+    report = file_text(json);
+    EXPECT_NE(report.find("\"failure\": \"demo.cpp:14\\nFailed\\nline 2\\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("line 14\",\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("line 14\\n\",\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("line 14\\n\\n\\n\",\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("line 14\\n\\n\\n\\n"), std::string::npos) << report;
+    // GoogleTest 1.12 writes no skips into the JSON report, 1.18 does: where they are, as written.
+    EXPECT_EQ(report.find("this second line is not shown\\n"), std::string::npos) << report;
+    std::remove(json.c_str());
+}
+
 // A path ending in "/" is a folder: GoogleTest writes a new file there, named after the
 // program and numbered when that name is taken, and no earlier file in it is touched.
 TEST(ProgramEntry, ReportFolderGetsANewFile) {
@@ -912,7 +976,7 @@ TEST(ProgramEntry, PlainOutputKeepsGoogleTestPrinter) {
         const EnvChanges env{{"VEXO_TEST_PLAIN_OUTPUT", std::string(value)}};
 
         ProgramRun run = run_program(kSuite, {"--gtest_filter=NoSuchCase", "--gtest_color=no"}, env);
-        EXPECT_EQ(normalize_times(run.out),
+        EXPECT_EQ(normalize_times(without_googletest_notes(run.out)),
                   "Note: Google Test filter = NoSuchCase\n"
                   "[==========] Running 0 tests from 0 test suites.\n"
                   "[==========] 0 tests from 0 test suites ran. (# ms total)\n"

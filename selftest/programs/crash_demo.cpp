@@ -25,7 +25,7 @@ TEST(Crash, Pass) {}
 
 // A fault the way a library call makes one: the signal comes from the faulting access.
 // (Not instrumented for null stores, so that a sanitizer build faults as well.)
-__attribute__((no_sanitize_undefined)) void store_through_null() {
+__attribute__((no_sanitize("undefined"))) void store_through_null() {
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/gtest_compat.hpp"
 #include "framework/skip_list.hpp"
 #include "main.cpp"
 
@@ -23,7 +24,8 @@ class SkipEcho : public testing::EmptyTestEventListener {
         for (int i = 0; i < result.total_part_count(); ++i) {
             const testing::TestPartResult& part = result.GetTestPartResult(i);
             if (part.type() == testing::TestPartResult::kSkip) {
-                std::fprintf(stderr, "skipped %s.%s [%s]\n", info.test_suite_name(), info.name(), part.message());
+                std::fprintf(stderr, "skipped %s.%s [%s]\n", info.test_suite_name(), info.name(),
+                             vexotest::part_text(part.message()).c_str());
             }
         }
     }

@@ -16,6 +16,7 @@
 
 #include "framework/backend_memory.hpp"
 #include "framework/tensor_setup.hpp"
+#include "framework/stderr_capture.hpp"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(FrameworkVexoHandle, FailedStreamQueryThrowsAndHostSyncCallsNothing) {
     // The library no longer knows the handle: the Tavu owner's stream query
     // fails, the host owner's sync asks the library nothing.
     for (VexoBackend b : kBackends) {
-        testing::internal::CaptureStderr();
+        vexotest::start_stderr_capture();
         {
             VexoHandle h(b, 1);
             ASSERT_EQ(vexoDestroy(h.get(), b), vexoStatusSuccess);
@@ -108,7 +109,7 @@ TEST(FrameworkVexoHandle, FailedStreamQueryThrowsAndHostSyncCallsNothing) {
             else
                 EXPECT_NO_THROW(h.sync());
         }  // the destructor ignores the failing destroy
-        testing::internal::GetCapturedStderr();
+        vexotest::captured_stderr();
     }
 }
 
@@ -147,8 +148,8 @@ TEST(FrameworkPinnedArray, FailedAllocationsThrow) {
     const tavuError_t e = tavuHostMalloc(&probe, huge * sizeof(float), 0);
     ASSERT_NE(e, tavuSuccess);
     EXPECT_EQ(runtime_error_of([&] { PinnedArray<float> a(VEXO_TAVU_BACKEND, huge); }), tavu_message(e));
-    // A byte count that does not fit in size_t fails on both backends like an
-    // allocation would, instead of allocating a wrapped-around size.
+    // A byte count that does not fit in size_t is refused on both backends before
+    // anything is allocated, instead of allocating a wrapped-around size.
     const std::size_t overflowing = std::numeric_limits<std::size_t>::max() / 2;
     for (VexoBackend b : kBackends) EXPECT_THROW(PinnedArray<float>(b, overflowing), std::bad_alloc);
 }

@@ -15,6 +15,7 @@
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/voxel_config_param.hpp"
+#include "framework/stderr_capture.hpp"
 
 namespace {
 
@@ -156,9 +157,9 @@ TEST(StandinNdLayout, ArraysAreReadWhenTheWorkRuns) {
               VEXO_SUCCESS);
     roi[0] = 2;  // sample 0: positions 2..5, past its end
     roi[3] = 2;  // sample 1: positions 0..1
-    testing::internal::CaptureStderr();
+    vexotest::start_stderr_capture();
     handle.sync();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = vexotest::captured_stderr();
     EXPECT_NE(err.find("vexot_transpose"), std::string::npos) << err;
     dst.read(out.data(), 32);
     EXPECT_EQ(out, (std::vector<float>{-1, -1, -1, -1, 4, 5, -1, -1}));

@@ -2,6 +2,7 @@
 // argument checks and work submission on both backends.
 
 #include "platform/vexo/internal.hpp"
+#include "framework/stderr_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +82,9 @@ TEST(PlatformVexoHandle, NullArgumentsAreRefusedWithADiagnostic) {
         {"create into null", [] { return vexoCreate(nullptr, 4, 0, nullptr, VEXO_HOST_BACKEND); }},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
+        vexotest::start_stderr_capture();
         const vexoStatus_t status = c.call();
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = vexotest::captured_stderr();
         EXPECT_EQ(status, vexoStatusBadParm) << c.what;
         EXPECT_NE(log.find("Dereferencing nullptr"), std::string::npos) << c.what << ": " << log;
     }

@@ -15,6 +15,7 @@
 #include "framework/dtype.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
+#include "framework/stderr_capture.hpp"
 #include "selftest/support.hpp"
 
 namespace {
@@ -179,9 +180,9 @@ TEST(StandinGeometricTavu, RegionInvalidWhenTheWorkRunsIsSkipped) {
     r.f[0] = r.f[1] = 0.0f;
     ASSERT_EQ(r.rotate(), VEXO_SUCCESS);
     r.roi[1] = xywh(4, 4, 8, 8);
-    testing::internal::CaptureStderr();
+    vexotest::start_stderr_capture();
     const std::vector<unsigned char> out = r.result();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = vexotest::captured_stderr();
     EXPECT_NE(err.find("vexo: vexot_rotate: "), std::string::npos) << err;
     // Image 0 is rotated by 0 degrees, image 1 keeps what it held.
     for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], static_cast<unsigned char>(i)) << i;

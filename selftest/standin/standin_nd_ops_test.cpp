@@ -15,6 +15,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/dtype.hpp"
 #include "framework/tensor_setup.hpp"
+#include "framework/stderr_capture.hpp"
 
 namespace {
 
@@ -209,9 +210,9 @@ TEST_P(StandinNdOpsTest, RegionTensorsAreReadWhenTheWorkRuns) {
     if (backend_ != VEXO_TAVU_BACKEND) GTEST_SKIP() << "the host backend runs the work inside the call";
     ASSERT_EQ(call(kBinary[0]), VEXO_SUCCESS);
     roi1_[4 + 3] = 7;  // sample 1: six columns from 0 reach column 6 of six
-    testing::internal::CaptureStderr();
+    vexotest::start_stderr_capture();
     const std::vector<unsigned char> out = result();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = vexotest::captured_stderr();
     EXPECT_NE(err.find("vexo: vexot_tensor_add_tensor: region no longer fits its tensors when the work ran"),
               std::string::npos)
         << err;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/stderr_capture.hpp"
 #include "selftest/support.hpp"
 
 namespace {
@@ -445,9 +446,9 @@ TEST_P(StandinOpsTest, RegionInvalidWhenTheWorkRunsIsReported) {
         roi_[1] = xywh(0, 0, kW, kH);
         ASSERT_EQ(e.call(args()), VEXO_SUCCESS);
         roi_[1] = xywh(2, 0, kW, kH);  // reaches two columns past the image
-        testing::internal::CaptureStderr();
+        vexotest::start_stderr_capture();
         handle_.sync();
-        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string said = vexotest::captured_stderr();
         EXPECT_NE(said.find(std::string("vexo: vexot_") + e.name + ": region of interest outside the image"),
                   std::string::npos)
             << said;

@@ -16,6 +16,7 @@
 #include "framework/config_param.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
+#include "framework/stderr_capture.hpp"
 
 namespace {
 
@@ -180,9 +181,9 @@ TEST(StandinToneFilterOps, SigmaChangedBeforeTheWorkRunsSkipsItsImage) {
                                      REPLICATE, b.roi.data(), XYWH, b.handle.get(), b.backend),
               VEXO_SUCCESS);
     b.f1[1] = 0.0f;
-    testing::internal::CaptureStderr();
+    vexotest::start_stderr_capture();
     const std::vector<unsigned char> out = b.result();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = vexotest::captured_stderr();
     EXPECT_NE(err.find("vexot_bilateral_filter"), std::string::npos) << err;
     const size_t image = b.desc.strides.nStride;
     EXPECT_TRUE(std::equal(out.begin() + image, out.end(), in.begin() + image)) << "image 1 was written";

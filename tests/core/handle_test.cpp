@@ -8,6 +8,7 @@
 
 #include "framework/backend_param.hpp"
 #include "framework/skip_list.hpp"
+#include "framework/stderr_capture.hpp"
 
 namespace {
 
@@ -40,9 +41,9 @@ TEST_P(HandleTest, BatchSizeRoundTrip) {
 }
 
 TEST_P(HandleTest, DestroyNullHandle) {
-    testing::internal::CaptureStderr();
+    vexotest::start_stderr_capture();
     const vexoStatus_t status = vexoDestroy(nullptr, GetParam());
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = vexotest::captured_stderr();
     EXPECT_EQ(status, vexoStatusBadParm);
     EXPECT_NE(log.find("Dereferencing nullptr"), std::string::npos) << log;
 }
