@@ -138,17 +138,12 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), desc, fullRoi.data(), XYWH, 0.0));
     }
 
-    // Crops that start at the image's first column, then at its first row,
-    // every image patched and filled as the case's own call is: a library
-    // that refuses or shifts a crop at x = 0 or y = 0 fails.
-    const std::vector<VexotROI> ownCrops = cropVec;
-    const std::vector<VexotROI> ownBlocks(n, xywh_roi(0, 0, dstW, dstH));
-    for (const bool atColumn0 : {true, false}) {
-        for (Vexo32u i = 0; i < n; ++i)
-            cropVec[i] = xywh_roi(atColumn0 ? 0 : op.cropX, atColumn0 ? op.cropY : 0, op.w, op.h);
+    // A further call with the regions in dstVec, cropVec and patchVec, each
+    // image's expected block in `blocks`: the second input with the patch.
+    const auto further_patch = [&](const Resembled& resembled, const std::vector<VexotROI>& blocks,
+                                   const CallName& what) {
         further_call<T>(
-            Resembled::no_case(), image_blocks<T>(&args, dst, handle, cfg.dtype, goldenDesc, fullRoi, ownBlocks, XYWH,
-                                                   {0.0}),
+            resembled, image_blocks<T>(&args, dst, handle, cfg.dtype, goldenDesc, fullRoi, blocks, XYWH, {0.0}),
             [&] {
                 std::vector<T> expected = in2;
                 crop_and_patch_reference<T>(in1.data(), in2.data(), expected.data(), goldenDesc, dstVec.data(),
@@ -163,7 +158,18 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
                 return vexot_crop_and_patch(s1.ptr(), s2.ptr(), &desc, dst.ptr(), &desc, dstRoi.data(),
                                             cropRoi.data(), patchRoi.data(), XYWH, handle.get(), cfg.backend);
             },
-            atColumn0 ? "crops at column 0" : "crops at row 0");
+            what);
+    };
+
+    // Crops that start at the image's first column, then at its first row,
+    // every image patched and filled as the case's own call is: a library
+    // that refuses or shifts a crop at x = 0 or y = 0 fails.
+    const std::vector<VexotROI> ownCrops = cropVec;
+    const std::vector<VexotROI> ownBlocks(n, xywh_roi(0, 0, dstW, dstH));
+    for (const bool atColumn0 : {true, false}) {
+        for (Vexo32u i = 0; i < n; ++i)
+            cropVec[i] = xywh_roi(atColumn0 ? 0 : op.cropX, atColumn0 ? op.cropY : 0, op.w, op.h);
+        further_patch(Resembled::no_case(), ownBlocks, atColumn0 ? "crops at column 0" : "crops at row 0");
         if (testing::Test::HasFatalFailure()) return;
     }
     cropVec = ownCrops;
@@ -187,24 +193,8 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
                              static_cast<Vexo32u>(dstRegions[i].xywhROI.roiHeight));
     }
     args.set_regions(dstRegions);
-    further_call<T>(
-        other.tag != op.tag ? Resembled::cases({case_name_of(cfg, other)}) : Resembled::no_case(),
-        image_blocks<T>(&args, dst, handle, cfg.dtype, goldenDesc, fullRoi, blocks, XYWH, {0.0}),
-        [&] {
-            std::vector<T> expected = in2;
-            crop_and_patch_reference<T>(in1.data(), in2.data(), expected.data(), goldenDesc, dstVec.data(),
-                                        cropVec.data(), patchVec.data(), XYWH);
-            return expected;
-        },
-        [&] {
-            for (Vexo32u i = 0; i < n; ++i) {
-                cropRoi[i] = cropVec[i];
-                patchRoi[i] = patchVec[i];
-            }
-            return vexot_crop_and_patch(s1.ptr(), s2.ptr(), &desc, dst.ptr(), &desc, dstRoi.data(), cropRoi.data(),
-                                        patchRoi.data(), XYWH, handle.get(), cfg.backend);
-        },
-        "the " + other.tag + " regions for odd images");
+    further_patch(other.tag != op.tag ? Resembled::cases({case_name_of(cfg, other)}) : Resembled::no_case(), blocks,
+                  "the " + other.tag + " regions for odd images");
 }
 
 std::vector<CropAndPatchParams> crop_and_patch_variants() {

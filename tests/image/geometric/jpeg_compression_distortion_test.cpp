@@ -77,13 +77,14 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
     // another row in odd images, jpeg_odd_height_roi): the chroma planes end
     // in a 16-row unit that holds one pixel row. The call exercises what the case does and asks
     // the skip list nothing.
-    if (op.quality == 50) {
-        args.set_regions(jpeg_odd_height_roi(goldenDesc, cfg.roi));
+    // Both calls hand the case's quality to every image, with the input
+    // `from` in the source and the regions of args.
+    const auto further_at_quality = [&](const std::vector<T>& from, const CallName& what) {
         further_call<T>(
             Resembled::no_case(), image_blocks<T>(args, dst, handle, cfg.dtype, kJpegTolerance(cfg.dtype)),
             [&] {
                 std::vector<T> expected = dstInit;
-                jpeg_compression_distortion_reference<T>(input.data(), expected.data(), goldenDesc, cfg.dtype,
+                jpeg_compression_distortion_reference<T>(from.data(), expected.data(), goldenDesc, cfg.dtype,
                                                          roiVec.data(), XYWH, op.quality);
                 return expected;
             },
@@ -92,7 +93,11 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
                 return vexot_jpeg_compression_distortion(src.ptr(), &desc, dst.ptr(), &desc, quality.data(),
                                                          roi.data(), XYWH, handle.get(), cfg.backend);
             },
-            "regions of 17 rows");
+            what);
+    };
+    if (op.quality == 50) {
+        args.set_regions(jpeg_odd_height_roi(goldenDesc, cfg.roi));
+        further_at_quality(input, "regions of 17 rows");
         if (testing::Test::HasFatalFailure()) return;
     }
 
@@ -114,20 +119,7 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
                         });
         args.set_regions(probeRegions);
         src.write(probe.data(), bytes);
-        further_call<T>(
-            Resembled::no_case(), image_blocks<T>(args, dst, handle, cfg.dtype, kJpegTolerance(cfg.dtype)),
-            [&] {
-                std::vector<T> expected = dstInit;
-                jpeg_compression_distortion_reference<T>(probe.data(), expected.data(), goldenDesc, cfg.dtype,
-                                                         roiVec.data(), XYWH, op.quality);
-                return expected;
-            },
-            [&] {
-                for (Vexo32u i = 0; i < n; ++i) quality[i] = op.quality;
-                return vexot_jpeg_compression_distortion(src.ptr(), &desc, dst.ptr(), &desc, quality.data(),
-                                                         roi.data(), XYWH, handle.get(), cfg.backend);
-            },
-            "the table probe in every image");
+        further_at_quality(probe, "the table probe in every image");
         src.write(input.data(), bytes);
         if (testing::Test::HasFatalFailure()) return;
     }
