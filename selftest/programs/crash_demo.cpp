@@ -64,18 +64,28 @@ INSTANTIATE_TEST_SUITE_P(Image_Demo, CrashParam, testing::Values(7));
 
 // ---- the call a crash names ----------------------------------------------------------
 
+#if defined(VEXOTEST_STANDIN_RUNTIME)
 void crash_on_stream(void*) { store_through_null(); }
+#endif
 
 // What a library that crashes does on `backend`: on the host backend it faults in the
 // call; on the Tavu backend it queues the faulting work, which runs when the stream is
-// waited for. Returns the call's status.
+// waited for (with the stand-in runtime; against an installed one it faults in the call,
+// as on the host backend). Returns the call's status.
 VexoStatus crashing_call(VexoBackend backend, vexotest::VexoHandle& handle) {
     vexoHandle_t h = handle.get();
+#if defined(VEXOTEST_STANDIN_RUNTIME)
     if (backend == VEXO_HOST_BACKEND) store_through_null();
     vexoAcceleratorQueue_t stream = nullptr;
     if (vexoGetStream(h, &stream) != vexoStatusSuccess) return VEXO_ERROR_INVALID_ARGUMENTS;
     tavuLaunchHostFunc(stream, crash_on_stream, nullptr);
     return VEXO_SUCCESS;
+#else
+    (void)backend;
+    (void)h;
+    store_through_null();
+    return VEXO_SUCCESS;
+#endif
 }
 
 // A library call that never returns, through the case's handle.
