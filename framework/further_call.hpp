@@ -547,6 +547,33 @@ struct ExpectedRunRefusal {
 };
 namespace further_call_detail {
 inline std::optional<ExpectedRunRefusal>* expectedRunRefusal = nullptr;
+
+// Points expected_run_refused at `slot` for as long as it lives, also when
+// expected() ends in an exception; the slot of an enclosing step comes back.
+class ExpectedRunRefusalSlot {
+public:
+    explicit ExpectedRunRefusalSlot(std::optional<ExpectedRunRefusal>* slot) : outer_(expectedRunRefusal) {
+        expectedRunRefusal = slot;
+    }
+    ~ExpectedRunRefusalSlot() { expectedRunRefusal = outer_; }
+    ExpectedRunRefusalSlot(const ExpectedRunRefusalSlot&) = delete;
+    ExpectedRunRefusalSlot& operator=(const ExpectedRunRefusalSlot&) = delete;
+
+private:
+    std::optional<ExpectedRunRefusal>* outer_;
+};
+
+// The fatal failure of a further call that the library refused, at the
+// suite's line (`where` says which run, when it was not the call itself). The
+// lambda keeps the macro's own return (it returns void in newer GoogleTests)
+// out of the step.
+inline void fail_refused(const CallName& what, VexoStatus status, const std::string& where) {
+    [&] {
+        GTEST_FAIL_AT(what.file(), what.line())
+            << "further call \"" << what.name() << "\": " << running_entry_point() << " returned "
+            << testing::PrintToString(status) << ", not VEXO_SUCCESS" << where;
+    }();
+}
 }  // namespace further_call_detail
 
 // Records the refusal of a run of the expected output of the running further
@@ -595,17 +622,13 @@ std::optional<std::vector<T>> further_call(const Resembled& resembled, const Cal
     if (target.arguments != nullptr) target.arguments->restore();
     const int fatalBefore = fatal_failures_so_far();
     std::optional<ExpectedRunRefusal> refusal;
-    std::optional<ExpectedRunRefusal>* const outerRefusal = further_call_detail::expectedRunRefusal;
-    further_call_detail::expectedRunRefusal = &refusal;
-    const E golden = expected();
-    further_call_detail::expectedRunRefusal = outerRefusal;
+    const E golden = [&] {
+        const further_call_detail::ExpectedRunRefusalSlot slot(&refusal);
+        return expected();
+    }();
     if (refusal) {
         trace.reset();
-        [&] {
-            GTEST_FAIL_AT(what.file(), what.line())
-                << "further call \"" << what.name() << "\": " << running_entry_point() << " returned "
-                << testing::PrintToString(refusal->status) << ", not VEXO_SUCCESS, in " << refusal->run;
-        }();
+        further_call_detail::fail_refused(what, refusal->status, ", in " + refusal->run);
         return std::nullopt;
     }
     if (fatal_failures_so_far() != fatalBefore) return std::nullopt;
@@ -627,13 +650,7 @@ std::optional<std::vector<T>> further_call(const Resembled& resembled, const Cal
     const VexoStatus status = call();
     if (status != VEXO_SUCCESS) {
         trace.reset();
-        // A fatal failure at the suite's line; the lambda keeps the macro's own return (it
-        // returns void in newer GoogleTests) out of this function.
-        [&] {
-            GTEST_FAIL_AT(what.file(), what.line())
-                << "further call \"" << what.name() << "\": " << running_entry_point() << " returned "
-                << testing::PrintToString(status) << ", not VEXO_SUCCESS";
-        }();
+        further_call_detail::fail_refused(what, status, "");
         return std::nullopt;
     }
     target.handle.sync();
