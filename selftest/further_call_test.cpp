@@ -3,6 +3,7 @@
 // block, the regions that differ per image and the per-image expected output.
 #include <cmath>
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,22 @@ TEST(FurtherCallReport, RefusedRunOfTheExpectedOutputNamesTheCall) {
                                                   "returned VEXO_ERROR_INVALID_ARGUMENTS, not VEXO_SUCCESS, in the run "
                                                   "of its expected output with image 1's values given to every image"}))
         << part.summary();
+}
+
+// An expected output that ends in an exception (a reference that throws)
+// leaves no step behind: a refused library run made outside every further
+// call afterwards fails the case where it is made.
+TEST(FurtherCallReport, RefusedRunAfterAThrowingExpectedOutputFailsWhereItIsMade) {
+    const TestConfig cfg{VEXO_HOST_BACKEND, DType::U8, Layout::PKD3, Layout::PKD3, Roi::Full, Size{1, 2, 2}};
+    ImageCase<unsigned char> c(cfg, 0, DstStart::CopyOfSource);
+    EXPECT_THROW(effect_further_call(
+                     c, Resembled::no_case(), blocks_within(c, cfg.dtype, 0.0),
+                     []() -> std::vector<unsigned char> { throw std::invalid_argument("no reference"); },
+                     [] { return VEXO_SUCCESS; }, "a call whose expected output throws"),
+                 std::invalid_argument);
+    EXPECT_NONFATAL_FAILURE(expected_run_refused(VEXO_ERROR_INVALID_ARGUMENTS, "a run outside every further call"),
+                            "a run outside every further call: the library returned "
+                            "VEXO_ERROR_INVALID_ARGUMENTS, not VEXO_SUCCESS");
 }
 
 // A call that must be refused and is accepted: one non-fatal failure at the
