@@ -189,26 +189,28 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
             begin[nDim + a] = channel ? e - n : e - begin[a] - 1;
         }
     args.set_regions(roiVec2);
-    // The elements of the samples' boxes: the reference over a source of ones
-    // with the fill 1 marks each of them with 1, and nothing else. Only they
-    // start apart from their expected values; the rest of sample 1's
-    // destination, past its shorter box, must keep its start.
-    std::vector<T> inBox(dstCount, T(0));
-    {
+    // The target of a call whose samples' boxes differ: the elements of the
+    // boxes of the anchors, shapes and regions handed now (the reference over
+    // a source of ones with the fill 1 marks each of them with 1, and nothing
+    // else). Only they start apart from their expected values; the rest of a
+    // sample's destination, past a shorter box, must keep its start.
+    const auto samples_boxes = [&] {
+        std::vector<T> inBox(dstCount, T(0));
         const std::vector<T> ones(srcCount, from_double<T>(1.0));
         slice_reference<T>(ones.data(), inBox.data(), *srcDesc, *dstDesc, anchorVec.data(), shapeVec.data(),
                            args.roiVec.data(), 1.0);
-    }
-    CallTarget<T> boxes = nd_tensor<T>(dst, handle, *dstDesc, cfg.dtypeIn, 0.0);
-    boxes.arguments = &args;
-    boxes.apart = [&](const std::vector<T>& expected) {
-        std::vector<T> start = expected;
-        for (std::size_t i = 0; i < start.size(); ++i)
-            if (to_double(inBox[i]) != 0.0) start[i] = value_apart_from(expected[i], cfg.dtypeIn);
-        return start;
+        CallTarget<T> boxes = nd_tensor<T>(dst, handle, *dstDesc, cfg.dtypeIn, 0.0);
+        boxes.arguments = &args;
+        boxes.apart = [inBox, dt = cfg.dtypeIn](const std::vector<T>& expected) {
+            std::vector<T> start = expected;
+            for (std::size_t i = 0; i < start.size(); ++i)
+                if (to_double(inBox[i]) != 0.0) start[i] = value_apart_from(expected[i], dt);
+            return start;
+        };
+        return boxes;
     };
     further_call<T>(
-        Resembled::no_case(), boxes,
+        Resembled::no_case(), samples_boxes(),
         [&] {
             std::vector<T> expected(dstCount, T(0));
             slice_reference<T>(input.data(), expected.data(), *srcDesc, *dstDesc, anchorVec.data(), shapeVec.data(),
@@ -225,6 +227,39 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
                             << ", sample 1's anchors off by one, its box shorter, and regions inside the source")
             .GetString());
     if (testing::Test::HasFatalFailure()) return;
+
+    // A box that stays inside the source, without padding: sample 1's box, one
+    // position shorter than sample 0's on every axis but the channels, ends at
+    // the source's last position, where sample 0's box would pass it by one,
+    // so a library that checks sample 1 with sample 0's shape refuses a valid
+    // call. The regions are the whole source again, the fill value 0.
+    if (!padding) {
+        for (Vexo32u n = 0; n < batch; ++n)
+            for (Vexo32u a = 0; a < nDim; ++a) {
+                const bool channel = static_cast<int>(a) == channelAxis;
+                const Vexo32s own = static_cast<Vexo32s>(dstDims[a + 1]) - (channel || n == 0 ? 0 : 1);
+                shapeVec[n * nDim + a] = own;
+                anchorVec[n * nDim + a] = channel || n == 0 ? anchor_for(a, channelAxis, widthAxis, p.kind)
+                                                            : static_cast<Vexo32s>(srcDims[a + 1]) - own;
+            }
+        args.set_regions(roiVec);
+        further_call<T>(
+            Resembled::no_case(), samples_boxes(),
+            [&] {
+                std::vector<T> expected(dstCount, T(0));
+                slice_reference<T>(input.data(), expected.data(), *srcDesc, *dstDesc, anchorVec.data(),
+                                   shapeVec.data(), args.roiVec.data(), kFillValue);
+                return expected;
+            },
+            [&] {
+                hand_over();
+                fillValue[0] = from_double<T>(kFillValue);
+                return vexot_slice(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), anchor.data(), shape.data(),
+                                   fillValue.data(), padding, roi.data(), handle.get(), cfg.backend);
+            },
+            "sample 1's shorter box at the source's end, where sample 0's box would leave the source");
+        if (testing::Test::HasFatalFailure()) return;
+    }
 
     // A destination whose first sample axis is one position thick, as thick
     // as the box on that axis (shape 1): a valid call, though that extent is
@@ -256,6 +291,41 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
                                fillValue.data(), padding, roi.data(), handle.get(), cfg.backend);
         },
         "a destination one position thick on the first sample axis");
+    if (testing::Test::HasFatalFailure()) return;
+
+    // A destination two channels wide, as wide as the box on the channel axis
+    // (shape 2, from channel 0): a valid call, though the source has three.
+    // The case's anchors and regions, the fill value 0. The buffer has room
+    // for the case's own three-channel destination, so a library that steps
+    // through it as if it had the source's channels writes wrong values, not
+    // past its end.
+    NdDims narrowDims = dstDims;
+    narrowDims[channelAxis + 1] = kChannels - 1;
+    NdDescriptor narrowDesc(cfg.backend, narrowDims, cfg.dtypeIn, layout,
+                            p.kind == SliceKind::DensePadded ? -1 : padAxis);
+    const std::size_t narrowCount = generic_element_count(*narrowDesc);
+    for (Vexo32u n = 0; n < batch; ++n)
+        for (Vexo32u a = 0; a < nDim; ++a) {
+            anchorVec[n * nDim + a] = anchor_for(a, channelAxis, widthAxis, p.kind);
+            shapeVec[n * nDim + a] = static_cast<Vexo32s>(narrowDims[a + 1]);
+        }
+    DeviceTensor narrowDst(cfg.backend, dstBytes);
+    NdCallArguments narrowArgs(srcDesc, narrowDesc, roi, roiVec);
+    further_call_nd<T>(
+        Resembled::no_case(), narrowArgs, narrowDst, handle, cfg.dtypeIn, 0.0,
+        [&] {
+            std::vector<T> expected(narrowCount, T(0));
+            slice_reference<T>(input.data(), expected.data(), *srcDesc, *narrowDesc, anchorVec.data(),
+                               shapeVec.data(), narrowArgs.roiVec.data(), kFillValue);
+            return expected;
+        },
+        [&] {
+            hand_over();
+            fillValue[0] = from_double<T>(kFillValue);
+            return vexot_slice(src.ptr(), srcDesc.get(), narrowDst.ptr(), narrowDesc.get(), anchor.data(),
+                               shape.data(), fillValue.data(), padding, roi.data(), handle.get(), cfg.backend);
+        },
+        "a destination two channels wide, narrower than the source");
 }
 
 class SliceTest : public SkipListTest<NdWithParams<SliceParams>> {};
