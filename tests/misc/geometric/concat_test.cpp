@@ -6,6 +6,7 @@
 // buffer started at zero and an output buffer not written before the call.
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/nd_config_param.hpp"
 #include "framework/nd_driver.hpp"
 #include "framework/skip_list.hpp"
@@ -64,6 +66,34 @@ NdDims concat_dst_dims(const NdDims& dims1, const NdDims& dims2, Vexo32u axis) {
     return out;
 }
 
+// What a concat call is handed through pointers: the three descriptors (each
+// with the case's own copy) and the two region tensors, beside the case's
+// own region tensors.
+struct ConcatArguments : Handed {
+    ConcatArguments(NdDescriptor& first, NdDescriptor& second, NdDescriptor& out, PinnedArray<Vexo32u>& regions1,
+                    PinnedArray<Vexo32u>& regions2, std::vector<Vexo32u> own1, std::vector<Vexo32u> own2)
+        : desc1(first), desc2(second), descOut(out), roi1(regions1), roi2(regions2), roiVec1(std::move(own1)),
+          roiVec2(std::move(own2)) {
+        restore();
+    }
+
+    void restore() override {
+        desc1.restore();
+        desc2.restore();
+        descOut.restore();
+        for (std::size_t i = 0; i < roiVec1.size(); ++i) roi1[i] = roiVec1[i];
+        for (std::size_t i = 0; i < roiVec2.size(); ++i) roi2[i] = roiVec2[i];
+    }
+
+    NdDescriptor& desc1;
+    NdDescriptor& desc2;
+    NdDescriptor& descOut;
+    PinnedArray<Vexo32u>& roi1;
+    PinnedArray<Vexo32u>& roi2;
+    const std::vector<Vexo32u> roiVec1;
+    const std::vector<Vexo32u> roiVec2;
+};
+
 template <class T>
 void run_concat(const NdConfig& cfg, AxisKind kind) {
     const Vexo32u axis = concat_axis(kind, cfg.nDim);
@@ -106,6 +136,43 @@ void run_concat(const NdConfig& cfg, AxisKind kind) {
     dst.read(actual.data(), bytesOut);
 
     EXPECT_TRUE(compare_nd<T>(actual.data(), golden.data(), *descOut, 0.0));
+
+    // The case joins along sample axis 0 with more sample axes behind it; the
+    // smallest tensors of the operation have that axis alone. Once more with
+    // two-axis operands, the batch and the case's innermost extent ([2, 32]
+    // and [2, 17], or [2, 35] and [2, 18]), joined along sample axis 0.
+    if (cfg.nDim != 2 || kind != AxisKind::First) return;
+    const NdDims flat1{dims1.front(), dims1.back()};
+    const NdDims flat2 = concat_src2_dims(flat1, 0);
+    const NdDims flatOut = concat_dst_dims(flat1, flat2, 0);
+    NdDescriptor flatDesc1(cfg.backend, flat1, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    NdDescriptor flatDesc2(cfg.backend, flat2, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    NdDescriptor flatDescOut(cfg.backend, flatOut, cfg.dtypeIn, VexotLayout::NCHW, -1);
+    std::vector<T> flatInput1(generic_element_count(*flatDesc1)), flatInput2(generic_element_count(*flatDesc2));
+    fill_input_nd<T>(flatInput1.data(), *flatDesc1, cfg.dtypeIn, 0);
+    fill_input_nd<T>(flatInput2.data(), *flatDesc2, cfg.dtypeIn, 1);
+    src1.write(flatInput1.data(), generic_byte_size(*flatDesc1, cfg.dtypeIn));
+    src2.write(flatInput2.data(), generic_byte_size(*flatDesc2, cfg.dtypeIn));
+    const std::vector<Vexo32u> flatRoiVec1 = make_nd_roi_tensor(flat1);
+    const std::vector<Vexo32u> flatRoiVec2 = make_nd_roi_tensor(flat2);
+    PinnedArray<Vexo32u> flatRoi1(cfg.backend, flatRoiVec1.size());
+    PinnedArray<Vexo32u> flatRoi2(cfg.backend, flatRoiVec2.size());
+    ConcatArguments flatArgs(flatDesc1, flatDesc2, flatDescOut, flatRoi1, flatRoi2, flatRoiVec1, flatRoiVec2);
+    CallTarget<T> flatOutput = nd_tensor<T>(dst, handle, *flatDescOut, cfg.dtypeIn, 0.0);
+    flatOutput.arguments = &flatArgs;
+    further_call<T>(
+        Resembled::no_case(), flatOutput,
+        [&] {
+            std::vector<T> expected(generic_element_count(*flatDescOut), T(0));
+            concat_reference<T>(flatInput1.data(), flatInput2.data(), expected.data(), *flatDescOut, *flatDesc1,
+                                *flatDesc2, 0);
+            return expected;
+        },
+        [&] {
+            return vexot_concat(src1.ptr(), src2.ptr(), flatDesc1.get(), flatDesc2.get(), dst.ptr(),
+                                flatDescOut.get(), 0, flatRoi1.data(), flatRoi2.data(), handle.get(), cfg.backend);
+        },
+        "two-axis tensors, the batch and the one sample axis they are joined along");
 }
 
 class ConcatTest : public SkipListTest<NdWithParams<ConcatParams>> {};
