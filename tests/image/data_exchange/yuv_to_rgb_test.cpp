@@ -235,6 +235,39 @@ void run_yuv_to_rgb(const TestConfig& cfg, const YuvParams& op, YuvToRgbFn fn, Y
     dst.read(actual.data(), dstBytes);
 
     EXPECT_TRUE(compare_rgb_pitched(actual.data(), golden.data(), width, height, dstPitch, tolerance));
+
+    // The lowest image of the conversions, two rows, one chroma row for both:
+    // the case's image cut to its first two rows (the planes, pitches and
+    // buffers as they are; the descriptors name two rows). The destination
+    // starts apart from the expected colour bytes of the two rows (the top
+    // bit flipped); every one of them is compared.
+    const Vexo32u topRows = 2;
+    YuvDescriptors topHanded(make_descriptor(TensorShape{1, 1, topRows, width}, DType::U8, Layout::PLN1, true),
+                             make_descriptor(TensorShape{1, 3, topRows, width}, DType::U8, Layout::PKD3, true));
+    const CallTarget<Vexo8u> topBytes{
+        &topHanded, dst, handle,
+        [&](const std::vector<Vexo8u>& expected) {
+            std::vector<Vexo8u> start = expected;
+            for (Vexo32u r = 0; r < topRows; ++r)
+                for (Vexo32u i = 0; i < 3 * width; ++i) start[static_cast<std::size_t>(r) * dstPitch + i] ^= 0x80u;
+            return start;
+        },
+        [&](const std::vector<Vexo8u>& actualBytes, const std::vector<Vexo8u>& expected) {
+            return colour_bytes_within(actualBytes.data(), expected.data(), width, topRows, dstPitch, tolerance);
+        }};
+    further_call<Vexo8u>(
+        Resembled::no_case(), topBytes,
+        [&] {
+            std::vector<Vexo8u> expected(static_cast<std::size_t>(dstPitch) * topRows, poison);
+            yuv_to_rgb_reference(hostY.data(), hostUV.data(), expected.data(), yPitch, uvPitch, dstPitch, width,
+                                 topRows, op.standard, op.range, upsample);
+            return expected;
+        },
+        [&] {
+            return fn(srcY.ptr(), srcUV.ptr(), &topHanded.srcDesc, dst.ptr(), &topHanded.dstDesc, yPitch, uvPitch,
+                      dstPitch, width, topRows, op.standard, op.range, handle.get(), cfg.backend);
+        },
+        "the image's first two rows alone, one chroma row");
     if (upsample != YuvChromaUpsample::CubicV) return;
 
     // The further call of the cubic conversion: chroma rows on and just below
