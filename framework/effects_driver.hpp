@@ -271,6 +271,18 @@ void moved_regions_further_call(ImageCase<T>& c, const TestConfig& cfg, Bound bo
                            CallName("regions of each image's own", site));
 }
 
+// A further call of the case's values with the regions `regions` (one per
+// image), the expected blocks from reference(out) as in
+// reference_further_call; the case's regions are back to those of its mode
+// afterwards.
+template <typename T, typename Reference, typename Call>
+void regions_further_call(ImageCase<T>& c, const TestConfig& cfg, const std::vector<VexotROI>& regions, Bound bound,
+                          const Resembled& resembled, Reference reference, Call call, const CallName& what) {
+    c.set_regions(regions);
+    reference_further_call(c, cfg.dtype, bound, resembled, reference, call, what);
+    c.set_regions(make_roi(c.inputDesc, cfg.roi));
+}
+
 // A further call whose images have values (and regions) of their own, its
 // expected output from the suite's reference run once per image:
 // reference(i, rois, out) writes image i's block with image i's values for

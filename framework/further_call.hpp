@@ -269,6 +269,25 @@ inline std::vector<VexotROI> varied_roi(const VexotDesc& d, Roi mode) {
     return rois;
 }
 
+// The regions of a further call whose regions lie farther from the top than
+// from the left edge: every image's region at column 0 and row h/4, of the
+// size of varied_roi's odd images, {0, h/4, w/2 + w/12, h/2 - h/9}. The cases'
+// regions (and varied_roi's) all start as far from the left edge as from the
+// top or farther, so a library that tests or clamps a column against the
+// region's top row instead of its left column passes them; here it takes the
+// region's first h/4 columns for outside, or samples them from column h/4.
+inline std::vector<VexotROI> left_edge_roi(const VexotDesc& d) {
+    std::vector<VexotROI> rois = make_roi(d, Roi::Partial);
+    for (VexotROI& roi : rois) {
+        VexotRoiXywh& r = roi.xywhROI;
+        r.xy.x = 0;
+        r.xy.y = static_cast<int>(d.h / 4u);
+        r.roiWidth = static_cast<int>(d.w / 2u + d.w / 12u);
+        r.roiHeight = static_cast<int>(d.h / 2u - d.h / 9u);
+    }
+    return rois;
+}
+
 // Every image given image i's region: what a reference that reads one region
 // per image is handed to compute image i's block with image i's region.
 inline std::vector<VexotROI> regions_of_image(const std::vector<VexotROI>& rois, std::size_t i) {

@@ -181,16 +181,25 @@ struct RegionCase : GeometricBuffers<T> {
         further_call(resembled, std::vector<Bound>{bound}, handle, reference, call, what);
     }
 
+    // The same with the regions `regions` (one per image); the case's
+    // regions are back to those of its mode afterwards.
+    template <typename Bounds, typename Reference, typename Call>
+    void further_call_with_regions(const std::vector<VexotROI>& regions, const Resembled& resembled,
+                                   const Bounds& bounds, VexoHandle& handle, Reference reference, Call call,
+                                   const CallName& what) {
+        B::set_regions(regions);
+        further_call(resembled, bounds, handle, reference, call, what);
+        B::set_regions(make_roi(B::inputDesc, B::mode));
+    }
+
     // The same with the regions of odd images moved (varied_roi of the case's
     // region mode: whole images stay whole), so that a library that reads
-    // image 0's region for every image fails; the case's regions are back to
-    // those of its mode afterwards.
+    // image 0's region for every image fails.
     template <typename Bounds, typename Reference, typename Call>
     void further_call_odd_regions_moved(const Resembled& resembled, const Bounds& bounds, VexoHandle& handle,
                                         Reference reference, Call call, const CallName& what) {
-        B::set_regions(varied_roi(B::inputDesc, B::mode));
-        further_call(resembled, bounds, handle, reference, call, what);
-        B::set_regions(make_roi(B::inputDesc, B::mode));
+        further_call_with_regions(varied_roi(B::inputDesc, B::mode), resembled, bounds, handle, reference, call,
+                                  what);
     }
 };
 

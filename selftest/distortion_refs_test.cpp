@@ -302,21 +302,29 @@ FisheyeMargins fisheye_margins(const VexotROI& roi) {
     return m;
 }
 
-// The odd images' regions of the fisheye further call (varied_roi on the
-// suite's 48- and 55-column images): every source point at least 1e-3 of a
-// texel from a half texel and every radius at least 1e-3 from 1, far beyond
-// the few units in the last place by which a library's single-precision
-// cosine, sine or arc tangent may differ. The case's own partial region of
-// a 55-column image, {13, 9, 27, 18}, comes within 2e-5 of a half texel.
+// The regions of the fisheye further calls on the suite's 48- and 55-column
+// images (the odd images' of varied_roi, and every image's of left_edge_roi):
+// every source point at least 1e-3 of a texel from a half texel and every
+// radius at least 1e-3 from 1, far beyond the few units in the last place by
+// which a library's single-precision cosine, sine or arc tangent may differ.
+// The case's own partial region of a 55-column image, {13, 9, 27, 18}, comes
+// within 2e-5 of a half texel, and so would the same size at the left edge.
 TEST(DistortionRefs, FisheyeFurtherRegionsKeepOffTies) {
     for (const TestConfig& cfg : fisheye_configs()) {
-        if (cfg.roi != Roi::Partial || cfg.size.n < 2) continue;
-        const std::vector<VexotROI> varied = varied_roi(make_src_descriptor(cfg, true), Roi::Partial);
-        const FisheyeMargins m = fisheye_margins(varied[1]);
-        EXPECT_GE(m.halfTexel, 1e-3) << config_name(cfg);
-        EXPECT_GE(m.rim, 1e-3) << config_name(cfg);
+        if (cfg.roi != Roi::Partial) continue;
+        const VexotDesc d = make_src_descriptor(cfg, true);
+        std::vector<VexotROI> regions = left_edge_roi(d);
+        if (cfg.size.n >= 2) regions.push_back(varied_roi(d, Roi::Partial)[1]);
+        for (const VexotROI& r : regions) {
+            const FisheyeMargins m = fisheye_margins(r);
+            EXPECT_GE(m.halfTexel, 1e-3) << config_name(cfg) << ", region at " << r.xywhROI.xy.x << ","
+                                         << r.xywhROI.xy.y;
+            EXPECT_GE(m.rim, 1e-3) << config_name(cfg) << ", region at " << r.xywhROI.xy.x << ","
+                                   << r.xywhROI.xy.y;
+        }
     }
     EXPECT_LT(fisheye_margins(xywh(13, 9, 27, 18)).halfTexel, 2e-5);
+    EXPECT_LT(fisheye_margins(xywh(0, 9, 27, 18)).halfTexel, 2e-5);
 }
 
 // The least distance from a rounding tie of every quantisation quotient of

@@ -416,6 +416,23 @@ TEST(FurtherCallRegions, OddImagesMoveInsideTheImage) {
     }
 }
 
+TEST(FurtherCallRegions, LeftEdgeRegionsLieFartherFromTheTopThanFromTheLeftEdge) {
+    for (const Size s : {Size{2, 36, 48}, Size{2, 36, 55}, Size{3, 137, 167}}) {
+        const VexotDesc d = make_descriptor(TensorShape{s.n, 3, s.h, s.w}, DType::U8, Layout::PKD3, true);
+        const std::vector<VexotROI> v = left_edge_roi(d);
+        ASSERT_EQ(v.size(), s.n);
+        for (const VexotROI& r : v) {
+            const RoiBounds b = roi_bounds(r, XYWH);
+            EXPECT_EQ(b.x0, 0u);
+            EXPECT_GT(b.y0, b.x0 + 1);
+            EXPECT_LE(b.x0 + b.w, s.w);
+            EXPECT_LE(b.y0 + b.h, s.h);
+            EXPECT_GT(b.w, b.y0);
+            EXPECT_GT(b.h, 0u);
+        }
+    }
+}
+
 TEST(FurtherCallRegions, OddSamplesMoveInsideTheVolume) {
     for (const VoxelSize s : {VoxelSize{2, 4, 12, 16}, VoxelSize{2, 3, 10, 19}})
         for (const Roi3D type : {Roi3D::XYZWHD, Roi3D::LTFRBB}) {

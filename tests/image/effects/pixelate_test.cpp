@@ -2,7 +2,8 @@
 // and enlarged back by nearest-neighbour sampling into a mosaic of flat
 // blocks, checked against the CPU reference on both backends. The library
 // also receives a working buffer, poisoned before the call and never read back.
-// Partial-region cases run again with regions of each image's own.
+// Partial-region cases run again with regions of each image's own, with
+// regions at the left edge below the top rows, and with regions one row high.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,21 +63,33 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
                                    kPixelateTolerance(cfg.dtype)));
     }
 
+    const auto reference = [&](T* out) {
+        pixelate_reference<T>(c.image, out, c.inputDesc, cfg.dtype, c.roiVec.data(), XYWH, op.percentage);
+    };
+    const auto call = [&] {
+        scratch.write(scratchPoison.data(), scratchBytes);
+        return vexot_pixelate(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, scratch.ptr(), op.percentage,
+                              c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+    };
     // The percentage is one value for the whole batch; the regions are each
     // image's own: in a partial-region case odd images get a region of
     // another origin and size, and the reference takes them as they are. The
     // call exercises what the case itself exercises and asks the skip list
     // nothing.
-    moved_regions_further_call(
-        c, cfg, kPixelateTolerance(cfg.dtype), Resembled::no_case(),
-        [&](T* out) {
-            pixelate_reference<T>(c.image, out, c.inputDesc, cfg.dtype, c.roiVec.data(), XYWH, op.percentage);
-        },
-        [&] {
-            scratch.write(scratchPoison.data(), scratchBytes);
-            return vexot_pixelate(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, scratch.ptr(), op.percentage,
-                                  c.roi.data(), XYWH, c.handle.get(), cfg.backend);
-        });
+    moved_regions_further_call(c, cfg, kPixelateTolerance(cfg.dtype), Resembled::no_case(), reference, call);
+    if (cfg.roi != Roi::Partial) return;
+    // Partial cases again with other regions, which no other case takes (the
+    // calls ask the skip list nothing). Regions farther from the top than
+    // from the left edge (left_edge_roi): a library that clamps its sample
+    // columns to the region's top row instead of its left column samples the
+    // first columns from too far right.
+    regions_further_call(c, cfg, left_edge_roi(c.inputDesc), kPixelateTolerance(cfg.dtype), Resembled::no_case(),
+                         reference, call, "regions farther from the top than from the left edge");
+    // The case's regions one row high: only an empty region has no output.
+    std::vector<VexotROI> oneRow = make_roi(c.inputDesc, cfg.roi);
+    for (VexotROI& r : oneRow) r.xywhROI.roiHeight = 1;
+    regions_further_call(c, cfg, oneRow, kPixelateTolerance(cfg.dtype), Resembled::no_case(), reference, call,
+                         "regions one row high");
 }
 
 std::vector<WithParams<PixelateParams>> pixelate_configs() {

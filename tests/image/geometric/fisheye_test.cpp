@@ -1,5 +1,7 @@
 // Fisheye: each image's region distorted as a fisheye inscribed in it
-// (nearest-neighbour, single-precision map), compared exactly.
+// (nearest-neighbour, single-precision map), compared exactly; partial cases
+// again over regions at the left edge below the top rows, and with regions of
+// their own per image.
 #include <cstddef>
 #include <vector>
 
@@ -47,20 +49,26 @@ void run_fisheye(const TestConfig& cfg) {
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH, kTol));
     }
 
+    if (cfg.roi != Roi::Partial) return;
+    const auto reference = [&](T* out) {
+        fisheye_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH);
+    };
+    const auto call = [&] {
+        return vexot_fisheye(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH, handle.get(),
+                             cfg.backend);
+    };
+    // Partial cases again over other regions. No other case of the suite
+    // takes the regions of these calls, so they ask the skip list about none.
+    // First regions farther from the top than from the left edge
+    // (left_edge_roi): a library that tests columns against the region's top
+    // row takes their first columns for outside.
+    k.further_call_with_regions(left_edge_roi(k.inputDesc), Resembled::no_case(), kTol, handle, reference, call,
+                                "regions farther from the top than from the left edge");
     // Partial regions of their own for the images of a batch: another origin
-    // and size for every odd image. No other case of the suite takes these
-    // regions, so the call asks the skip list about none.
-    if (cfg.roi != Roi::Partial || !has_image_pairs(cfg)) return;
-    k.further_call_odd_regions_moved(
-        Resembled::no_case(), kTol, handle,
-        [&](T* out) {
-            fisheye_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH);
-        },
-        [&] {
-            return vexot_fisheye(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH, handle.get(),
-                                 cfg.backend);
-        },
-        "regions of their own per image");
+    // and size for every odd image.
+    if (!has_image_pairs(cfg)) return;
+    k.further_call_odd_regions_moved(Resembled::no_case(), kTol, handle, reference, call,
+                                     "regions of their own per image");
 }
 
 class FisheyeTest : public SkipListTest<TestConfig> {};

@@ -1,7 +1,8 @@
 // Lens correction: each image's region corrected with the identity camera
 // model or a barrel calibration scaled to the image size, bilinear, within
-// the rounding tolerance; then again with the even images given a rational
-// lens model and the odd ones the barrel calibration (in partial cases over
+// the rounding tolerance; in partial cases again over regions at the left
+// edge below the top rows; then with the even images given a rational lens
+// model and the odd ones the barrel calibration (in partial cases over
 // regions of their own).
 #include <cstddef>
 #include <string>
@@ -148,6 +149,25 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
                                    kLensCorrectionTolerance(cfg.dtype)));
     }
 
+    // A partial case again with the case's lens model and regions farther
+    // from the top than from the left edge (left_edge_roi): a library that
+    // tests columns against the region's top row takes its first columns for
+    // outside.
+    const auto reference = [&](T* out) {
+        lens_correction_reference<T>(k.input.data(), out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
+                                     cameraVec.data(), distortionVec.data(), VexotInterpolationType::BILINEAR);
+    };
+    const auto call = [&] {
+        hand_arrays();
+        return vexot_lens_correction(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, rowT.data(), colT.data(), &td,
+                                     cameraMatrix.data(), distortion.data(), k.roi.data(), XYWH, handle.get(),
+                                     cfg.backend);
+    };
+    if (cfg.roi == Roi::Partial)
+        k.further_call_with_regions(left_edge_roi(k.inputDesc), Resembled::no_case(),
+                                    kLensCorrectionTolerance(cfg.dtype), handle, reference, call,
+                                    "regions farther from the top than from the left edge");
+
     // The even images with the rational model, the odd ones with the barrel
     // calibration, in partial cases over regions of their own: each image's
     // camera, coefficients and region decide its block. Both distort, as
@@ -161,19 +181,8 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
             fill_distortion(distortionVec.data() + 8 * i, LensKind::Barrel);
         }
     }
-    k.further_call_odd_regions_moved(
-        resembled_cases(cfg, op, {"Barrel"}), kLensCorrectionTolerance(cfg.dtype), handle,
-        [&](T* out) {
-            lens_correction_reference<T>(k.input.data(), out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
-                                         cameraVec.data(), distortionVec.data(), VexotInterpolationType::BILINEAR);
-        },
-        [&] {
-            hand_arrays();
-            return vexot_lens_correction(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, rowT.data(), colT.data(),
-                                         &td, cameraMatrix.data(), distortion.data(), k.roi.data(), XYWH, handle.get(),
-                                         cfg.backend);
-        },
-        "rational lens model, odd images barrel");
+    k.further_call_odd_regions_moved(resembled_cases(cfg, op, {"Barrel"}), kLensCorrectionTolerance(cfg.dtype), handle,
+                                     reference, call, "rational lens model, odd images barrel");
 }
 
 class LensCorrectionTest : public SkipListTest<WithParams<LensParams>> {};

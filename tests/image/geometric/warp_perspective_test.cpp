@@ -1,8 +1,9 @@
 // Projective warp: each image's region resampled through a 3x3 matrix about
 // the region's centre; nearest-neighbour results exact, bilinear ones within
-// the rounding tolerance; after the case's matrix, then again with the odd
-// images given a matrix (and in partial cases a region) of their own and the
-// even ones a general projective matrix.
+// the rounding tolerance; after the case's matrix, in partial cases again
+// with regions at the left edge below the top rows, then with the odd images
+// given a matrix (and in partial cases a region) of their own and the even
+// ones a general projective matrix.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -77,6 +78,15 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
         return vexot_warp_perspective(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, persp.data(), op.interp,
                                       k.roi.data(), XYWH, handle.get(), cfg.backend);
     };
+    // A partial case again with the case's matrix and regions farther from
+    // the top than from the left edge (left_edge_roi): a library that tests
+    // columns against the region's top row takes its first columns for
+    // outside.
+    if (cfg.roi == Roi::Partial)
+        k.further_call_with_regions(left_edge_roi(k.inputDesc), Resembled::no_case(),
+                                    warp_perspective_tolerance(cfg.dtype, op.interp), handle, reference, call,
+                                    "regions farther from the top than from the left edge");
+
     // The images' own matrices (warp_second_call): the odd ones a second
     // matrix of the preset's kind, the even ones the projective matrix.
     const WarpSecondCall second = warp_second_call(cfg, op, projective_second_matrix(op.tag), kProjectiveGeneral, "projective");
