@@ -402,6 +402,20 @@ struct SnowRgb {
 inline constexpr SnowRgb kSnowBlueMagenta[] = {{75 / 255.0, 5 / 255.0, 115 / 255.0},
                                                {65 / 255.0, 15 / 255.0, 105 / 255.0}};
 
+// The pixels a three-channel second input holds after those, at the fourth
+// and fifth pixels of the first row of every region (unit values of red,
+// green and blue; 8-bit levels over 255). Green is their largest channel and
+// blue lies above red, so their hue lies between green and cyan (1/3 to
+// 1/2), where the back conversion gives blue a weight between 0 and 1; no
+// pixel of the fill pattern has such a hue. The first is light (lightness
+// 0.8, above the snow point of either set), kept by the snow rule and
+// rebuilt from its weights; the second dark (near 0.235), brightened by
+// either set and below white. Each lies clear of every decision of the snow
+// rule, and each result clear of a rounding tie (but a kept I8 value), with
+// either set and either dark mode.
+inline constexpr SnowRgb kSnowGreenCyan[] = {{153 / 255.0, 255 / 255.0, 230 / 255.0},
+                                             {3 / 255.0, 117 / 255.0, 113 / 255.0}};
+
 // The pixels a three-channel second input holds at the first four pixels of
 // the second row of every region (unit values of red, green and blue; 8-bit
 // levels over 255), at the two ends of the protected blue band (hues 0.514

@@ -2,9 +2,9 @@
 // keeps every pixel of its inputs clear of the decisions of the snow rule
 // (the snow point, the protected blue band), its grey brightens with the
 // second set and not with the first, and its pixels between blue and magenta
-// lie clear of every decision and every rounding tie with either set, and
-// so do its pixels at the ends of the protected band, on the side of each
-// end they are meant to lie.
+// and between green and cyan lie clear of every decision and every rounding
+// tie with either set, and so do its pixels at the ends of the protected
+// band, on the side of each end they are meant to lie.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -185,26 +185,28 @@ void for_each_snow_setting(Fn fn) {
         }
 }
 
-// The pixels between blue and magenta of the second input, as each element
-// type stores them: blue the largest channel and red above green, their hue
-// clear of both ends of that sector, their lightness clear of the end of the
-// dark-mode curve, of 0.5 (where the saturation changes its rule), of the
-// snow point of either set (after the dark-mode curve) and, brightened, of
-// 0.5 (where the back conversion changes its rule) and below white; every
-// result channel clear of a rounding tie of its store.
-template <typename T>
-void expect_blue_magenta_clear(DType dt) {
+// Pixels of the second input whose hue lies in one sector of the hue circle,
+// as each element type stores them: their channels in the sector's order
+// (`order`: the largest, the middle and the smallest channel), their hue
+// clear of both ends of the sector (`from`, `to`), their lightness clear of
+// the end of the dark-mode curve, of 0.5 (where the saturation changes its
+// rule), of the snow point of either set (after the dark-mode curve) and,
+// brightened or kept, of 0.5 (where the back conversion changes its rule)
+// and below white; every result channel clear of a rounding tie of its store
+// (but a kept I8 value, which comes back at its own level, where the cut
+// toward zero may give the level below: one level, within the tolerance).
+template <typename T, std::size_t N>
+void expect_sector_pixels_clear(const SnowRgb (&pixels)[N], const int (&order)[3], float from, float to, DType dt) {
     SCOPED_TRACE(dtype_name(dt));
-    const float kFiveSixths = 5.0f / 6.0f;
-    for (const SnowRgb& p : kSnowBlueMagenta) {
+    for (const SnowRgb& p : pixels) {
         float rgb[3];
         stored_unit_pixel<T>(p, dt, rgb);
         SCOPED_TRACE(testing::Message() << "pixel (" << rgb[0] << ", " << rgb[1] << ", " << rgb[2] << ")");
-        EXPECT_GT(rgb[2], rgb[0]);
-        EXPECT_GT(rgb[0], rgb[1]);
+        EXPECT_GT(rgb[order[0]], rgb[order[1]]);
+        EXPECT_GT(rgb[order[1]], rgb[order[2]]);
         const snow_detail::Hls h = snow_detail::to_hls(rgb[0], rgb[1], rgb[2]);
-        EXPECT_GE(h.hue - snow_detail::kTwoThirds, kSnowMargin);
-        EXPECT_GE(kFiveSixths - h.hue, kSnowMargin);
+        EXPECT_GE(h.hue - from, kSnowMargin);
+        EXPECT_GE(to - h.hue, kSnowMargin);
         EXPECT_GE(std::fabs(h.l - 0.5f), kSnowMargin);
         EXPECT_GE(std::fabs(h.l - snow_detail::kUpperThreshold), kSnowMargin);
         for_each_snow_setting([&](float brightness, float point, int darkMode) {
@@ -215,9 +217,16 @@ void expect_blue_magenta_clear(DType dt) {
             EXPECT_LE(lifted, 1.0f - kSnowMargin);
             float out[3] = {rgb[0], rgb[1], rgb[2]};
             snow_detail::snow_rgb(out[0], out[1], out[2], brightness, point, darkMode);
-            expect_clear_of_store_ties(out, dt);
+            if (!(dt == DType::I8 && lifted == h.l)) expect_clear_of_store_ties(out, dt);
         });
     }
+}
+
+// The pixels between blue and magenta: blue the largest channel, red above
+// green, the hue between 2/3 and 5/6.
+template <typename T>
+void expect_blue_magenta_clear(DType dt) {
+    expect_sector_pixels_clear<T>(kSnowBlueMagenta, {2, 0, 1}, snow_detail::kTwoThirds, 5.0f / 6.0f, dt);
 }
 
 TEST(SnowSecondSet, BlueMagentaPixelsClearOfEveryDecisionAndTie) {
@@ -225,6 +234,20 @@ TEST(SnowSecondSet, BlueMagentaPixelsClearOfEveryDecisionAndTie) {
     expect_blue_magenta_clear<half_float::half>(DType::F16);
     expect_blue_magenta_clear<float>(DType::F32);
     expect_blue_magenta_clear<signed char>(DType::I8);
+}
+
+// The pixels between green and cyan: green the largest channel, blue above
+// red, the hue between 1/3 and 1/2 (below the protected band).
+template <typename T>
+void expect_green_cyan_clear(DType dt) {
+    expect_sector_pixels_clear<T>(kSnowGreenCyan, {1, 2, 0}, snow_detail::kOneThird, 0.5f, dt);
+}
+
+TEST(SnowSecondSet, GreenCyanPixelsClearOfEveryDecisionAndTie) {
+    expect_green_cyan_clear<unsigned char>(DType::U8);
+    expect_green_cyan_clear<half_float::half>(DType::F16);
+    expect_green_cyan_clear<float>(DType::F32);
+    expect_green_cyan_clear<signed char>(DType::I8);
 }
 
 // The pixels at the ends of the protected band of the second input, as each

@@ -1,6 +1,7 @@
 // Erase: two boxes per image, placed relative to the image's region and given
 // in absolute image coordinates (corners inclusive), painted in fixed per-box,
-// per-channel colours; every other pixel of the region is copied. Exact.
+// per-channel colours (where boxes overlap, the lower index's); every other
+// pixel of the region is copied. Exact.
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -67,6 +68,35 @@ void run_erase(const TestConfig& cfg) {
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, kExact(cfg.dtype)));
     }
 
+    // The library call of the further calls, with what the case hands it.
+    const auto erase = [&] {
+        return vexot_erase(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, boxes.data(),
+                           static_cast<void*>(colors.data()), numBoxes.data(), c.roi.data(), XYWH, c.handle.get(),
+                           cfg.backend);
+    };
+
+    // Boxes that overlap: box 1 of every image moved so that its top-left
+    // corner lies at the middle of box 0, over box 0's lower-right part (in
+    // the narrowest regions, whose boxes are one column wide, over its lower
+    // rows). Where boxes overlap the one with the lowest index wins: a
+    // library that paints the last box over the first fails. The call
+    // exercises the case's own configuration alone: it names no other case.
+    {
+        const std::vector<VexotROI> ownRegions = c.roiVec;
+        for (Vexo32u i = 0; i < n; ++i) {
+            const VexotRoiLtrb& box0 = boxVec[i * kMaxBoxesPerImage];
+            VexotRoiLtrb& box1 = boxVec[i * kMaxBoxesPerImage + 1];
+            const int width = box0.rb.x - box0.lt.x + 1, height = box0.rb.y - box0.lt.y + 1;
+            box1.lt.x = box0.lt.x + width / 2;
+            box1.lt.y = box0.lt.y + height / 2;
+            box1.rb.x = box1.lt.x + width - 1;
+            box1.rb.y = box1.lt.y + height - 1;
+        }
+        call_with_regions(c, cfg, ownRegions, handed, Resembled::no_case(), kExact(cfg.dtype), reference, erase,
+                          "overlapping boxes: box 1 from the middle of box 0");
+        if (testing::Test::HasFatalFailure()) return;
+    }
+
     // Odd images with their boxes in the lower-right part of their region and
     // the two colours swapped; partial regions differ per image, whole ones
     // stay whole. The call exercises the case's own configuration alone: it
@@ -75,11 +105,7 @@ void run_erase(const TestConfig& cfg) {
     build_coloured_boxes<T>(
         cfg, channels, kBoxIntensity, [&](Vexo32u i) { return box_placement(rois, i); },
         [](Vexo32u i, Vexo32u k) { return i % 2 == 0 ? k : 1 - k; }, boxVec, colorVec);
-    call_with_images_apart(c, cfg, rois, handed, Resembled::no_case(), kExact(cfg.dtype), reference, [&] {
-        return vexot_erase(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, boxes.data(),
-                           static_cast<void*>(colors.data()), numBoxes.data(), c.roi.data(), XYWH, c.handle.get(),
-                           cfg.backend);
-    });
+    call_with_images_apart(c, cfg, rois, handed, Resembled::no_case(), kExact(cfg.dtype), reference, erase);
 }
 
 class EraseTest : public SkipListTest<TestConfig> {};

@@ -51,10 +51,12 @@ struct SnowParams {
 // region, whose lightness lies between the two snow points: it brightens
 // with the second set and not with the first. In three-channel images it
 // holds the kSnowBlueMagenta pixels next to the grey, whose hue (blue the
-// largest channel, red above green) no pixel of the fill pattern has: the
-// weights of the back conversion in that sector are exercised there; and at
-// the start of the region's second row the kSnowBandEnds pixels, just inside
-// and just outside each end of the protected band.
+// largest channel, red above green) no pixel of the fill pattern has, and
+// after them the kSnowGreenCyan pixels, whose hue (green the largest, blue
+// above red) it has not either: the weights of the back conversion in those
+// sectors are exercised there; and at the start of the region's second row
+// the kSnowBandEnds pixels, just inside and just outside each end of the
+// protected band.
 
 template <typename T>
 void run_snow(const TestConfig& cfg, const SnowParams& op) {
@@ -98,14 +100,15 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
 
     // The second set, on an input whose first region pixel is the grey
     // between the two snow points, followed in three-channel images by the
-    // pixels between blue and magenta, with the pixels at the ends of the
-    // protected band in the region's second row. A batch of two or more
-    // images hands it to odd images only, beside even images with the case's
-    // own set, with the other dark mode (the case's own where the other one
-    // is listed) and in a partial-region case regions of their own: each
-    // image's block is the reference's for its own values and region. A
-    // batch of one image gets the second set alone with the case's own dark
-    // mode, which exercises what the case itself exercises.
+    // pixels between blue and magenta and those between green and cyan,
+    // with the pixels at the ends of the protected band in the region's
+    // second row. A batch of two or more images hands it to odd images only,
+    // beside even images with the case's own set, with the other dark mode
+    // (the case's own where the other one is listed) and in a partial-region
+    // case regions of their own: each image's block is the reference's for
+    // its own values and region. A batch of one image gets the second set
+    // alone with the case's own dark mode, which exercises what the case
+    // itself exercises.
     const bool pairs = has_image_pairs(cfg);
     if (pairs) c.set_regions(varied_roi(sd, cfg.roi));
     const T grey = from_double<T>(from_unit(kSnowSecondGrey, cfg.dtype));
@@ -122,6 +125,8 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
         }
         if (sd.c != 3) return;
         if (y == 0 && x - 1 < std::size(kSnowBlueMagenta)) put(pixel, kSnowBlueMagenta[x - 1]);
+        const std::size_t greenCyanFrom = 1 + std::size(kSnowBlueMagenta);
+        if (y == 0 && x - greenCyanFrom < std::size(kSnowGreenCyan)) put(pixel, kSnowGreenCyan[x - greenCyanFrom]);
         if (y == 1 && x < std::size(kSnowBandEnds)) put(pixel, kSnowBandEnds[x]);
     });
     const SnowParams other{kSnowSecondBrightness, kSnowSecondThreshold, op.darkMode};

@@ -58,16 +58,17 @@ void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
                                    kVignetteTolerance(cfg.dtype)));
     }
 
-    // Regions of radius 1, the least that has one: 3 x 3 in even images, 2 x 2
-    // in odd ones (a pixel's distance from the centre pixel then reaches the
-    // radius and beyond), at the case's own intensity. A library that leaves
-    // such a region out, or refuses it, fails. The call asks the skip list
-    // nothing.
-    {
-        VexotROI three{}, two{};
-        three.xywhROI = {{5, 4}, 3, 3};
-        two.xywhROI = {{static_cast<int>(c.inputDesc.w) - 2, static_cast<int>(c.inputDesc.h) - 2}, 2, 2};
-        c.set_regions(alternating(cfg.size.n, three, two));
+    // Small regions at the case's own intensity, even images one and odd
+    // images another, each call asking the skip list nothing:
+    // - regions of radius 1, the least that has one: 3 x 3 and 2 x 2 (a
+    //   pixel's distance from the centre pixel then reaches the radius and
+    //   beyond);
+    // - regions one pixel high and one pixel wide, 9 x 1 and 1 x 7: the
+    //   radius comes from the longer side (4 and 3); only a region of one
+    //   pixel has none.
+    // A library that leaves such a region out, or refuses it, fails.
+    const auto small_regions_call = [&](VexotROI even, VexotROI odd, const CallName& what) {
+        c.set_regions(alternating(cfg.size.n, even, odd));
         reference_further_call(
             c, cfg.dtype, kVignetteTolerance(cfg.dtype), Resembled::no_case(),
             [&](T* out) {
@@ -79,10 +80,21 @@ void run_vignette(const TestConfig& cfg, const VignetteParams& op) {
                 return vexot_vignette(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, intensity.data(),
                                       c.roi.data(), XYWH, c.handle.get(), cfg.backend);
             },
-            "regions of radius 1: 3 x 3 in even images, 2 x 2 in odd ones");
+            what);
         c.set_regions(make_roi(c.inputDesc, cfg.roi));
-        if (testing::Test::HasFatalFailure()) return;
-    }
+    };
+    const auto region = [](int x, int y, int width, int height) {
+        VexotROI r{};
+        r.xywhROI = {{x, y}, width, height};
+        return r;
+    };
+    const int w = static_cast<int>(c.inputDesc.w), h = static_cast<int>(c.inputDesc.h);
+    small_regions_call(region(5, 4, 3, 3), region(w - 2, h - 2, 2, 2),
+                       "regions of radius 1: 3 x 3 in even images, 2 x 2 in odd ones");
+    if (testing::Test::HasFatalFailure()) return;
+    small_regions_call(region(4, 7, 9, 1), region(w - 3, 2, 1, 7),
+                       "regions one pixel high in even images, one pixel wide in odd ones");
+    if (testing::Test::HasFatalFailure()) return;
 
     // Images with intensities of their own (odd images the suite's other
     // intensity), and in a partial-region case regions of their own, each

@@ -161,18 +161,34 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
             what);
     };
 
-    // Crops that start at the image's first column, then at its first row,
-    // every image patched and filled as the case's own call is: a library
-    // that refuses or shifts a crop at x = 0 or y = 0 fails.
-    const std::vector<VexotROI> ownCrops = cropVec;
+    // Crops that start at the image's first column, then at its first row;
+    // crops that end at its last column and last row; and the case's crop
+    // patched at the output block's first column and row. Every image is
+    // otherwise patched and filled as the case's own call is: a library that
+    // refuses or shifts a crop or a patch at x = 0 or y = 0, or loses the
+    // image's last column or row from a crop, fails.
+    struct Placement {
+        const char* name;
+        VexotROI crop, patch;
+    };
+    const VexotROI ownCrop = xywh_roi(op.cropX, op.cropY, op.w, op.h);
+    const VexotROI ownPatch = xywh_roi(op.patchX, op.patchY, patchW, patchH);
+    const Placement placements[] = {
+        {"crops at column 0", xywh_roi(0, op.cropY, op.w, op.h), ownPatch},
+        {"crops at row 0", xywh_roi(op.cropX, 0, op.w, op.h), ownPatch},
+        {"crops ending at the last column and the last row",
+         xywh_roi(goldenDesc.w - op.w, goldenDesc.h - op.h, op.w, op.h), ownPatch},
+        {"patches at column 0 and row 0", ownCrop, xywh_roi(0, 0, patchW, patchH)},
+    };
     const std::vector<VexotROI> ownBlocks(n, xywh_roi(0, 0, dstW, dstH));
-    for (const bool atColumn0 : {true, false}) {
-        for (Vexo32u i = 0; i < n; ++i)
-            cropVec[i] = xywh_roi(atColumn0 ? 0 : op.cropX, atColumn0 ? op.cropY : 0, op.w, op.h);
-        further_patch(Resembled::no_case(), ownBlocks, atColumn0 ? "crops at column 0" : "crops at row 0");
+    for (const Placement& placement : placements) {
+        cropVec.assign(n, placement.crop);
+        patchVec.assign(n, placement.patch);
+        further_patch(Resembled::no_case(), ownBlocks, placement.name);
         if (testing::Test::HasFatalFailure()) return;
     }
-    cropVec = ownCrops;
+    cropVec.assign(n, ownCrop);
+    patchVec.assign(n, ownPatch);
 
     // Regions of their own for the images of a batch: every odd image takes
     // the other record's three regions. The library leaves the elements
