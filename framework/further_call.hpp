@@ -12,7 +12,10 @@
 // - starts the destination apart from the expected output, so a library
 //   that writes nothing fails, and fails the case when that start would
 //   pass the comparison;
-// - waits for the handle's stream and compares.
+// - waits for the handle's stream and compares;
+// - takes a refusal, with the destination left as it was, of a call that
+//   hands the library a memory layout none of the suite's cases hands it
+//   (layout_beyond_cases); every other refusal fails the case.
 // Images of one batch may get values and regions of their own, each image's
 // expected block from the suite's reference run with that image's values
 // (per_image_expected). The image case owner the effect, dropout and
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -477,6 +481,9 @@ private:
 // as a helper's argument converts in place, so the line is the suite's
 // wherever the helper hands the name on; a helper that names the call
 // itself builds it with the CallSite it was given.
+// A call named through layout_beyond_cases (below) hands the library a
+// memory layout that none of the suite's cases hands it; the name carries
+// that mark through every helper to the step.
 class CallName {
 public:
     CallName(std::string name, CallSite site = CallSite()) : name_(std::move(name)), site_(site) {}
@@ -484,11 +491,28 @@ public:
     const std::string& name() const { return name_; }
     const char* file() const { return site_.file(); }
     int line() const { return site_.line(); }
+    bool layout_beyond_cases() const { return layoutBeyondCases_; }
 
 private:
+    friend CallName layout_beyond_cases(std::string name, CallSite site);
     std::string name_;
     CallSite site_;
+    bool layoutBeyondCases_ = false;
 };
+
+// The name of a further call that hands the library a memory layout no case
+// of the suite hands it: element, row or image strides, padding, a
+// descriptor's channel count or byte offset that no case gives. A library
+// may take only the layouts its cases give, so the step takes a refusal of
+// such a call, as long as the destination is left as it was, and makes none
+// of the call's other checks; a success is compared as every call's is. The
+// values a call gives inside the layouts the cases give (positions, sizes,
+// parameters) are never marked so: a refusal of those fails.
+inline CallName layout_beyond_cases(std::string name, CallSite site = CallSite()) {
+    CallName what(std::move(name), site);
+    what.layoutBeyondCases_ = true;
+    return what;
+}
 
 // What the step needs of a case owner (T the destination's element type, E
 // the expected output: the destination's own values, or the doubles of the
@@ -593,6 +617,26 @@ inline void fail_refused(const CallName& what, VexoStatus status, const std::str
             << testing::PrintToString(status) << ", not VEXO_SUCCESS" << where;
     }();
 }
+
+// The check of a refused call named through layout_beyond_cases: after the
+// wait for the handle's stream, the destination must hold the start the step
+// wrote, element for element (bit for bit); a changed one fails the case at
+// the suite's line, counting the changed elements and naming the first.
+template <typename T, typename E>
+void refused_destination_kept(const CallTarget<T, E>& target, const std::vector<T>& start, const CallName& what,
+                              VexoStatus status) {
+    target.handle.sync();
+    std::vector<T> after(start.size());
+    if (!target.dst.read(after)) return;
+    std::size_t changed = 0, first = 0;
+    for (std::size_t i = 0; i < start.size(); ++i)
+        if (std::memcmp(&after[i], &start[i], sizeof(T)) != 0 && changed++ == 0) first = i;
+    if (changed == 0) return;
+    ADD_FAILURE_AT(what.file(), what.line())
+        << "further call \"" << what.name() << "\": " << running_entry_point() << " returned "
+        << testing::PrintToString(status) << " but changed " << changed << " of " << start.size()
+        << " destination values (the first at element " << first << "); a refused call leaves its destination as it was";
+}
 }  // namespace further_call_detail
 
 // Records the refusal of a run of the expected output of the running further
@@ -623,7 +667,11 @@ inline void expected_run_refused(VexoStatus status, const std::string& run) {
 //    handed afresh a second time, right before the call: expected() may
 //    have run the library, which may write what it is handed;
 // 5. call(): a status other than VEXO_SUCCESS is a fatal failure that names
-//    the entry point and ends the step;
+//    the entry point and ends the step; for a call named through
+//    layout_beyond_cases the step then instead waits for the handle's stream
+//    and reads the destination back: left as the start wrote it, the refusal
+//    passes, changed, it fails the case (refused_destination_kept); either
+//    way the step ends;
 // 6. the wait for the handle's stream, the read-back (ending the step when
 //    the count differs) and the comparison.
 // Every failure the step reports itself is placed at the suite's line that
@@ -669,7 +717,10 @@ std::optional<std::vector<T>> further_call(const Resembled& resembled, const Cal
     const VexoStatus status = call();
     if (status != VEXO_SUCCESS) {
         trace.reset();
-        further_call_detail::fail_refused(what, status, "");
+        if (what.layout_beyond_cases())
+            further_call_detail::refused_destination_kept(target, start, what, status);
+        else
+            further_call_detail::fail_refused(what, status, "");
         return std::nullopt;
     }
     target.handle.sync();

@@ -267,6 +267,89 @@ TEST(FurtherCallReport, RefusedCallNamesItOnce) {
                                                   "returned VEXO_ERROR_INVALID_ARGUMENTS, not VEXO_SUCCESS"}));
 }
 
+// A call that hands a layout no case hands (layout_beyond_cases) may be
+// refused, as long as the destination is left as it was; nothing else
+// changes. Each row: the call's name, the line that names it, the status the
+// call returns, what it writes into the four results first (the start is 0
+// in each, the expected value 1), and the failure the step reports ("" for
+// none).
+struct RefusalRow {
+    CallName what;
+    int line;
+    VexoStatus status;
+    std::vector<float> written;
+    const char* failure;
+    bool fatal;
+};
+
+TEST(FurtherCallStep, RefusalOfALayoutNoCaseGivesKeepsTheDestination) {
+    const VexoStatus refused = VEXO_ERROR_INVALID_ARGUMENTS;
+    const std::vector<RefusalRow> rows{
+        // Refused with the destination untouched: passes, no comparison made.
+        {layout_beyond_cases("padded tables"), __LINE__, refused, {}, "", false},
+        // Refused after writing one element: fails, naming the element.
+        {layout_beyond_cases("padded tables"), __LINE__, refused, {0.0f, 0.0f, 7.0f},
+         "further call \"padded tables\": the library returned VEXO_ERROR_INVALID_ARGUMENTS but changed 1 of 4 "
+         "destination values (the first at element 2); a refused call leaves its destination as it was",
+         false},
+        // Taken and right: passes; taken and wrong: the comparison fails.
+        {layout_beyond_cases("padded tables"), __LINE__, VEXO_SUCCESS, {1.0f, 1.0f, 1.0f, 1.0f}, "", false},
+        {layout_beyond_cases("padded tables"), __LINE__, VEXO_SUCCESS, {1.0f, 1.0f, 2.0f, 1.0f},
+         "further call \"padded tables\": element 2 differs", false},
+        // Any other further call refused, its destination untouched: fails.
+        {CallName("odd images with tables of their own"), __LINE__, refused, {},
+         "further call \"odd images with tables of their own\": the library returned "
+         "VEXO_ERROR_INVALID_ARGUMENTS, not VEXO_SUCCESS",
+         true},
+    };
+    for (const RefusalRow& row : rows) {
+        PinnedArray<float> results(VEXO_HOST_BACKEND, 4);
+        VexoHandle handle(VEXO_HOST_BACKEND, 1);
+        bool called = false;
+        int comparedAfterCall = 0;
+        const CallTarget<float> target{
+            nullptr, results, handle, [](const std::vector<float>& e) { return std::vector<float>(e.size(), 0.0f); },
+            [&](const std::vector<float>& actual, const std::vector<float>& expected) {
+                if (called) ++comparedAfterCall;
+                for (std::size_t i = 0; i < actual.size(); ++i)
+                    if (actual[i] != expected[i])
+                        return testing::AssertionResult(testing::AssertionFailure() << "element " << i << " differs");
+                return testing::AssertionSuccess();
+            }};
+        testing::TestPartResultArray parts;
+        bool returned = false;
+        {
+            const testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &parts);
+            returned = further_call<float>(
+                           Resembled::no_case(), target, [] { return std::vector<float>(4, 1.0f); },
+                           [&] {
+                               called = true;
+                               for (std::size_t i = 0; i < row.written.size(); ++i) results[i] = row.written[i];
+                               return row.status;
+                           },
+                           row.what)
+                           .has_value();
+        }
+        // Traced only after the step, so that the failures it reports carry none.
+        SCOPED_TRACE(testing::Message() << "row at line " << row.line);
+        EXPECT_TRUE(called);
+        EXPECT_EQ(returned, row.status == VEXO_SUCCESS);
+        EXPECT_EQ(comparedAfterCall, row.status == VEXO_SUCCESS ? 1 : 0);
+        if (std::string(row.failure).empty()) {
+            EXPECT_EQ(parts.size(), 0);
+            continue;
+        }
+        ASSERT_EQ(parts.size(), 1);
+        const testing::TestPartResult& part = parts.GetTestPartResult(0);
+        EXPECT_EQ(part.fatally_failed(), row.fatal);
+        EXPECT_STREQ(part.file_name(), __FILE__);
+        EXPECT_EQ(part.line_number(), row.line);
+        EXPECT_EQ(printed_lines(part.summary()), (std::vector<std::string>{"Failed", row.failure}))
+            << part.summary();
+    }
+}
+
 // An expected output made of library runs (an effect with no CPU reference)
 // whose run for image 1 the library refuses: one fatal failure at the line
 // that makes the further call, in the form of a refused call, naming the call,

@@ -186,8 +186,11 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     // images are padded (padded_table_descriptor): the dense tables of the
     // case have their column stride 1, their row stride equal to their width
     // and their image stride equal to rows times width, so a library that
-    // reads the tables by the width alone passes them. The same entries give the case's own expected output. The
-    // call resembles no other case.
+    // reads the tables by the width alone passes them. The same entries give
+    // the case's own expected output. No case hands a table in this layout,
+    // so a library that takes only the dense one may refuse the call, leaving
+    // the destination as it was; one that takes it must read it through its
+    // strides. The call resembles no other case.
     const VexotDesc paddedDesc = padded_table_descriptor(cfg.size);
     const std::size_t paddedCount = static_cast<std::size_t>(N) * paddedDesc.strides.nStride;
     PinnedArray<float> rowPadded(cfg.backend, paddedCount);
@@ -212,7 +215,7 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
     const std::vector<T> ownGolden = k.golden;
     k.further_call(
         Resembled::no_case(), tolerance, handle, [&](T* out) { std::copy(ownGolden.begin(), ownGolden.end(), out); },
-        call_padded, "the case's tables with padded entries, rows and images");
+        call_padded, layout_beyond_cases("the case's tables with padded entries, rows and images"));
 
     // Every kind keeps each output row on its own source row, so a library
     // that never reads the row table passes them all; and every image of a
