@@ -42,7 +42,12 @@
 #      hand refused with the link as the advice;
 #  11. the stand-ins' program under LD_LIBRARY_PATH says which files it loaded
 #      and reports the same; against a library lacking vexot_fog it stops at
-#      the start with the loader's message and status 127.
+#      the start with the loader's message and status 127;
+#  12. GoogleTest (configures of the stand-ins): a GTest_DIR given by hand is
+#      taken when the same configure drops or changes GTest_ROOT or
+#      CMAKE_PREFIX_PATH, and kept until removed; a GTest_ROOT (either spelling,
+#      from the environment too) or GTest_DIR that holds no GoogleTest stops
+#      the configure, saying why; a good root after a failed configure.
 # Configure only, apart from one small program built for `ldd` in 9 and 10, and
 # runs of one case of the stand-ins' program in 11.
 #   check_install_search.sh STANDIN_BUILD SCRATCH
@@ -619,13 +624,92 @@ grep -q "symbol lookup error: .*undefined symbol: $fog" "$scratch/run.err" ||
 [ ! -s "$scratch/run.out" ] ||
   fail "one case against a library without vexot_fog: the program reported: $(cat "$scratch/run.out")"
 
+# 12. GoogleTest: a GTest_DIR given by hand is taken, also when the same configure drops or
+# changes GTest_ROOT or CMAKE_PREFIX_PATH, and kept until removed; a root or GTest_DIR that
+# holds no GoogleTest stops the configure, saying why, rather than taking the system's; every
+# spelling of the root is searched. On a small GoogleTest prefix: the package files of the
+# stand-ins' GoogleTest copied, its headers and libraries linked.
+unset GTest_ROOT GTEST_ROOT
+system_gtest="$(sed -n 's/^GTest_DIR:PATH=//p' "$standin/CMakeCache.txt")"
+if ! [[ "$system_gtest" =~ ^(.*)/(lib[^/]*(/[^/]+)?/cmake/GTest)$ ]] || ! [ -f "$system_gtest/GTestConfig.cmake" ]; then
+  echo "check_install_search.sh: the stand-ins' GoogleTest ('$system_gtest') has no package folder" \
+       "PREFIX/lib.../cmake/GTest to copy: the GoogleTest search checks are left out" >&2
+else
+  system_prefix="${BASH_REMATCH[1]}"
+  gtest_rel="${BASH_REMATCH[2]}"
+  gtest="$scratch/gtest"
+  gtest_dir="$gtest/$gtest_rel"
+  mkdir -p "$gtest_dir" "$gtest/include"
+  cp "$system_gtest"/GTest*.cmake "$gtest_dir/"
+  ln -s "$system_prefix/include/gtest" "$gtest/include/gtest"
+  for library in "$system_prefix/${gtest_rel%/cmake/GTest}"/libgtest*; do
+    ln -s "$library" "$gtest/${gtest_rel%/cmake/GTest}/"
+  done
+  no_gtest="$scratch/no-gtest"
+  mkdir -p "$no_gtest"
+  # configure_gtest WHAT BUILD_DIR ARGS...: a configure of the stand-ins (output in $out);
+  # its GoogleTest line must name the package folder WANT (the global), or, WANT empty, the
+  # configure must fail.
+  configure_gtest() {
+    local what="$1" dir="$2" code=0 got
+    shift 2
+    cmake -S "$root" -B "$dir" -G Ninja "$@" >"$out" 2>&1 || code=$?
+    got="$(grep -E '^-- GoogleTest:' "$out" || true)"
+    if [ -z "$want" ]; then
+      [ "$code" -ne 0 ] || fail "$what: configure succeeded: $got"
+    elif [ "$code" -ne 0 ]; then
+      fail "$what: configure failed: $(errors)"
+    elif [[ "$got" != "-- GoogleTest: "*", from $want" ]]; then
+      fail "$what: configure took ${got:-no GoogleTest line}, not $want"
+    fi
+  }
+  build="$scratch/build-12"
+  want="$gtest_dir"
+  configure_gtest "GTest_ROOT at a GoogleTest" "$build" -DGTest_ROOT="$gtest"
+  configure_gtest "GTest_DIR given, GTest_ROOT dropped" "$build" -UGTest_ROOT -DGTest_DIR="$gtest_dir"
+  configure_gtest "GTest_DIR kept, GTest_ROOT given" "$build" -DGTest_ROOT="$system_prefix"
+  said="-- GTest_DIR given by hand (kept until removed with -UGTest_DIR): $gtest_dir; GTest_ROOT='$system_prefix'"
+  grep -qxF -- "$said not searched" "$out" || fail "GTest_DIR kept, GTest_ROOT given: not said: $(grep -E '^-- G' "$out")"
+  want="$system_gtest"
+  configure_gtest "GTest_DIR and GTest_ROOT removed" "$build" -UGTest_DIR -UGTest_ROOT
+  want="$gtest_dir"
+  configure_gtest "GTest_DIR given, CMAKE_PREFIX_PATH changed" "$build" -DGTest_DIR="$gtest_dir" \
+                  -DCMAKE_PREFIX_PATH="$no_gtest"
+  want="$gtest_dir"
+  configure_gtest "GTEST_ROOT at a GoogleTest" "$scratch/build-12-upper" -DGTEST_ROOT="$gtest"
+  # Roots and a GTest_DIR that hold none.
+  build="$scratch/build-12-no-root"
+  want=""
+  configure_gtest "GTest_ROOT at an empty folder" "$build" -DGTest_ROOT="$no_gtest"
+  expect_error "GTest_ROOT at an empty folder" "GoogleTest not found: GTest_ROOT='$no_gtest' holds no GoogleTest" \
+               "(the search would have taken $system_gtest instead)" "remove it (-UGTest_ROOT)"
+  want="$gtest_dir"
+  configure_gtest "a good GTest_ROOT after a failed configure" "$build" -DGTest_ROOT="$gtest"
+  build="$scratch/build-12-no-dir"
+  want=""
+  configure_gtest "GTest_DIR at an empty folder" "$build" -DGTest_DIR="$no_gtest"
+  expect_error "GTest_DIR at an empty folder" \
+               "GoogleTest not found: GTest_DIR, given by hand, is '$no_gtest', which holds no GTestConfig.cmake" \
+               "or remove it (-UGTest_DIR)"
+  configure_gtest "GTest_DIR at an empty folder, configured again" "$build"
+  configure_gtest "GTest_DIR that does not exist" "$build" -DGTest_DIR="$no_gtest/none"
+  expect_error "GTest_DIR that does not exist" "is '$no_gtest/none', which does not exist"
+  want="$system_gtest"
+  configure_gtest "GTest_DIR removed after a failed configure" "$build" -UGTest_DIR
+  want=""
+  GTEST_ROOT="$no_gtest" configure_gtest "GTEST_ROOT of the environment at an empty folder" "$scratch/build-12-env"
+  expect_error "GTEST_ROOT of the environment at an empty folder" \
+               "GTEST_ROOT='$no_gtest' (from the environment) holds no GoogleTest" "unset GTEST_ROOT in the environment"
+fi
+
 if [ "$status" -eq 0 ]; then
   echo "installed-mode search: the roots win over CMAKE_PREFIX_PATH, a failed configure pins nothing," \
        "paths given by hand stay and are checked, a prefix gives its shared library and the highest" \
        "runtime version, a build of the stand-ins refuses an installed library's settings," \
        "LD_LIBRARY_PATH is warned about in both modes, the layout can be repeated, only a" \
        "libvexo.so.3 found under its SONAME is taken, a run loads the files named or configure stops," \
-       "the runtime linked is the one the library asks for, a run says when it loaded other files, and" \
-       "a missing entry point stops the program at the start"
+       "the runtime linked is the one the library asks for, a run says when it loaded other files," \
+       "a missing entry point stops the program at the start, and a GoogleTest given is taken or" \
+       "refused"
 fi
 exit "$status"
