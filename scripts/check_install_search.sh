@@ -53,6 +53,7 @@
 #   check_install_search.sh STANDIN_BUILD SCRATCH
 set -euo pipefail
 root="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
+source "$root/scripts/common.sh"
 # The roots of the environment are tested where they are set below.
 unset VEXO_ROOT TAVU_ROOT
 standin="$(CDPATH= cd -- "$1" && pwd)"
@@ -457,8 +458,8 @@ loads() {
     fail "$1: the program did not build: $(tail -20 "$scratch/probe.log")"
     return
   fi
-  got="$(env -u LD_LIBRARY_PATH ldd "$build/programs/loader_probe" |
-         awk '$1 ~ /^lib(vexo|tavu_runtime)\.so/ { print $1, $3 }' | sort)"
+  got="$(env -u LD_LIBRARY_PATH ldd "$build/programs/loader_probe" | vexotest_ldd_paths |
+         awk -F '\t' '$1 ~ /^lib(vexo|tavu_runtime)\.so/ { print $1 " " $2 }' | sort)"
   want="libtavu_runtime.so.1 $3/libtavu_runtime.so.1
 libvexo.so.3 $2/libvexo.so.3"
   [ "$got" = "$want" ] || fail "$1: the program loads

@@ -3,9 +3,11 @@
 # VEXOTEST_JOBS; the report file a run names, removed by suite.sh and test.sh before
 # anything else; the variables that steer GoogleTest or the suite, ignored and named by
 # test.sh and by the ctest tests' wrapper (a run under an exported GTEST_FILTER still
-# sees every case); the search roots the install-search checks ignore; a build folder
-# another generator made; an exported CDPATH; a stop signal sent to suite.sh while it
-# builds. Given the build folder, it also runs one of its programs through the wrapper.
+# sees every case); ldd's lines read whole, and the loader checks on libraries in a folder
+# whose path holds a space; the search roots the install-search checks ignore; a build
+# folder another generator made; an exported CDPATH; a stop signal sent to suite.sh while it
+# builds. Given the build folder, it also runs one of its programs through the wrapper, and
+# ldd on its suite.
 #   scripts_test.sh [BUILD]
 set -euo pipefail
 src="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
@@ -179,6 +181,42 @@ if [ -n "$build" ] && [ -x "$build/programs/reporter_demo" ]; then
   [ ! -e "$scratch/bazel.xml" ] || fail "a program run through run_clean.sh wrote the report XML_OUTPUT_FILE names"
 fi
 
+# ldd's lines read whole: a path with blanks, the bare name of an empty LD_LIBRARY_PATH
+# entry, a library not found; the loader's own line left out.
+got="$(vexotest_ldd_paths <<'EOF'
+	linux-vdso.so.1 (0x00007ffd6b5f5000)
+	libvexo.so.3 => /home/me/dir with space/build/libvexo.so.3 (0x00007f0a1c000000)
+	libtavu_runtime.so.1 (0x00007f0a1b000000)
+	libgtest.so.1.12.1 => not found
+	libc.so.6 => /lib/x86_64-linux-gnu/libc.so.6 (0x00007f0a1ae00000)
+	/lib64/ld-linux-x86-64.so.2 (0x00007f0a1c5e1000)
+EOF
+)"
+want="$(printf '%s\t%s\n' linux-vdso.so.1 ./linux-vdso.so.1 libvexo.so.3 "/home/me/dir with space/build/libvexo.so.3" \
+        libtavu_runtime.so.1 ./libtavu_runtime.so.1 libgtest.so.1.12.1 "not found" \
+        libc.so.6 /lib/x86_64-linux-gnu/libc.so.6)"
+[ "$got" = "$want" ] || fail "ldd's lines read as
+$got
+instead of
+$want"
+# A build whose libraries lie in a folder with a space in its path (copies of the stand-ins,
+# taken through LD_LIBRARY_PATH): the loader checks of suite.sh and test.sh find those very
+# files, and name them whole where they are not the build's.
+if [ -n "$build" ] && [ -x "$build/vexotest" ] && [ -f "$build/libvexo.so.3" ] && command -v ldd >/dev/null 2>&1; then
+  spaced="$scratch/dir with space"
+  mkdir -p "$spaced"
+  cp -L "$build/libvexo.so.3" "$build/libtavu_runtime.so.1" "$spaced/"
+  said="$(LD_LIBRARY_PATH="$spaced" bash "$src/scripts/check_loader.sh" "$build/vexotest" "$spaced" 2>&1)"
+  [ -z "$said" ] || fail "check_loader.sh on libraries in '$spaced' warned: $said"
+  said="$(LD_LIBRARY_PATH="$spaced" bash "$src/scripts/check_loader.sh" "$build/vexotest" "$build" 2>&1)"
+  for name in libvexo.so.3 libtavu_runtime.so.1; do
+    [[ "$said" == *"warning: a run here loads $spaced/$name in place of the stand-in $build/$name"* ]] ||
+      fail "check_loader.sh did not name $spaced/$name whole: $said"
+  done
+  got="$(vexotest_loaded_folders "$build/vexotest" LD_LIBRARY_PATH="$spaced")"
+  [ "$got" = "$spaced" ] || fail "the loaded folders under LD_LIBRARY_PATH='$spaced': $got"
+fi
+
 # The install-search checks run without the user's CMAKE_PREFIX_PATH and roots.
 out="$(CMAKE_PREFIX_PATH=/opt/mine VEXO_ROOT=/opt/vexo vexotest_without_search_roots check env 2>"$scratch/roots.err")"
 if grep -E '^(CMAKE_PREFIX_PATH|VEXO_ROOT)=' <<<"$out"; then fail "a search root was left for the checks"; fi
@@ -249,4 +287,5 @@ done
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
 echo "scripts: VEXOTEST_JOBS, the report file removed first, the steering variables and search roots" \
-     "ignored and named, another generator's cache cleared, CDPATH, a stop signal during the build"
+     "ignored and named, ldd's paths read whole, another generator's cache cleared, CDPATH, a stop" \
+     "signal during the build"
