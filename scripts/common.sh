@@ -97,9 +97,12 @@ vexotest_loaded_folders() { # vexotest_loaded_folders PROGRAM [ENV...]
 # own (GTEST_FILTER, GTEST_OUTPUT, GTEST_TOTAL_SHARDS, GTEST_REPEAT, ...), those of a Bazel
 # test run that GoogleTest also reads (TESTBRIDGE_TEST_ONLY, a filter when GTEST_FILTER is
 # unset; TESTBRIDGE_TEST_RUNNER_FAIL_FAST; XML_OUTPUT_FILE, the report when GTEST_OUTPUT is
-# unset) and the suite's (VEXO_TEST_NO_SKIP_LIST, VEXO_TEST_PLAIN_OUTPUT).
+# unset; TEST_PREMATURE_EXIT_FILE, a file GoogleTest creates as a run starts and removes at
+# its end, and crashes on when it cannot create it) and the suite's (VEXO_TEST_NO_SKIP_LIST,
+# VEXO_TEST_PLAIN_OUTPUT).
 vexotest_steering_variables() {
-  compgen -e | grep -E '^(GTEST_|VEXO_TEST_)|^(TESTBRIDGE_TEST_ONLY|TESTBRIDGE_TEST_RUNNER_FAIL_FAST|XML_OUTPUT_FILE)$' ||
+  compgen -e |
+    grep -E '^(GTEST_|VEXO_TEST_)|^(TESTBRIDGE_TEST_ONLY|TESTBRIDGE_TEST_RUNNER_FAIL_FAST|XML_OUTPUT_FILE|TEST_PREMATURE_EXIT_FILE)$' ||
     true
 }
 

@@ -12,9 +12,9 @@
 # empty: one per core). build/ and build-sanitize/ are configured for the
 # stand-ins whatever they held before (another generator's cache included).
 # The variables that steer GoogleTest or the suite (GTEST_*, VEXO_TEST_*, and
-# TESTBRIDGE_TEST_ONLY, TESTBRIDGE_TEST_RUNNER_FAIL_FAST, XML_OUTPUT_FILE) are
-# ignored, and named on standard error when set; the report file GTEST_OUTPUT
-# or XML_OUTPUT_FILE names is removed first.
+# TESTBRIDGE_TEST_ONLY, TESTBRIDGE_TEST_RUNNER_FAIL_FAST, XML_OUTPUT_FILE,
+# TEST_PREMATURE_EXIT_FILE) are ignored, and named on standard error when set;
+# the report file GTEST_OUTPUT or XML_OUTPUT_FILE names is removed first.
 set -euo pipefail
 root="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
 source "$root/scripts/common.sh"

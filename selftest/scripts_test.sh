@@ -3,11 +3,11 @@
 # VEXOTEST_JOBS; the report file a run names, removed by suite.sh and test.sh before
 # anything else; the variables that steer GoogleTest or the suite, ignored and named by
 # test.sh and by the ctest tests' wrapper (a run under an exported GTEST_FILTER still
-# sees every case); ldd's lines read whole, and the loader checks on libraries in a folder
-# whose path holds a space; the search roots the install-search checks ignore; a build
-# folder another generator made; an exported CDPATH; a stop signal sent to suite.sh while it
-# builds. Given the build folder, it also runs one of its programs through the wrapper, and
-# ldd on its suite.
+# sees every case, one under a premature-exit file it cannot create passes); ldd's lines
+# read whole, and the loader checks on libraries in a folder whose path holds a space; the
+# search roots the install-search checks ignore; a build folder another generator made; an
+# exported CDPATH; a stop signal sent to suite.sh while it builds. Given the build folder,
+# it also runs one of its programs through the wrapper, and ldd on its suite.
 #   scripts_test.sh [BUILD]
 set -euo pipefail
 src="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
@@ -134,11 +134,14 @@ for script in suite test; do
   done
 done
 
-# test.sh ignores an exported GTEST_FILTER and says so before anything else; suite.sh,
-# which runs the suite for the user, keeps it.
-err="$(GTEST_FILTER=One.Case VEXOTEST_JOBS=none bash "$src/scripts/test.sh" 2>&1)" || true
-[[ "$err" == "test.sh: ignoring GTEST_FILTER='One.Case' from the environment"* ]] ||
-  fail "test.sh did not say it ignores GTEST_FILTER: $err"
+# test.sh ignores an exported GTEST_FILTER or TEST_PREMATURE_EXIT_FILE (GoogleTest 1.12
+# crashes on a path it cannot create) and says so before anything else; suite.sh, which runs
+# the suite for the user, keeps them.
+for setting in GTEST_FILTER=One.Case TEST_PREMATURE_EXIT_FILE="$scratch/no folder/exit"; do
+  err="$(env "$setting" VEXOTEST_JOBS=none bash "$src/scripts/test.sh" 2>&1)" || true
+  [[ "$err" == "test.sh: ignoring ${setting%%=*}='${setting#*=}' from the environment"* ]] ||
+    fail "test.sh did not say it ignores $setting: $err"
+done
 err="$(GTEST_FILTER=One.Case VEXOTEST_JOBS=none bash "$src/scripts/suite.sh" 2>&1)" || true
 [[ "$err" != *ignoring* ]] || fail "suite.sh ignores GTEST_FILTER: $err"
 
@@ -147,14 +150,17 @@ err="$(GTEST_FILTER=One.Case VEXOTEST_JOBS=none bash "$src/scripts/suite.sh" 2>&
 err="$(export GTEST_FILTER=One.Case GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=1 GTEST_REPEAT=3 \
               GTEST_ALSO_RUN_DISABLED_TESTS=1 VEXO_TEST_NO_SKIP_LIST= VEXO_TEST_PLAIN_OUTPUT=1 \
               TESTBRIDGE_TEST_ONLY='HandleTest.*' TESTBRIDGE_TEST_RUNNER_FAIL_FAST=1 XML_OUTPUT_FILE=/tmp/r.xml \
-              TESTBRIDGE_OTHER=kept XML_OUTPUT_FILES=kept
+              TEST_PREMATURE_EXIT_FILE=/tmp/exit TESTBRIDGE_OTHER=kept XML_OUTPUT_FILES=kept \
+              TEST_PREMATURE_EXIT_FILES=kept
        vexotest_clear_steering check 2>&1 >/dev/null
-       env | grep -E '^(GTEST_|VEXO_TEST_|TESTBRIDGE_|XML_OUTPUT_FILE)' | grep -v '=kept$' | sed 's/^/left: /' || true
-       [ "${TESTBRIDGE_OTHER-}${XML_OUTPUT_FILES-}" = keptkept ] || echo "left: not kept")"
+       env | grep -E '^(GTEST_|VEXO_TEST_|TESTBRIDGE_|XML_OUTPUT_FILE|TEST_PREMATURE_EXIT_FILE)' | grep -v '=kept$' |
+         sed 's/^/left: /' || true
+       [ "${TESTBRIDGE_OTHER-}${XML_OUTPUT_FILES-}${TEST_PREMATURE_EXIT_FILES-}" = keptkeptkept ] ||
+         echo "left: not kept")"
 for setting in "GTEST_FILTER='One.Case'" "GTEST_TOTAL_SHARDS='4'" "GTEST_SHARD_INDEX='1'" "GTEST_REPEAT='3'" \
                "GTEST_ALSO_RUN_DISABLED_TESTS='1'" "VEXO_TEST_NO_SKIP_LIST=''" "VEXO_TEST_PLAIN_OUTPUT='1'" \
                "TESTBRIDGE_TEST_ONLY='HandleTest.*'" "TESTBRIDGE_TEST_RUNNER_FAIL_FAST='1'" \
-               "XML_OUTPUT_FILE='/tmp/r.xml'"; do
+               "XML_OUTPUT_FILE='/tmp/r.xml'" "TEST_PREMATURE_EXIT_FILE='/tmp/exit'"; do
   [[ "$err" == "check: ignoring "*"$setting"* ]] || fail "the ignored variables do not name $setting: $err"
 done
 [[ "$err" != *"left: "* ]] || fail "steering variables left for the runs: $err"
@@ -179,6 +185,15 @@ if [ -n "$build" ] && [ -x "$build/programs/reporter_demo" ]; then
   XML_OUTPUT_FILE="$scratch/bazel.xml" bash "$src/scripts/run_clean.sh" t -- "$build/programs/reporter_demo" \
     --gtest_filter=Basic.Pass >/dev/null 2>&1 || fail "Basic.Pass through run_clean.sh failed"
   [ ! -e "$scratch/bazel.xml" ] || fail "a program run through run_clean.sh wrote the report XML_OUTPUT_FILE names"
+  # A premature-exit file in a folder that does not exist: set aside and named, so the run
+  # passes.
+  status=0
+  TEST_PREMATURE_EXIT_FILE="$scratch/no folder/exit" bash "$src/scripts/run_clean.sh" t -- \
+    "$build/programs/reporter_demo" --gtest_filter=Basic.Pass >/dev/null 2>"$scratch/wrapper.err" || status=$?
+  [ "$status" -eq 0 ] &&
+    grep -qF "ctest test t: ignoring TEST_PREMATURE_EXIT_FILE='$scratch/no folder/exit'" "$scratch/wrapper.err" ||
+    fail "Basic.Pass through run_clean.sh under TEST_PREMATURE_EXIT_FILE in no folder: status $status," \
+         "$(cat "$scratch/wrapper.err")"
 fi
 
 # ldd's lines read whole: a path with blanks, the bare name of an empty LD_LIBRARY_PATH
