@@ -238,7 +238,8 @@ configure "$build" -UVEXO_LIBRARY -UTAVU_INCLUDE_DIR -UTAVU_LIBRARY ||
 expect "paths given by hand removed" \
        "$(lib_of "$other")" "$other/include" "$(runtime_of "$other")" "$other/include"
 mkdir "$scratch/empty"
-while read -r var value text; do
+# A row: the variable, the path given (which may hold blanks) and the message's text.
+while IFS='|' read -r var value text; do
   if configure "$build" "-D$var=$value"; then
     fail "$var=$value given by hand: configure succeeded"
   fi
@@ -247,12 +248,12 @@ while read -r var value text; do
   expect_no_error_text "$var=$value given by hand" "Set VEXO_ROOT" "Set TAVU_ROOT"
   configure "$build" "-U$var" >/dev/null || fail "$var removed: configure failed: $(errors)"
 done <<EOF
-VEXO_INCLUDE_DIR $scratch/empty folder given by hand, '$scratch/empty', holds no vexo.h
-VEXO_INCLUDE_DIR $named/include/vexo.h folder given by hand, '$named/include/vexo.h', is not a folder
-TAVU_INCLUDE_DIR $named/lib64 folder given by hand, '$named/lib64', holds no tavu_runtime.h
-VEXO_INCLUDE_DIR $scratch/none folder given by hand, '$scratch/none', does not exist
-VEXO_LIBRARY $scratch/none/libvexo.so.3 path given by hand, '$scratch/none/libvexo.so.3', does not exist
-TAVU_LIBRARY $named/lib64 path given by hand, '$named/lib64', is a folder
+VEXO_INCLUDE_DIR|$scratch/empty|folder given by hand, '$scratch/empty', holds no vexo.h
+VEXO_INCLUDE_DIR|$named/include/vexo.h|folder given by hand, '$named/include/vexo.h', is not a folder
+TAVU_INCLUDE_DIR|$named/lib64|folder given by hand, '$named/lib64', holds no tavu_runtime.h
+VEXO_INCLUDE_DIR|$scratch/none|folder given by hand, '$scratch/none', does not exist
+VEXO_LIBRARY|$scratch/none/libvexo.so.3|path given by hand, '$scratch/none/libvexo.so.3', does not exist
+TAVU_LIBRARY|$named/lib64|path given by hand, '$named/lib64', is a folder
 EOF
 
 # 4. What a prefix's folders give, on prefixes of copies and empty files: the
@@ -420,7 +421,7 @@ printf 'int vexoCreate(void) { return 0; }\nint main(void) { return vexoCreate()
 cp "$(lib_of "$named")" "$odd/own/libvexo-own-name.so"
 cp "$(lib_of "$named")" "$odd/other/libvexo-own-name.so"
 cp "$(lib_of "$other")" "$odd/other/libvexo.so.3"
-while read -r value text; do
+while IFS='|' read -r value text; do
   if configure "$build" -DVEXO_LIBRARY="$value"; then
     fail "VEXO_LIBRARY=$value: configure succeeded"
   fi
@@ -428,14 +429,14 @@ while read -r value text; do
   # No advice points at a file beside it that is no library.
   expect_no_error_text "VEXO_LIBRARY=$value" "is beside it"
 done <<LIST
-$odd/libvexo.so.3 $odd/libvexo.so.3 is not a shared library: it is an empty file
-$odd/archive/libvexo.a $odd/archive/libvexo.a is not a shared library: it is a static archive
-$odd/object/libvexo.o $odd/object/libvexo.o is not a shared library: it is an object file (compiled, not linked)
-$odd/pie/libvexo.so.3 $odd/pie/libvexo.so.3 is not a shared library: it is an executable (position-independent)
-$odd/nosoname/libvexo.so.3 $odd/nosoname/libvexo.so.3 has no SONAME, not libvexo.so.3
-$odd/nolib/libvexo.so $odd/nolib/libvexo.so has no SONAME, not libvexo.so.3
-$odd/own/libvexo-own-name.so a run asks for libvexo.so.3, the SONAME of $odd/own/libvexo-own-name.so, and its folder holds no file of that name
-$odd/other/libvexo-own-name.so a run asks for libvexo.so.3, the SONAME of $odd/other/libvexo-own-name.so, and would load $odd/other/libvexo.so.3, another file
+$odd/libvexo.so.3|$odd/libvexo.so.3 is not a shared library: it is an empty file
+$odd/archive/libvexo.a|$odd/archive/libvexo.a is not a shared library: it is a static archive
+$odd/object/libvexo.o|$odd/object/libvexo.o is not a shared library: it is an object file (compiled, not linked)
+$odd/pie/libvexo.so.3|$odd/pie/libvexo.so.3 is not a shared library: it is an executable (position-independent)
+$odd/nosoname/libvexo.so.3|$odd/nosoname/libvexo.so.3 has no SONAME, not libvexo.so.3
+$odd/nolib/libvexo.so|$odd/nolib/libvexo.so has no SONAME, not libvexo.so.3
+$odd/own/libvexo-own-name.so|a run asks for libvexo.so.3, the SONAME of $odd/own/libvexo-own-name.so, and its folder holds no file of that name
+$odd/other/libvexo-own-name.so|a run asks for libvexo.so.3, the SONAME of $odd/other/libvexo-own-name.so, and would load $odd/other/libvexo.so.3, another file
 LIST
 
 # 9. Two installs, each folder holding both libraries: the library from one and
@@ -540,17 +541,17 @@ expect_warning "no roots, a runtime of another SONAME on CMAKE_PREFIX_PATH first
                "The Tavu runtime and its header come from different prefixes: $(runtime_of "$named") (found on CMAKE_PREFIX_PATH or in the system's folders) from $named, the headers in $runtime2/include"
 fake_library "$scratch/nosoname-runtime/libtavu_runtime.so.1"
 : >"$scratch/nosoname-runtime/libtavu_runtime.so.2"
-while read -r value text; do
+while IFS='|' read -r value text; do
   if configure "$build" -DVEXO_ROOT="$named" -DTAVU_ROOT="$named" -DTAVU_LIBRARY="$value"; then
     fail "TAVU_LIBRARY=$value: configure succeeded"
   fi
   expect_error "TAVU_LIBRARY=$value" "TAVU_LIBRARY: $text"
 done <<LIST
-$(lib_of "$named") $(lib_of "$named") (SONAME libvexo.so.3) is not a Tavu runtime: it defines no tavuMalloc
-$two_runtimes/lib64/libtavu_runtime.so.2 the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $two_runtimes/lib64/libtavu_runtime.so.2, has SONAME libtavu_runtime.so.2: a run would load one runtime for the library and another for the suite ($two_runtimes/lib64/libtavu_runtime.so.1 is beside it: -DTAVU_LIBRARY=$two_runtimes/lib64/libtavu_runtime.so.1)
-$scratch/nosoname-runtime/libtavu_runtime.so.1 the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $scratch/nosoname-runtime/libtavu_runtime.so.1, has no SONAME
-$scratch/nosoname-runtime/libtavu_runtime.so.2 $scratch/nosoname-runtime/libtavu_runtime.so.2 is not a shared library: it is an empty file
-$odd/pie/libvexo.so.3 $odd/pie/libvexo.so.3 is not a shared library: it is an executable (position-independent)
+$(lib_of "$named")|$(lib_of "$named") (SONAME libvexo.so.3) is not a Tavu runtime: it defines no tavuMalloc
+$two_runtimes/lib64/libtavu_runtime.so.2|the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $two_runtimes/lib64/libtavu_runtime.so.2, has SONAME libtavu_runtime.so.2: a run would load one runtime for the library and another for the suite ($two_runtimes/lib64/libtavu_runtime.so.1 is beside it: -DTAVU_LIBRARY=$two_runtimes/lib64/libtavu_runtime.so.1)
+$scratch/nosoname-runtime/libtavu_runtime.so.1|the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $scratch/nosoname-runtime/libtavu_runtime.so.1, has no SONAME
+$scratch/nosoname-runtime/libtavu_runtime.so.2|$scratch/nosoname-runtime/libtavu_runtime.so.2 is not a shared library: it is an empty file
+$odd/pie/libvexo.so.3|$odd/pie/libvexo.so.3 is not a shared library: it is an executable (position-independent)
 LIST
 # An install whose SONAME link, libtavu_runtime.so.1 -> .so.1.0.0, stands beside a newer
 # minor version of that SONAME it does not point to (an update that did not run ldconfig):
