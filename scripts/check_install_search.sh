@@ -42,12 +42,18 @@
 #      hand refused with the link as the advice;
 #  11. the stand-ins' program under LD_LIBRARY_PATH says which files it loaded
 #      and reports the same; against a library lacking vexot_fog it stops at
-#      the start with the loader's message and status 127.
+#      the start with the loader's message and status 127;
+#  12. GoogleTest (configures of the stand-ins): a GTest_DIR given by hand is
+#      taken when the same configure drops or changes GTest_ROOT or
+#      CMAKE_PREFIX_PATH, and kept until removed; a GTest_ROOT (either spelling,
+#      from the environment too) or GTest_DIR that holds no GoogleTest stops
+#      the configure, saying why; a good root after a failed configure.
 # Configure only, apart from one small program built for `ldd` in 9 and 10, and
 # runs of one case of the stand-ins' program in 11.
 #   check_install_search.sh STANDIN_BUILD SCRATCH
 set -euo pipefail
 root="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
+source "$root/scripts/common.sh"
 # The roots of the environment are tested where they are set below.
 unset VEXO_ROOT TAVU_ROOT
 standin="$(CDPATH= cd -- "$1" && pwd)"
@@ -232,7 +238,8 @@ configure "$build" -UVEXO_LIBRARY -UTAVU_INCLUDE_DIR -UTAVU_LIBRARY ||
 expect "paths given by hand removed" \
        "$(lib_of "$other")" "$other/include" "$(runtime_of "$other")" "$other/include"
 mkdir "$scratch/empty"
-while read -r var value text; do
+# A row: the variable, the path given (which may hold blanks) and the message's text.
+while IFS='|' read -r var value text; do
   if configure "$build" "-D$var=$value"; then
     fail "$var=$value given by hand: configure succeeded"
   fi
@@ -241,12 +248,12 @@ while read -r var value text; do
   expect_no_error_text "$var=$value given by hand" "Set VEXO_ROOT" "Set TAVU_ROOT"
   configure "$build" "-U$var" >/dev/null || fail "$var removed: configure failed: $(errors)"
 done <<EOF
-VEXO_INCLUDE_DIR $scratch/empty folder given by hand, '$scratch/empty', holds no vexo.h
-VEXO_INCLUDE_DIR $named/include/vexo.h folder given by hand, '$named/include/vexo.h', is not a folder
-TAVU_INCLUDE_DIR $named/lib64 folder given by hand, '$named/lib64', holds no tavu_runtime.h
-VEXO_INCLUDE_DIR $scratch/none folder given by hand, '$scratch/none', does not exist
-VEXO_LIBRARY $scratch/none/libvexo.so.3 path given by hand, '$scratch/none/libvexo.so.3', does not exist
-TAVU_LIBRARY $named/lib64 path given by hand, '$named/lib64', is a folder
+VEXO_INCLUDE_DIR|$scratch/empty|folder given by hand, '$scratch/empty', holds no vexo.h
+VEXO_INCLUDE_DIR|$named/include/vexo.h|folder given by hand, '$named/include/vexo.h', is not a folder
+TAVU_INCLUDE_DIR|$named/lib64|folder given by hand, '$named/lib64', holds no tavu_runtime.h
+VEXO_INCLUDE_DIR|$scratch/none|folder given by hand, '$scratch/none', does not exist
+VEXO_LIBRARY|$scratch/none/libvexo.so.3|path given by hand, '$scratch/none/libvexo.so.3', does not exist
+TAVU_LIBRARY|$named/lib64|path given by hand, '$named/lib64', is a folder
 EOF
 
 # 4. What a prefix's folders give, on prefixes of copies and empty files: the
@@ -414,7 +421,7 @@ printf 'int vexoCreate(void) { return 0; }\nint main(void) { return vexoCreate()
 cp "$(lib_of "$named")" "$odd/own/libvexo-own-name.so"
 cp "$(lib_of "$named")" "$odd/other/libvexo-own-name.so"
 cp "$(lib_of "$other")" "$odd/other/libvexo.so.3"
-while read -r value text; do
+while IFS='|' read -r value text; do
   if configure "$build" -DVEXO_LIBRARY="$value"; then
     fail "VEXO_LIBRARY=$value: configure succeeded"
   fi
@@ -422,14 +429,14 @@ while read -r value text; do
   # No advice points at a file beside it that is no library.
   expect_no_error_text "VEXO_LIBRARY=$value" "is beside it"
 done <<LIST
-$odd/libvexo.so.3 $odd/libvexo.so.3 is not a shared library: it is an empty file
-$odd/archive/libvexo.a $odd/archive/libvexo.a is not a shared library: it is a static archive
-$odd/object/libvexo.o $odd/object/libvexo.o is not a shared library: it is an object file (compiled, not linked)
-$odd/pie/libvexo.so.3 $odd/pie/libvexo.so.3 is not a shared library: it is an executable (position-independent)
-$odd/nosoname/libvexo.so.3 $odd/nosoname/libvexo.so.3 has no SONAME, not libvexo.so.3
-$odd/nolib/libvexo.so $odd/nolib/libvexo.so has no SONAME, not libvexo.so.3
-$odd/own/libvexo-own-name.so a run asks for libvexo.so.3, the SONAME of $odd/own/libvexo-own-name.so, and its folder holds no file of that name
-$odd/other/libvexo-own-name.so a run asks for libvexo.so.3, the SONAME of $odd/other/libvexo-own-name.so, and would load $odd/other/libvexo.so.3, another file
+$odd/libvexo.so.3|$odd/libvexo.so.3 is not a shared library: it is an empty file
+$odd/archive/libvexo.a|$odd/archive/libvexo.a is not a shared library: it is a static archive
+$odd/object/libvexo.o|$odd/object/libvexo.o is not a shared library: it is an object file (compiled, not linked)
+$odd/pie/libvexo.so.3|$odd/pie/libvexo.so.3 is not a shared library: it is an executable (position-independent)
+$odd/nosoname/libvexo.so.3|$odd/nosoname/libvexo.so.3 has no SONAME, not libvexo.so.3
+$odd/nolib/libvexo.so|$odd/nolib/libvexo.so has no SONAME, not libvexo.so.3
+$odd/own/libvexo-own-name.so|a run asks for libvexo.so.3, the SONAME of $odd/own/libvexo-own-name.so, and its folder holds no file of that name
+$odd/other/libvexo-own-name.so|a run asks for libvexo.so.3, the SONAME of $odd/other/libvexo-own-name.so, and would load $odd/other/libvexo.so.3, another file
 LIST
 
 # 9. Two installs, each folder holding both libraries: the library from one and
@@ -452,8 +459,8 @@ loads() {
     fail "$1: the program did not build: $(tail -20 "$scratch/probe.log")"
     return
   fi
-  got="$(env -u LD_LIBRARY_PATH ldd "$build/programs/loader_probe" |
-         awk '$1 ~ /^lib(vexo|tavu_runtime)\.so/ { print $1, $3 }' | sort)"
+  got="$(env -u LD_LIBRARY_PATH ldd "$build/programs/loader_probe" | vexotest_ldd_paths |
+         awk -F '\t' '$1 ~ /^lib(vexo|tavu_runtime)\.so/ { print $1 " " $2 }' | sort)"
   want="libtavu_runtime.so.1 $3/libtavu_runtime.so.1
 libvexo.so.3 $2/libvexo.so.3"
   [ "$got" = "$want" ] || fail "$1: the program loads
@@ -534,17 +541,17 @@ expect_warning "no roots, a runtime of another SONAME on CMAKE_PREFIX_PATH first
                "The Tavu runtime and its header come from different prefixes: $(runtime_of "$named") (found on CMAKE_PREFIX_PATH or in the system's folders) from $named, the headers in $runtime2/include"
 fake_library "$scratch/nosoname-runtime/libtavu_runtime.so.1"
 : >"$scratch/nosoname-runtime/libtavu_runtime.so.2"
-while read -r value text; do
+while IFS='|' read -r value text; do
   if configure "$build" -DVEXO_ROOT="$named" -DTAVU_ROOT="$named" -DTAVU_LIBRARY="$value"; then
     fail "TAVU_LIBRARY=$value: configure succeeded"
   fi
   expect_error "TAVU_LIBRARY=$value" "TAVU_LIBRARY: $text"
 done <<LIST
-$(lib_of "$named") $(lib_of "$named") (SONAME libvexo.so.3) is not a Tavu runtime: it defines no tavuMalloc
-$two_runtimes/lib64/libtavu_runtime.so.2 the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $two_runtimes/lib64/libtavu_runtime.so.2, has SONAME libtavu_runtime.so.2: a run would load one runtime for the library and another for the suite ($two_runtimes/lib64/libtavu_runtime.so.1 is beside it: -DTAVU_LIBRARY=$two_runtimes/lib64/libtavu_runtime.so.1)
-$scratch/nosoname-runtime/libtavu_runtime.so.1 the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $scratch/nosoname-runtime/libtavu_runtime.so.1, has no SONAME
-$scratch/nosoname-runtime/libtavu_runtime.so.2 $scratch/nosoname-runtime/libtavu_runtime.so.2 is not a shared library: it is an empty file
-$odd/pie/libvexo.so.3 $odd/pie/libvexo.so.3 is not a shared library: it is an executable (position-independent)
+$(lib_of "$named")|$(lib_of "$named") (SONAME libvexo.so.3) is not a Tavu runtime: it defines no tavuMalloc
+$two_runtimes/lib64/libtavu_runtime.so.2|the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $two_runtimes/lib64/libtavu_runtime.so.2, has SONAME libtavu_runtime.so.2: a run would load one runtime for the library and another for the suite ($two_runtimes/lib64/libtavu_runtime.so.1 is beside it: -DTAVU_LIBRARY=$two_runtimes/lib64/libtavu_runtime.so.1)
+$scratch/nosoname-runtime/libtavu_runtime.so.1|the Vexo library $(lib_of "$named") asks for the runtime libtavu_runtime.so.1, but the runtime taken, $scratch/nosoname-runtime/libtavu_runtime.so.1, has no SONAME
+$scratch/nosoname-runtime/libtavu_runtime.so.2|$scratch/nosoname-runtime/libtavu_runtime.so.2 is not a shared library: it is an empty file
+$odd/pie/libvexo.so.3|$odd/pie/libvexo.so.3 is not a shared library: it is an executable (position-independent)
 LIST
 # An install whose SONAME link, libtavu_runtime.so.1 -> .so.1.0.0, stands beside a newer
 # minor version of that SONAME it does not point to (an update that did not run ldconfig):
@@ -619,13 +626,92 @@ grep -q "symbol lookup error: .*undefined symbol: $fog" "$scratch/run.err" ||
 [ ! -s "$scratch/run.out" ] ||
   fail "one case against a library without vexot_fog: the program reported: $(cat "$scratch/run.out")"
 
+# 12. GoogleTest: a GTest_DIR given by hand is taken, also when the same configure drops or
+# changes GTest_ROOT or CMAKE_PREFIX_PATH, and kept until removed; a root or GTest_DIR that
+# holds no GoogleTest stops the configure, saying why, rather than taking the system's; every
+# spelling of the root is searched. On a small GoogleTest prefix: the package files of the
+# stand-ins' GoogleTest copied, its headers and libraries linked.
+unset GTest_ROOT GTEST_ROOT
+system_gtest="$(sed -n 's/^GTest_DIR:PATH=//p' "$standin/CMakeCache.txt")"
+if ! [[ "$system_gtest" =~ ^(.*)/(lib[^/]*(/[^/]+)?/cmake/GTest)$ ]] || ! [ -f "$system_gtest/GTestConfig.cmake" ]; then
+  echo "check_install_search.sh: the stand-ins' GoogleTest ('$system_gtest') has no package folder" \
+       "PREFIX/lib.../cmake/GTest to copy: the GoogleTest search checks are left out" >&2
+else
+  system_prefix="${BASH_REMATCH[1]}"
+  gtest_rel="${BASH_REMATCH[2]}"
+  gtest="$scratch/gtest"
+  gtest_dir="$gtest/$gtest_rel"
+  mkdir -p "$gtest_dir" "$gtest/include"
+  cp "$system_gtest"/GTest*.cmake "$gtest_dir/"
+  ln -s "$system_prefix/include/gtest" "$gtest/include/gtest"
+  for library in "$system_prefix/${gtest_rel%/cmake/GTest}"/libgtest*; do
+    ln -s "$library" "$gtest/${gtest_rel%/cmake/GTest}/"
+  done
+  no_gtest="$scratch/no-gtest"
+  mkdir -p "$no_gtest"
+  # configure_gtest WHAT BUILD_DIR ARGS...: a configure of the stand-ins (output in $out);
+  # its GoogleTest line must name the package folder WANT (the global), or, WANT empty, the
+  # configure must fail.
+  configure_gtest() {
+    local what="$1" dir="$2" code=0 got
+    shift 2
+    cmake -S "$root" -B "$dir" -G Ninja "$@" >"$out" 2>&1 || code=$?
+    got="$(grep -E '^-- GoogleTest:' "$out" || true)"
+    if [ -z "$want" ]; then
+      [ "$code" -ne 0 ] || fail "$what: configure succeeded: $got"
+    elif [ "$code" -ne 0 ]; then
+      fail "$what: configure failed: $(errors)"
+    elif [[ "$got" != "-- GoogleTest: "*", from $want" ]]; then
+      fail "$what: configure took ${got:-no GoogleTest line}, not $want"
+    fi
+  }
+  build="$scratch/build-12"
+  want="$gtest_dir"
+  configure_gtest "GTest_ROOT at a GoogleTest" "$build" -DGTest_ROOT="$gtest"
+  configure_gtest "GTest_DIR given, GTest_ROOT dropped" "$build" -UGTest_ROOT -DGTest_DIR="$gtest_dir"
+  configure_gtest "GTest_DIR kept, GTest_ROOT given" "$build" -DGTest_ROOT="$system_prefix"
+  said="-- GTest_DIR given by hand (kept until removed with -UGTest_DIR): $gtest_dir; GTest_ROOT='$system_prefix'"
+  grep -qxF -- "$said not searched" "$out" || fail "GTest_DIR kept, GTest_ROOT given: not said: $(grep -E '^-- G' "$out")"
+  want="$system_gtest"
+  configure_gtest "GTest_DIR and GTest_ROOT removed" "$build" -UGTest_DIR -UGTest_ROOT
+  want="$gtest_dir"
+  configure_gtest "GTest_DIR given, CMAKE_PREFIX_PATH changed" "$build" -DGTest_DIR="$gtest_dir" \
+                  -DCMAKE_PREFIX_PATH="$no_gtest"
+  want="$gtest_dir"
+  configure_gtest "GTEST_ROOT at a GoogleTest" "$scratch/build-12-upper" -DGTEST_ROOT="$gtest"
+  # Roots and a GTest_DIR that hold none.
+  build="$scratch/build-12-no-root"
+  want=""
+  configure_gtest "GTest_ROOT at an empty folder" "$build" -DGTest_ROOT="$no_gtest"
+  expect_error "GTest_ROOT at an empty folder" "GoogleTest not found: GTest_ROOT='$no_gtest' holds no GoogleTest" \
+               "(the search would have taken $system_gtest instead)" "remove it (-UGTest_ROOT)"
+  want="$gtest_dir"
+  configure_gtest "a good GTest_ROOT after a failed configure" "$build" -DGTest_ROOT="$gtest"
+  build="$scratch/build-12-no-dir"
+  want=""
+  configure_gtest "GTest_DIR at an empty folder" "$build" -DGTest_DIR="$no_gtest"
+  expect_error "GTest_DIR at an empty folder" \
+               "GoogleTest not found: GTest_DIR, given by hand, is '$no_gtest', which holds no GTestConfig.cmake" \
+               "or remove it (-UGTest_DIR)"
+  configure_gtest "GTest_DIR at an empty folder, configured again" "$build"
+  configure_gtest "GTest_DIR that does not exist" "$build" -DGTest_DIR="$no_gtest/none"
+  expect_error "GTest_DIR that does not exist" "is '$no_gtest/none', which does not exist"
+  want="$system_gtest"
+  configure_gtest "GTest_DIR removed after a failed configure" "$build" -UGTest_DIR
+  want=""
+  GTEST_ROOT="$no_gtest" configure_gtest "GTEST_ROOT of the environment at an empty folder" "$scratch/build-12-env"
+  expect_error "GTEST_ROOT of the environment at an empty folder" \
+               "GTEST_ROOT='$no_gtest' (from the environment) holds no GoogleTest" "unset GTEST_ROOT in the environment"
+fi
+
 if [ "$status" -eq 0 ]; then
   echo "installed-mode search: the roots win over CMAKE_PREFIX_PATH, a failed configure pins nothing," \
        "paths given by hand stay and are checked, a prefix gives its shared library and the highest" \
        "runtime version, a build of the stand-ins refuses an installed library's settings," \
        "LD_LIBRARY_PATH is warned about in both modes, the layout can be repeated, only a" \
        "libvexo.so.3 found under its SONAME is taken, a run loads the files named or configure stops," \
-       "the runtime linked is the one the library asks for, a run says when it loaded other files, and" \
-       "a missing entry point stops the program at the start"
+       "the runtime linked is the one the library asks for, a run says when it loaded other files," \
+       "a missing entry point stops the program at the start, and a GoogleTest given is taken or" \
+       "refused"
 fi
 exit "$status"

@@ -7,16 +7,18 @@
 # Always succeeds: the run may be meant so.
 #   check_loader.sh PROGRAM BUILD_DIR
 set -uo pipefail
+source "$(dirname -- "$0")/common.sh"
 program="$1"
 build="$2"
 command -v ldd >/dev/null 2>&1 || exit 0
 listing="$(ldd "$program" 2>/dev/null)" || true
 [ -n "$listing" ] || exit 0
+paths="$(vexotest_ldd_paths <<<"$listing")"
 for name in libvexo.so.3 libtavu_runtime.so.1; do
-  # "NAME => PATH (ADDRESS)"; "NAME (ADDRESS)" when the path the loader took is
-  # the bare name, from an empty entry: the folder the run starts in.
-  loaded="$(awk -v name="$name" '$1 == name { print ($2 == "=>" ? $3 : "./" name) }' <<<"$listing")"
-  if [ -z "$loaded" ] || [ "$loaded" = "not" ]; then
+  # The path whole, or "./NAME" when the loader took the bare name, from an empty
+  # entry: the folder the run starts in.
+  loaded="$(awk -F '\t' -v name="$name" '$1 == name { print $2; exit }' <<<"$paths")"
+  if [ -z "$loaded" ] || [ "$loaded" = "not found" ]; then
     echo "warning: $program finds no $name here" >&2
   elif [ "$(readlink -f "$loaded")" != "$(readlink -f "$build/$name")" ]; then
     # An empty or relative entry gives a path from here.

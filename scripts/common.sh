@@ -1,4 +1,5 @@
-# What suite.sh, test.sh and run_clean.sh share; sourced, defines functions only.
+# What the scripts share (suite.sh, test.sh, run_clean.sh, check_loader.sh, ...); sourced,
+# defines functions only.
 
 # Sets `jobs` from VEXOTEST_JOBS: a whole number above 0 (leading zeros allowed: 03 is 3);
 # unset or empty, one job per core. Anything else stops the script with status 2.
@@ -60,13 +61,48 @@ vexotest_clear_report() { # vexotest_clear_report WHO [ARG...]
   fi
 }
 
+# Reads ldd's listing on standard input and prints, for each library it names, the name, a
+# tab and the file the loader takes, the path read whole ("NAME => PATH (ADDRESS)": a path
+# may hold blanks); "./NAME" for "NAME (ADDRESS)", the bare name an empty entry of
+# LD_LIBRARY_PATH gives (the folder the run starts in); "not found" for "NAME => not found".
+# The loader's own line (a path, not a name) is left out.
+vexotest_ldd_paths() {
+  local line name path
+  while IFS= read -r line; do
+    line="${line#"${line%%[![:space:]]*}"}"
+    if [[ "$line" == *" => "* ]]; then
+      name="${line%% => *}"
+      path="${line#* => }"
+    elif [[ "$line" =~ ^([^/[:space:]]+)\ \(0x[0-9a-f]+\)$ ]]; then
+      name="${BASH_REMATCH[1]}"
+      path="./$name"
+    else
+      continue
+    fi
+    [[ "$path" =~ ^(.*)\ \(0x[0-9a-f]+\)$ ]] && path="${BASH_REMATCH[1]}"
+    printf '%s\t%s\n' "$name" "$path"
+  done
+}
+
+# The folders a run of PROGRAM, in this environment changed by ENV (env's arguments), loads
+# the Vexo library and the Tavu runtime from, one a line, as ldd names them.
+vexotest_loaded_folders() { # vexotest_loaded_folders PROGRAM [ENV...]
+  local program="$1"
+  shift
+  env "$@" ldd "$program" | vexotest_ldd_paths |
+    awk -F '\t' '$1 ~ /^lib(vexo|tavu_runtime)\.so/ { sub(/\/[^\/]*$/, "", $2); print $2 }' | sort -u
+}
+
 # The exported variables that steer a run of vexotest or of the self-tests: GoogleTest's
 # own (GTEST_FILTER, GTEST_OUTPUT, GTEST_TOTAL_SHARDS, GTEST_REPEAT, ...), those of a Bazel
 # test run that GoogleTest also reads (TESTBRIDGE_TEST_ONLY, a filter when GTEST_FILTER is
 # unset; TESTBRIDGE_TEST_RUNNER_FAIL_FAST; XML_OUTPUT_FILE, the report when GTEST_OUTPUT is
-# unset) and the suite's (VEXO_TEST_NO_SKIP_LIST, VEXO_TEST_PLAIN_OUTPUT).
+# unset; TEST_PREMATURE_EXIT_FILE, a file GoogleTest creates as a run starts and removes at
+# its end, and crashes on when it cannot create it) and the suite's (VEXO_TEST_NO_SKIP_LIST,
+# VEXO_TEST_PLAIN_OUTPUT).
 vexotest_steering_variables() {
-  compgen -e | grep -E '^(GTEST_|VEXO_TEST_)|^(TESTBRIDGE_TEST_ONLY|TESTBRIDGE_TEST_RUNNER_FAIL_FAST|XML_OUTPUT_FILE)$' ||
+  compgen -e |
+    grep -E '^(GTEST_|VEXO_TEST_)|^(TESTBRIDGE_TEST_ONLY|TESTBRIDGE_TEST_RUNNER_FAIL_FAST|XML_OUTPUT_FILE|TEST_PREMATURE_EXIT_FILE)$' ||
     true
 }
 

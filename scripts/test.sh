@@ -12,9 +12,9 @@
 # empty: one per core). build/ and build-sanitize/ are configured for the
 # stand-ins whatever they held before (another generator's cache included).
 # The variables that steer GoogleTest or the suite (GTEST_*, VEXO_TEST_*, and
-# TESTBRIDGE_TEST_ONLY, TESTBRIDGE_TEST_RUNNER_FAIL_FAST, XML_OUTPUT_FILE) are
-# ignored, and named on standard error when set; the report file GTEST_OUTPUT
-# or XML_OUTPUT_FILE names is removed first.
+# TESTBRIDGE_TEST_ONLY, TESTBRIDGE_TEST_RUNNER_FAIL_FAST, XML_OUTPUT_FILE,
+# TEST_PREMATURE_EXIT_FILE) are ignored, and named on standard error when set;
+# the report file GTEST_OUTPUT or XML_OUTPUT_FILE names is removed first.
 set -euo pipefail
 root="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
 source "$root/scripts/common.sh"
@@ -51,16 +51,15 @@ bash "$root/scripts/check_imports.sh" "$prefix/lib64" \
 # A run loads the libraries of the prefix the build linked; LD_LIBRARY_PATH
 # naming a folder with libraries of the same names replaces them.
 loaded() { # loaded [ENV...]: the folders the suite's Vexo library and Tavu runtime load from
-  env "$@" ldd "$root/build-installed/vexotest" |
-    awk '$1 ~ /^lib(vexo|tavu_runtime)\.so/ { sub(/\/[^\/]*$/, "", $3); print $3 }' | sort -u
+  vexotest_loaded_folders "$root/build-installed/vexotest" "$@"
 }
 shadow="$root/build-prefix-copy"
 rm -rf "$shadow"
 cp -a "$prefix/lib64" "$shadow"
 if [ "$(loaded -u LD_LIBRARY_PATH)" != "$prefix/lib64" ] ||
    [ "$(loaded LD_LIBRARY_PATH="$shadow")" != "$shadow" ]; then
-  echo "FAIL: the installed-mode build loads from $(loaded -u LD_LIBRARY_PATH | xargs)," \
-       "and with LD_LIBRARY_PATH=$shadow from $(loaded LD_LIBRARY_PATH="$shadow" | xargs)" >&2
+  echo "FAIL: the installed-mode build loads from $(loaded -u LD_LIBRARY_PATH | paste -sd ' ')," \
+       "and with LD_LIBRARY_PATH=$shadow from $(loaded LD_LIBRARY_PATH="$shadow" | paste -sd ' ')" >&2
   exit 1
 fi
 said="$(LD_LIBRARY_PATH="$shadow" "$root/build-installed/vexotest" --gtest_filter=HandleTest.CreateDestroy/TAVU 2>&1 >/dev/null || true)"

@@ -39,10 +39,12 @@ using EnvChanges = std::map<std::string, std::optional<std::string>>;
 // Variables that change the suite's output or selection. They are removed from the child's
 // environment unless a test sets them, so that the developer's own settings (GTEST_COLOR,
 // TERM, ...) cannot change the expected texts. GoogleTest also reads the variables a Bazel
-// test run sets: a default filter, fail-fast, and the XML report's path.
+// test run sets: a default filter, fail-fast, the XML report's path and the premature-exit
+// file.
 inline bool is_controlled_variable(const std::string& name) {
     return name.rfind("GTEST_", 0) == 0 || name.rfind("VEXO_TEST_", 0) == 0 || name == "TERM" ||
-           name == "TESTBRIDGE_TEST_ONLY" || name == "TESTBRIDGE_TEST_RUNNER_FAIL_FAST" || name == "XML_OUTPUT_FILE";
+           name == "TESTBRIDGE_TEST_ONLY" || name == "TESTBRIDGE_TEST_RUNNER_FAIL_FAST" || name == "XML_OUTPUT_FILE" ||
+           name == "TEST_PREMATURE_EXIT_FILE";
 }
 
 inline std::vector<std::string> child_environment(const EnvChanges& changes) {

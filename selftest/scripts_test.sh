@@ -3,9 +3,11 @@
 # VEXOTEST_JOBS; the report file a run names, removed by suite.sh and test.sh before
 # anything else; the variables that steer GoogleTest or the suite, ignored and named by
 # test.sh and by the ctest tests' wrapper (a run under an exported GTEST_FILTER still
-# sees every case); the search roots the install-search checks ignore; a build folder
-# another generator made; an exported CDPATH; a stop signal sent to suite.sh while it
-# builds. Given the build folder, it also runs one of its programs through the wrapper.
+# sees every case, one under a premature-exit file it cannot create passes); ldd's lines
+# read whole, and the loader checks on libraries in a folder whose path holds a space; the
+# search roots the install-search checks ignore; a build folder another generator made; an
+# exported CDPATH; a stop signal sent to suite.sh while it builds. Given the build folder,
+# it also runs one of its programs through the wrapper, and ldd on its suite.
 #   scripts_test.sh [BUILD]
 set -euo pipefail
 src="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
@@ -132,11 +134,14 @@ for script in suite test; do
   done
 done
 
-# test.sh ignores an exported GTEST_FILTER and says so before anything else; suite.sh,
-# which runs the suite for the user, keeps it.
-err="$(GTEST_FILTER=One.Case VEXOTEST_JOBS=none bash "$src/scripts/test.sh" 2>&1)" || true
-[[ "$err" == "test.sh: ignoring GTEST_FILTER='One.Case' from the environment"* ]] ||
-  fail "test.sh did not say it ignores GTEST_FILTER: $err"
+# test.sh ignores an exported GTEST_FILTER or TEST_PREMATURE_EXIT_FILE (GoogleTest 1.12
+# crashes on a path it cannot create) and says so before anything else; suite.sh, which runs
+# the suite for the user, keeps them.
+for setting in GTEST_FILTER=One.Case TEST_PREMATURE_EXIT_FILE="$scratch/no folder/exit"; do
+  err="$(env "$setting" VEXOTEST_JOBS=none bash "$src/scripts/test.sh" 2>&1)" || true
+  [[ "$err" == "test.sh: ignoring ${setting%%=*}='${setting#*=}' from the environment"* ]] ||
+    fail "test.sh did not say it ignores $setting: $err"
+done
 err="$(GTEST_FILTER=One.Case VEXOTEST_JOBS=none bash "$src/scripts/suite.sh" 2>&1)" || true
 [[ "$err" != *ignoring* ]] || fail "suite.sh ignores GTEST_FILTER: $err"
 
@@ -145,14 +150,17 @@ err="$(GTEST_FILTER=One.Case VEXOTEST_JOBS=none bash "$src/scripts/suite.sh" 2>&
 err="$(export GTEST_FILTER=One.Case GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=1 GTEST_REPEAT=3 \
               GTEST_ALSO_RUN_DISABLED_TESTS=1 VEXO_TEST_NO_SKIP_LIST= VEXO_TEST_PLAIN_OUTPUT=1 \
               TESTBRIDGE_TEST_ONLY='HandleTest.*' TESTBRIDGE_TEST_RUNNER_FAIL_FAST=1 XML_OUTPUT_FILE=/tmp/r.xml \
-              TESTBRIDGE_OTHER=kept XML_OUTPUT_FILES=kept
+              TEST_PREMATURE_EXIT_FILE=/tmp/exit TESTBRIDGE_OTHER=kept XML_OUTPUT_FILES=kept \
+              TEST_PREMATURE_EXIT_FILES=kept
        vexotest_clear_steering check 2>&1 >/dev/null
-       env | grep -E '^(GTEST_|VEXO_TEST_|TESTBRIDGE_|XML_OUTPUT_FILE)' | grep -v '=kept$' | sed 's/^/left: /' || true
-       [ "${TESTBRIDGE_OTHER-}${XML_OUTPUT_FILES-}" = keptkept ] || echo "left: not kept")"
+       env | grep -E '^(GTEST_|VEXO_TEST_|TESTBRIDGE_|XML_OUTPUT_FILE|TEST_PREMATURE_EXIT_FILE)' | grep -v '=kept$' |
+         sed 's/^/left: /' || true
+       [ "${TESTBRIDGE_OTHER-}${XML_OUTPUT_FILES-}${TEST_PREMATURE_EXIT_FILES-}" = keptkeptkept ] ||
+         echo "left: not kept")"
 for setting in "GTEST_FILTER='One.Case'" "GTEST_TOTAL_SHARDS='4'" "GTEST_SHARD_INDEX='1'" "GTEST_REPEAT='3'" \
                "GTEST_ALSO_RUN_DISABLED_TESTS='1'" "VEXO_TEST_NO_SKIP_LIST=''" "VEXO_TEST_PLAIN_OUTPUT='1'" \
                "TESTBRIDGE_TEST_ONLY='HandleTest.*'" "TESTBRIDGE_TEST_RUNNER_FAIL_FAST='1'" \
-               "XML_OUTPUT_FILE='/tmp/r.xml'"; do
+               "XML_OUTPUT_FILE='/tmp/r.xml'" "TEST_PREMATURE_EXIT_FILE='/tmp/exit'"; do
   [[ "$err" == "check: ignoring "*"$setting"* ]] || fail "the ignored variables do not name $setting: $err"
 done
 [[ "$err" != *"left: "* ]] || fail "steering variables left for the runs: $err"
@@ -177,6 +185,51 @@ if [ -n "$build" ] && [ -x "$build/programs/reporter_demo" ]; then
   XML_OUTPUT_FILE="$scratch/bazel.xml" bash "$src/scripts/run_clean.sh" t -- "$build/programs/reporter_demo" \
     --gtest_filter=Basic.Pass >/dev/null 2>&1 || fail "Basic.Pass through run_clean.sh failed"
   [ ! -e "$scratch/bazel.xml" ] || fail "a program run through run_clean.sh wrote the report XML_OUTPUT_FILE names"
+  # A premature-exit file in a folder that does not exist: set aside and named, so the run
+  # passes.
+  status=0
+  TEST_PREMATURE_EXIT_FILE="$scratch/no folder/exit" bash "$src/scripts/run_clean.sh" t -- \
+    "$build/programs/reporter_demo" --gtest_filter=Basic.Pass >/dev/null 2>"$scratch/wrapper.err" || status=$?
+  [ "$status" -eq 0 ] &&
+    grep -qF "ctest test t: ignoring TEST_PREMATURE_EXIT_FILE='$scratch/no folder/exit'" "$scratch/wrapper.err" ||
+    fail "Basic.Pass through run_clean.sh under TEST_PREMATURE_EXIT_FILE in no folder: status $status," \
+         "$(cat "$scratch/wrapper.err")"
+fi
+
+# ldd's lines read whole: a path with blanks, the bare name of an empty LD_LIBRARY_PATH
+# entry, a library not found; the loader's own line left out.
+got="$(vexotest_ldd_paths <<'EOF'
+	linux-vdso.so.1 (0x00007ffd6b5f5000)
+	libvexo.so.3 => /home/me/dir with space/build/libvexo.so.3 (0x00007f0a1c000000)
+	libtavu_runtime.so.1 (0x00007f0a1b000000)
+	libgtest.so.1.12.1 => not found
+	libc.so.6 => /lib/x86_64-linux-gnu/libc.so.6 (0x00007f0a1ae00000)
+	/lib64/ld-linux-x86-64.so.2 (0x00007f0a1c5e1000)
+EOF
+)"
+want="$(printf '%s\t%s\n' linux-vdso.so.1 ./linux-vdso.so.1 libvexo.so.3 "/home/me/dir with space/build/libvexo.so.3" \
+        libtavu_runtime.so.1 ./libtavu_runtime.so.1 libgtest.so.1.12.1 "not found" \
+        libc.so.6 /lib/x86_64-linux-gnu/libc.so.6)"
+[ "$got" = "$want" ] || fail "ldd's lines read as
+$got
+instead of
+$want"
+# A build whose libraries lie in a folder with a space in its path (copies of the stand-ins,
+# taken through LD_LIBRARY_PATH): the loader checks of suite.sh and test.sh find those very
+# files, and name them whole where they are not the build's.
+if [ -n "$build" ] && [ -x "$build/vexotest" ] && [ -f "$build/libvexo.so.3" ] && command -v ldd >/dev/null 2>&1; then
+  spaced="$scratch/dir with space"
+  mkdir -p "$spaced"
+  cp -L "$build/libvexo.so.3" "$build/libtavu_runtime.so.1" "$spaced/"
+  said="$(LD_LIBRARY_PATH="$spaced" bash "$src/scripts/check_loader.sh" "$build/vexotest" "$spaced" 2>&1)"
+  [ -z "$said" ] || fail "check_loader.sh on libraries in '$spaced' warned: $said"
+  said="$(LD_LIBRARY_PATH="$spaced" bash "$src/scripts/check_loader.sh" "$build/vexotest" "$build" 2>&1)"
+  for name in libvexo.so.3 libtavu_runtime.so.1; do
+    [[ "$said" == *"warning: a run here loads $spaced/$name in place of the stand-in $build/$name"* ]] ||
+      fail "check_loader.sh did not name $spaced/$name whole: $said"
+  done
+  got="$(vexotest_loaded_folders "$build/vexotest" LD_LIBRARY_PATH="$spaced")"
+  [ "$got" = "$spaced" ] || fail "the loaded folders under LD_LIBRARY_PATH='$spaced': $got"
 fi
 
 # The install-search checks run without the user's CMAKE_PREFIX_PATH and roots.
@@ -249,4 +302,5 @@ done
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
 echo "scripts: VEXOTEST_JOBS, the report file removed first, the steering variables and search roots" \
-     "ignored and named, another generator's cache cleared, CDPATH, a stop signal during the build"
+     "ignored and named, ldd's paths read whole, another generator's cache cleared, CDPATH, a stop" \
+     "signal during the build"

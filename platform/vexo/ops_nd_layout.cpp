@@ -247,7 +247,7 @@ VexoStatus vexot_slice(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, 
         unsigned char fillBytes[8];
         std::memcpy(fillBytes, fill, bytes);
         for (size_t n = 0; n < sd.dims[0]; ++n) {
-            NdBox region;
+            NdBox region{};
             const Vexo32s* anchor = anchors + n * nDim;
             const Vexo32s* shape = shapes + n * nDim;
             if (!read_box(rois, n, sd, &region) || !slice_sample_ok(anchor, shape, region, dd, padding)) {

@@ -118,8 +118,8 @@ void run_color_jitter(const TestConfig& cfg, const ColorJitterParams& op) {
 
 // Keeps the host-backend configurations, in their order.
 std::vector<TestConfig> host_configs(std::vector<TestConfig> configs) {
-    configs.erase(std::stable_partition(configs.begin(), configs.end(),
-                                        [](const TestConfig& c) { return c.backend == VEXO_HOST_BACKEND; }),
+    configs.erase(std::remove_if(configs.begin(), configs.end(),
+                                 [](const TestConfig& c) { return c.backend != VEXO_HOST_BACKEND; }),
                   configs.end());
     return configs;
 }
