@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,44 @@ inline void check_sigma(const char* what, Vexo32u n, float v) {
     }
 }
 
+// Ids of a call's values by their bits (-0 and +0 apart, every NaN by its
+// own bits), the first kMaxValues values met; a plane whose values all have
+// one keeps the range factors of its pairs of values.
+class ValueIds {
+public:
+    static constexpr int kMaxValues = 256;
+
+    ValueIds() : slots_(kSlots, Slot{0, -1}) {}
+
+    // ids[p] for every value of the plane; false once a value would be one
+    // more than kMaxValues (the ids then hold nothing of use).
+    bool assign(const std::vector<double>& values, std::vector<int>& ids) {
+        ids.resize(values.size());
+        for (std::size_t p = 0; p < values.size(); ++p) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &values[p], sizeof bits);
+            std::size_t at = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+            while (slots_[at].id >= 0 && slots_[at].bits != bits) at = (at + 1) & (kSlots - 1);
+            if (slots_[at].id < 0) {
+                if (count_ == kMaxValues) return false;
+                slots_[at] = Slot{bits, count_++};
+            }
+            ids[p] = slots_[at].id;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kSlotBits = 10;
+    static constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
+    struct Slot {
+        std::uint64_t bits;
+        int id;
+    };
+    std::vector<Slot> slots_;
+    int count_ = 0;
+};
+
 }  // namespace bilateral_detail
 
 // Tap t = (dy + r) * (2r + 1) + (dx + r); w = spatial[t] * exp(-d * d /
@@ -44,12 +83,12 @@ inline void check_sigma(const char* what, Vexo32u n, float v) {
 // The weights are the same for every plane of an image, so they are formed
 // once per image; for U8 and I8 the differences are whole numbers of at most
 // 255, so the range factors are taken from a table of the 256 magnitudes,
-// each formed by the same expression as the per-tap one. For F16 and F32 a
-// plane of few distinct values (the suites' inputs have at most 256) keeps
-// the range factor of every pair of them it has met, formed once by the
-// per-tap expression from the same two values. Each plane's region is
-// converted to doubles once rather than once per window it appears in.
-// None of this changes a result bit.
+// each formed by the same expression as the per-tap one. For F16 and F32,
+// while a call has met few distinct values (the suites' inputs have at most
+// 256), an image keeps the range factor of every pair of them its windows
+// meet, formed once by the per-tap expression from the same two values.
+// Each plane's region is converted to doubles once, and the taps are read
+// from it in place. None of this changes a result bit.
 template <typename T>
 void bilateral_filter_reference(const T* src, const VexotDesc& sd, T* dst, const VexotDesc& dd, DType dt,
                                 const VexotROI* roi, VexotRoiType type, Vexo32u kernelSize,
@@ -63,20 +102,22 @@ void bilateral_filter_reference(const T* src, const VexotDesc& sd, T* dst, const
     const int side = 2 * r + 1;
     const int kk = side * side;
     const bool integral = dt == DType::U8 || dt == DType::I8;
-    // The most distinct values of a plane whose pairs are kept.
-    constexpr std::size_t kMaxPairValues = 256;
-    std::vector<double> window(4 * static_cast<std::size_t>(kk), 0.0);
-    std::vector<int> windowIds(4 * static_cast<std::size_t>(kk), 0);
+    constexpr std::size_t kM = bilateral_detail::ValueIds::kMaxValues;
     std::vector<double> spatial(static_cast<std::size_t>(kk), 0.0);
     std::vector<double> rangeTable(256, 0.0);
-    std::vector<double> distinct;
-    // The range factor of a pair of a plane's values (centre id * m + tap
-    // id), valid where its stamp is the plane's; allocated at the first plane
-    // that keeps pairs.
-    std::unique_ptr<double[]> pairRange;
-    std::vector<std::uint32_t> pairStamp;
-    std::uint32_t planeStamp = 0;
+    std::vector<const double*> rows(static_cast<std::size_t>(side));
+    std::vector<const int*> idRows(static_cast<std::size_t>(side));
+    // The float types: the call's value ids, the ids of the plane's values,
+    // and the range factor of a pair (centre id * kM + tap id) for the image
+    // whose weights are held, NaN until formed (a factor that is NaN itself
+    // is formed afresh at every tap, to the same bits); a centre's row of
+    // pairs belongs to the image whose stamp it carries (allocated at the
+    // first plane that keeps pairs).
+    std::unique_ptr<bilateral_detail::ValueIds> valueIds;
     std::vector<int> ids;
+    std::unique_ptr<double[]> pairRange;
+    std::vector<std::uint32_t> rowStamp;
+    std::uint32_t imageStamp = 0;
     RoiPlane plane;
     double twoSigmaRSq = 0.0;
     Vexo32u weightsOf = sd.n;  // the image whose weights are held
@@ -100,107 +141,127 @@ void bilateral_filter_reference(const T* src, const VexotDesc& sd, T* dst, const
                     const double d = m;
                     rangeTable[static_cast<std::size_t>(m)] = std::exp((-d * d) / twoSigmaRSq);
                 }
+            ++imageStamp;
             weightsOf = n;
         }
         plane.load(src, sd, b, srcBase, r);
-        // Pairs of values are kept when the plane has few distinct ones and
-        // none is NaN (which has no place in an order).
         bool pairs = false;
-        std::size_t m = 0;
         if (!integral) {
-            distinct = plane.values;
-            pairs = std::none_of(distinct.begin(), distinct.end(), [](double v) { return std::isnan(v); });
-            if (pairs) {
-                std::sort(distinct.begin(), distinct.end());
-                distinct.erase(std::unique(distinct.begin(), distinct.end(),
-                                           [](double a, double c) {
-                                               return std::memcmp(&a, &c, sizeof a) == 0;
-                                           }),
-                               distinct.end());
-                m = distinct.size();
-                pairs = m <= kMaxPairValues;
-            }
-            if (pairs) {
-                ids.resize(plane.values.size());
-                for (std::size_t p = 0; p < plane.values.size(); ++p) {
-                    // The id of a value's own bits: -0 and +0 are told apart.
-                    const double v = plane.values[p];
-                    std::size_t k = static_cast<std::size_t>(
-                        std::lower_bound(distinct.begin(), distinct.end(), v) - distinct.begin());
-                    while (std::memcmp(&distinct[k], &v, sizeof v) != 0) ++k;
-                    ids[p] = static_cast<int>(k);
-                }
-                if (pairStamp.empty()) {
-                    pairStamp.assign(kMaxPairValues * kMaxPairValues, 0);
-                    pairRange.reset(new double[kMaxPairValues * kMaxPairValues]);
-                }
-                ++planeStamp;
+            if (!valueIds) valueIds.reset(new bilateral_detail::ValueIds);
+            pairs = valueIds->assign(plane.values, ids);
+            if (pairs && !pairRange) {
+                pairRange.reset(new double[kM * kM]);
+                rowStamp.assign(kM, 0);
             }
         }
+        const double* sp = spatial.data();
+        const double* table = rangeTable.data();
+        const double tsr = twoSigmaRSq;
+        // A pixel's own value and, where pairs are kept, its row of pairs,
+        // made the current image's on first use.
+        struct Centre {
+            double value;
+            double* pairRow;  // the centre's pairs (kept pairs only)
+        };
+        const auto centreOf = [&](std::size_t at) {
+            Centre c{plane.values[at], nullptr};
+            if (pairs) {
+                const std::size_t id = static_cast<std::size_t>(ids[at]);
+                c.pairRow = pairRange.get() + id * kM;
+                if (rowStamp[id] != imageStamp) {
+                    std::fill(c.pairRow, c.pairRow + kM, std::numeric_limits<double>::quiet_NaN());
+                    rowStamp[id] = imageStamp;
+                }
+            }
+            return c;
+        };
         // Four pixels of a row side by side, each summed in tap order in
         // accumulators of its own.
-        constexpr int kSide = 4;
-        for (int j = 0; j < h; ++j) {
-            for (int i0 = 0; i0 < w; i0 += kSide) {
-                const int np = std::min(kSide, w - i0);
-                double centre[kSide], num[kSide], den[kSide];
-                std::size_t centreRow[kSide];
-                for (int p = 0; p < np; ++p) {
-                    double* win = window.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(kk);
-                    plane.gather(j, i0 + p, win);
-                    centre[p] = win[kk / 2];
-                    num[p] = 0.0;
-                    den[p] = 0.0;
+        const auto sweep = [&](auto range) {
+            for (int j = 0; j < h; ++j) {
+                for (int dy = 0; dy < side; ++dy) {
+                    const std::size_t rowBase =
+                        static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]) *
+                        static_cast<std::size_t>(w);
+                    rows[static_cast<std::size_t>(dy)] = plane.values.data() + rowBase;
+                    idRows[static_cast<std::size_t>(dy)] = pairs ? ids.data() + rowBase : nullptr;
                 }
-                if (pairs) {
-                    for (int p = 0; p < np; ++p) {
-                        int* wid = windowIds.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(kk);
-                        int t = 0;
-                        for (int dy = 0; dy < side; ++dy) {
-                            const std::size_t rowBase =
-                                static_cast<std::size_t>(plane.rowAt[static_cast<std::size_t>(j + dy)]) *
-                                static_cast<std::size_t>(w);
-                            const int* col = plane.colAt.data() + i0 + p;
-                            for (int dx = 0; dx < side; ++dx)
-                                wid[t++] = ids[rowBase + static_cast<std::size_t>(col[dx])];
-                        }
-                        centreRow[p] = static_cast<std::size_t>(wid[kk / 2]) * m;
-                    }
-                    for (int k = 0; k < kk; ++k) {
-                        for (int p = 0; p < np; ++p) {
-                            const std::size_t at = static_cast<std::size_t>(p) * static_cast<std::size_t>(kk) +
-                                                   static_cast<std::size_t>(k);
-                            const double v = window[at];
-                            const std::size_t pair = centreRow[p] + static_cast<std::size_t>(windowIds[at]);
-                            if (pairStamp[pair] != planeStamp) {
-                                const double d = v - centre[p];
-                                pairRange[pair] = std::exp((-d * d) / twoSigmaRSq);
-                                pairStamp[pair] = planeStamp;
-                            }
-                            const double range = pairRange[pair];
-                            const double wt = spatial[static_cast<std::size_t>(k)] * range;
-                            num[p] = std::fma(wt, v, num[p]);
-                            den[p] = den[p] + wt;
-                        }
-                    }
-                } else {
-                    for (int k = 0; k < kk; ++k) {
-                        for (int p = 0; p < np; ++p) {
-                            const double v = window[static_cast<std::size_t>(p) * static_cast<std::size_t>(kk) +
-                                                    static_cast<std::size_t>(k)];
-                            const double d = v - centre[p];
-                            const double range = integral ? rangeTable[static_cast<std::size_t>(std::fabs(d))]
-                                                          : std::exp((-d * d) / twoSigmaRSq);
-                            const double wt = spatial[static_cast<std::size_t>(k)] * range;
-                            num[p] = std::fma(wt, v, num[p]);
-                            den[p] = den[p] + wt;
+                const std::size_t own = static_cast<std::size_t>(j) * static_cast<std::size_t>(w);
+                const auto store = [&](int i, double num, double den) {
+                    dst[plane_index(dd, dstBase, static_cast<std::size_t>(j), static_cast<std::size_t>(i))] =
+                        from_double<T>(quantize_stored(num / den, dt));
+                };
+                int i = 0;
+                for (; i + 4 <= w; i += 4) {
+                    const Centre c0 = centreOf(own + static_cast<std::size_t>(i));
+                    const Centre c1 = centreOf(own + static_cast<std::size_t>(i) + 1);
+                    const Centre c2 = centreOf(own + static_cast<std::size_t>(i) + 2);
+                    const Centre c3 = centreOf(own + static_cast<std::size_t>(i) + 3);
+                    double n0 = 0.0, n1 = 0.0, n2 = 0.0, n3 = 0.0;
+                    double d0 = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
+                    int t = 0;
+                    for (int dy = 0; dy < side; ++dy) {
+                        const double* row = rows[static_cast<std::size_t>(dy)];
+                        const int* idRow = idRows[static_cast<std::size_t>(dy)];
+                        const int* col = plane.colAt.data() + i;
+                        for (int dx = 0; dx < side; ++dx, ++t) {
+                            const double s = sp[t];
+                            const double w0 = s * range(c0, row, idRow, col[dx]);
+                            const double w1 = s * range(c1, row, idRow, col[dx + 1]);
+                            const double w2 = s * range(c2, row, idRow, col[dx + 2]);
+                            const double w3 = s * range(c3, row, idRow, col[dx + 3]);
+                            n0 = std::fma(w0, row[col[dx]], n0);
+                            n1 = std::fma(w1, row[col[dx + 1]], n1);
+                            n2 = std::fma(w2, row[col[dx + 2]], n2);
+                            n3 = std::fma(w3, row[col[dx + 3]], n3);
+                            d0 = d0 + w0;
+                            d1 = d1 + w1;
+                            d2 = d2 + w2;
+                            d3 = d3 + w3;
                         }
                     }
+                    store(i, n0, d0);
+                    store(i + 1, n1, d1);
+                    store(i + 2, n2, d2);
+                    store(i + 3, n3, d3);
                 }
-                for (int p = 0; p < np; ++p)
-                    dst[plane_index(dd, dstBase, j, static_cast<std::size_t>(i0 + p))] =
-                        from_double<T>(quantize_stored(num[p] / den[p], dt));
+                for (; i < w; ++i) {
+                    const Centre c = centreOf(own + static_cast<std::size_t>(i));
+                    double num = 0.0, den = 0.0;
+                    int t = 0;
+                    for (int dy = 0; dy < side; ++dy) {
+                        const double* row = rows[static_cast<std::size_t>(dy)];
+                        const int* idRow = idRows[static_cast<std::size_t>(dy)];
+                        const int* col = plane.colAt.data() + i;
+                        for (int dx = 0; dx < side; ++dx, ++t) {
+                            const double wt = sp[t] * range(c, row, idRow, col[dx]);
+                            num = std::fma(wt, row[col[dx]], num);
+                            den = den + wt;
+                        }
+                    }
+                    store(i, num, den);
+                }
             }
+        };
+        if (integral) {
+            sweep([table](const Centre& c, const double* row, const int*, int x) {
+                const double d = row[x] - c.value;
+                return table[static_cast<int>(std::fabs(d))];
+            });
+        } else if (pairs) {
+            sweep([tsr](const Centre& c, const double* row, const int* idRow, int x) {
+                double& kept = c.pairRow[idRow[x]];
+                if (kept != kept) {
+                    const double d = row[x] - c.value;
+                    kept = std::exp((-d * d) / tsr);
+                }
+                return kept;
+            });
+        } else {
+            sweep([tsr](const Centre& c, const double* row, const int*, int x) {
+                const double d = row[x] - c.value;
+                return std::exp((-d * d) / tsr);
+            });
         }
     });
     });

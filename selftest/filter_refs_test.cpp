@@ -87,11 +87,17 @@ void plain_bilateral(const T* src, const VexotDesc& sd, T* dst, const VexotDesc&
     });
 }
 
+// manyValues: on the float types, image 1 holds values all apart from each
+// other, more than a call keeps the pairs of, after image 0's few.
 template <typename T>
-void expect_bilateral_matches_plain(DType dt) {
+void expect_bilateral_matches_plain(DType dt, bool manyValues) {
     const VexotDesc d = make_descriptor({2, 3, 12, 13}, dt, Layout::PKD3, true);
     std::vector<T> src(element_count(d));
     fill_input(src.data(), src.size(), dt, 0);
+    if (manyValues) {
+        for (std::size_t e = d.strides.nStride; e < src.size(); ++e)
+            src[e] = from_double<T>(std::fmod(0.1 + 0.6180339887 * static_cast<double>(e), 1.0));
+    }
     const VexotROI rois[2] = {selftest::xywh(0, 0, 13, 12), selftest::xywh(3, 2, 6, 7)};
     const float range = (dt == DType::F16 || dt == DType::F32) ? 1.0f / 255.0f : 1.0f;
     const struct { Vexo32u k; float ss, sr; } params[] = {
@@ -103,17 +109,22 @@ void expect_bilateral_matches_plain(DType dt) {
         bilateral_filter_reference(src.data(), d, fast.data(), d, dt, rois, XYWH, p.k, ss, sr);
         plain_bilateral(src.data(), d, plain.data(), d, dt, rois, p.k, ss, sr);
         EXPECT_EQ(std::memcmp(fast.data(), plain.data(), src.size() * sizeof(T)), 0)
-            << dtype_name(dt) << " k" << p.k << " ss " << p.ss << " sr " << p.sr;
+            << dtype_name(dt) << " k" << p.k << " ss " << p.ss << " sr " << p.sr
+            << (manyValues ? " many values" : "");
     }
 }
 
-// The weights formed once per image, the 8-bit range table and the plane
-// converted once change no result bit.
+// The weights formed once per image, the 8-bit range table, the float types'
+// range factors kept per pair of values for an image (across its channels,
+// not into the next image's sigmas), and the plane converted once and read in
+// place change no result bit.
 TEST(BilateralFilterReference, ShortcutsMatchPlainFormBitForBit) {
-    expect_bilateral_matches_plain<unsigned char>(DType::U8);
-    expect_bilateral_matches_plain<signed char>(DType::I8);
-    expect_bilateral_matches_plain<half_float::half>(DType::F16);
-    expect_bilateral_matches_plain<float>(DType::F32);
+    expect_bilateral_matches_plain<unsigned char>(DType::U8, false);
+    expect_bilateral_matches_plain<signed char>(DType::I8, false);
+    expect_bilateral_matches_plain<half_float::half>(DType::F16, false);
+    expect_bilateral_matches_plain<float>(DType::F32, false);
+    expect_bilateral_matches_plain<half_float::half>(DType::F16, true);
+    expect_bilateral_matches_plain<float>(DType::F32, true);
 }
 
 // The plain form of the window drivers: a window gathered tap by tap with

@@ -54,12 +54,13 @@ struct Folds : std::false_type {};
 template <class R>
 struct Folds<R, std::void_t<decltype(&R::step)>> : std::true_type {};
 
-// A reduce that takes up to four windows at once (group(windows, taps, count,
-// results)), each reduced as on its own.
+// A reduce that walks a loaded plane itself (marked `sweeps`; sweep(plane,
+// rowAt, colAt, w, h, r, put)), every pixel's window read in place where it
+// lies.
 template <class R, class = void>
-struct Groups : std::false_type {};
+struct Sweeps : std::false_type {};
 template <class R>
-struct Groups<R, std::void_t<decltype(&R::group)>> : std::true_type {};
+struct Sweeps<R, std::void_t<decltype(&R::sweeps)>> : std::true_type {};
 
 // The middle value (index taps / 2 ascending) of every window of row j, for
 // a plane of whole numbers in [lo, lo + 255] (U8, I8): a 256-bin histogram
@@ -111,7 +112,6 @@ void window_walk(const char* call, const void* src, const VexotDesc& sd, void* d
     const int r = k / 2;
     std::vector<double> plane, window(static_cast<size_t>(k) * k);
     std::vector<long long> rowAt, colAt;
-    std::vector<double> group(4 * static_cast<size_t>(k) * k);
     with_fast_fma([&] {
         for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& rc) {
             if (rc.w == 0 || rc.h == 0) return;
@@ -174,25 +174,8 @@ void window_walk(const char* call, const void* src, const VexotDesc& sd, void* d
                             put(j, i, f.finish(acc, taps));
                         }
                     }
-                } else if constexpr (Groups<std::decay_t<decltype(*reduce)>>::value) {
-                    // Up to four pixels of a row reduced side by side.
-                    const int taps = (2 * r + 1) * (2 * r + 1);
-                    double results[4];
-                    for (long long j = 0; j < h; ++j)
-                        for (long long i0 = 0; i0 < w; i0 += 4) {
-                            const int np = static_cast<int>(std::min(4LL, w - i0));
-                            for (int p = 0; p < np; ++p) {
-                                double* win = group.data() + static_cast<size_t>(p) * static_cast<size_t>(taps);
-                                size_t tap = 0;
-                                for (int dy = 0; dy <= 2 * r; ++dy) {
-                                    const double* row = plane.data() + rowAt[static_cast<size_t>(j + dy)];
-                                    const long long* col = colAt.data() + i0 + p;
-                                    for (int dx = 0; dx <= 2 * r; ++dx) win[tap++] = row[col[dx]];
-                                }
-                            }
-                            reduce->group(group.data(), taps, np, results);
-                            for (int p = 0; p < np; ++p) put(j, i0 + p, results[p]);
-                        }
+                } else if constexpr (Sweeps<std::decay_t<decltype(*reduce)>>::value) {
+                    reduce->sweep(plane.data(), rowAt.data(), colAt.data(), w, h, r, put);
                 } else if (std::is_same<std::decay_t<decltype(*reduce)>, WindowMedian>::value &&
                            (t == VexotDataType::U8 || t == VexotDataType::I8)) {
                     const int lo = t == VexotDataType::U8 ? 0 : -128;
@@ -301,13 +284,13 @@ struct Gradient {
 class RangeFactors {
 public:
     explicit RangeFactors(double rangeDen) : den_(rangeDen) {
-        thread_local Table table;
-        table_ = &table;
-        if (++table_->generation == 0) {  // stamps wrapped: forget every entry
-            for (Entry& e : table_->entries) e.stamp = 0;
-            table_->generation = 1;
+        Table& table = thread_table();
+        if (++table.generation == 0) {  // stamps wrapped: forget every entry
+            for (Entry& e : table.entries) e.stamp = 0;
+            table.generation = 1;
         }
-        stamp_ = table_->generation;
+        entries_ = table.entries.data();
+        stamp_ = table.generation;
     }
 
     double operator()(double d) const {
@@ -315,7 +298,7 @@ public:
         std::memcpy(&bits, &d, sizeof bits);
         size_t at = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
         for (int probe = 0; probe < 8; ++probe, at = (at + 1) & (kSize - 1)) {
-            Entry& e = table_->entries[at];
+            Entry& e = entries_[at];
             if (e.stamp != stamp_) {
                 e.stamp = stamp_;
                 e.bits = bits;
@@ -339,7 +322,13 @@ private:
         std::vector<Entry> entries = std::vector<Entry>(kSize);
         uint32_t generation = 0;
     };
-    Table* table_;
+    // The calling thread's table, found once per image: the entries are then
+    // reached through a plain pointer, not the thread's storage per lookup.
+    __attribute__((noinline)) static Table& thread_table() {
+        thread_local Table table;
+        return table;
+    }
+    Entry* entries_;
     uint32_t stamp_;
     double den_;
 };
@@ -352,25 +341,80 @@ struct Bilateral {
     double rangeDen;
     bool integral;
     RangeFactors rangeOf;
-    // count windows of kk taps each, one after the other; the sums of each
-    // run in tap order in accumulators of their own.
-    void group(const double* w, int kk, int count, double* results) const {
-        double centre[4], num[4], den[4];
-        for (int p = 0; p < count; ++p) {
-            centre[p] = w[p * kk + kk / 2];
-            num[p] = 0.0;
-            den[p] = 0.0;
+    static constexpr bool sweeps = true;
+
+    // Every pixel of the plane: its window's taps in row-major order, each
+    // weighted by its space factor times the range factor of its difference
+    // from the pixel, summed in tap order; put(j, i, num / den).
+    template <class Put>
+    void sweep(const double* plane, const long long* rowAt, const long long* colAt, long long w, long long h,
+               int r, Put& put) const {
+        if (integral) {
+            const double* table = range8.data();
+            sweep_with(plane, rowAt, colAt, w, h, r, put,
+                       [table](double d) { return table[static_cast<int>(std::fabs(d))]; });
+        } else {
+            sweep_with(plane, rowAt, colAt, w, h, r, put, rangeOf);
         }
-        for (int t = 0; t < kk; ++t)
-            for (int p = 0; p < count; ++p) {
-                const double v = w[p * kk + t];
-                const double d = v - centre[p];
-                const double range = integral ? range8[static_cast<size_t>(std::fabs(d))] : rangeOf(d);
-                const double weight = space[static_cast<size_t>(t)] * range;
-                num[p] = std::fma(weight, v, num[p]);
-                den[p] += weight;
+    }
+
+    // Four pixels of a row side by side, each in accumulators of its own.
+    template <class Put, class Range>
+    void sweep_with(const double* plane, const long long* rowAt, const long long* colAt, long long w, long long h,
+                    int r, Put& put, const Range& range) const {
+        const int side = 2 * r + 1;
+        const double* sp = space.data();
+        const double* rows[9];  // the window's rows: kernels are 3 to 9 wide
+        for (long long j = 0; j < h; ++j) {
+            for (int dy = 0; dy < side; ++dy) rows[dy] = plane + rowAt[static_cast<size_t>(j + dy)];
+            const double* own = plane + j * w;
+            long long i = 0;
+            for (; i + 4 <= w; i += 4) {
+                const double c0 = own[i], c1 = own[i + 1], c2 = own[i + 2], c3 = own[i + 3];
+                double n0 = 0.0, n1 = 0.0, n2 = 0.0, n3 = 0.0;
+                double d0 = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
+                int t = 0;
+                for (int dy = 0; dy < side; ++dy) {
+                    const double* row = rows[dy];
+                    const long long* col = colAt + i;
+                    for (int dx = 0; dx < side; ++dx, ++t) {
+                        const double s = sp[t];
+                        const double v0 = row[col[dx]], v1 = row[col[dx + 1]];
+                        const double v2 = row[col[dx + 2]], v3 = row[col[dx + 3]];
+                        const double w0 = s * range(v0 - c0), w1 = s * range(v1 - c1);
+                        const double w2 = s * range(v2 - c2), w3 = s * range(v3 - c3);
+                        n0 = std::fma(w0, v0, n0);
+                        n1 = std::fma(w1, v1, n1);
+                        n2 = std::fma(w2, v2, n2);
+                        n3 = std::fma(w3, v3, n3);
+                        d0 += w0;
+                        d1 += w1;
+                        d2 += w2;
+                        d3 += w3;
+                    }
+                }
+                put(j, i, n0 / d0);
+                put(j, i + 1, n1 / d1);
+                put(j, i + 2, n2 / d2);
+                put(j, i + 3, n3 / d3);
             }
-        for (int p = 0; p < count; ++p) results[p] = num[p] / den[p];
+            for (; i < w; ++i) {
+                const double c = own[i];
+                double num = 0.0, den = 0.0;
+                int t = 0;
+                for (int dy = 0; dy < side; ++dy) {
+                    const double* row = rows[dy];
+                    const long long* col = colAt + i;
+                    for (int dx = 0; dx < side; ++dx, ++t) {
+                        const double v = row[col[dx]];
+                        const double weight = sp[t] * range(v - c);
+                        num = std::fma(weight, v, num);
+                        den += weight;
+                    }
+                }
+                put(j, i, num / den);
+            }
+        }
     }
 };
 
