@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -308,19 +313,116 @@ inline bool prepare_report_file(bool flagGiven) {
     return false;
 }
 
-// GoogleTest writes the report at the end of every iteration (--gtest_repeat): each one
-// clears the file an iteration before it wrote, so that an iteration stopped before its
-// end (a signal, a crash) leaves no report that reads as its own.
-class ClearReportEachIteration : public testing::EmptyTestEventListener {
+// Called in a rewrite of the report (rewrite_report_file) once the new text is written,
+// before it takes the report's place; set only by the self-tests' programs, which stop a run
+// there.
+inline void (*before_report_rename)() = nullptr;
+
+// Holds back, while it lives, the signals that stop a run (SIGTERM, SIGINT, SIGHUP,
+// SIGQUIT): one sent meanwhile arrives when it ends.
+class StopSignalsHeld {
 public:
-    explicit ClearReportEachIteration(std::string path) : path_(std::move(path)) {}
+    StopSignalsHeld() {
+        sigset_t stop;
+        sigemptyset(&stop);
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&stop, sig);
+        pthread_sigmask(SIG_BLOCK, &stop, &previous_);
+    }
+    ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+inline bool read_whole_file(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream read;
+    read << in.rdbuf();
+    text = read.str();
+    return !in.bad();
+}
+
+inline bool write_whole_file(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the report GoogleTest wrote at `path` again without the line feeds it added to
+// `parts` (report_without_added_line_feeds). Through a link, the file the link finally names
+// is rewritten and the link stays. The new text goes to a new file beside the report, with
+// the report's permissions, which then takes the report's place by a rename: a run stopped
+// at any moment leaves either the whole report GoogleTest wrote or the whole new one. A stop
+// signal sent while the new file is written and renamed (StopSignalsHeld) arrives once the
+// rename is done, so that no new file is left beside the report; only SIGKILL, which nothing
+// holds back, can leave one. A report that is no regular file (a pipe, /dev/stdout), or one
+// in a folder that takes no new file, stays as GoogleTest wrote it.
+inline void rewrite_report_file(const std::string& path, const std::string& format,
+                                const std::vector<vexotest::ReportedPart>& parts) {
+    char* const resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return;
+    const std::string report = resolved;
+    std::free(resolved);
+    struct stat st;
+    std::string text;
+    if (stat(report.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !read_whole_file(report, text)) return;
+    const std::string mended = vexotest::report_without_added_line_feeds(text, format, parts);
+    if (mended == text) return;
+    const StopSignalsHeld held;
+    std::string replacement = report + ".XXXXXX";
+    const int fd = mkostemp(&replacement[0], O_CLOEXEC);
+    if (fd < 0) return;
+    bool written = write_whole_file(fd, mended) && fchmod(fd, st.st_mode & 07777) == 0;
+    written = close(fd) == 0 && written;
+    if (written && before_report_rename != nullptr) before_report_rename();
+    if (!written || rename(replacement.c_str(), report.c_str()) != 0) unlink(replacement.c_str());
+}
+
+// The report file over the run, beside GoogleTest's writer of it, which comes after this
+// listener in GoogleTest's list: the list hears of an iteration's start in its order and of
+// its end in the reverse order, so the writer has written the report when this listener
+// hears of the end.
+// - Each iteration after the first (--gtest_repeat) clears the file the iteration before it
+//   wrote, so that an iteration stopped before its end (a signal, a crash) leaves no report
+//   that reads as its own.
+// - At the end of each iteration, under a GoogleTest that ends the messages of failures and
+//   skips with a line feed of its own, the report is written again without it
+//   (rewrite_report_file), so that it reads as under every release.
+class ReportFile : public testing::EmptyTestEventListener {
+public:
+    ReportFile(std::string path, std::string format) : path_(std::move(path)), format_(std::move(format)) {}
     void OnTestIterationStart(const testing::UnitTest&, int iteration) override {
         if (iteration > 0) clear_report_file(path_);
+    }
+    void OnTestIterationEnd(const testing::UnitTest& unit, int) override {
+        const std::vector<vexotest::ReportedPart> parts = vexotest::parts_with_added_line_feed(unit);
+        if (!parts.empty()) rewrite_report_file(path_, format_, parts);
     }
 
 private:
     std::string path_;
+    std::string format_;
 };
+
+// Puts a ReportFile for the report at `path` (none: no report) in GoogleTest's list, before
+// GoogleTest's writer of it.
+inline void keep_report_file(const std::string& path) {
+    if (path.empty()) return;
+    vexotest::gtest_ends_parts_with_line_feed();  // found before any case runs
+    testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+    testing::TestEventListener* const writer = listeners.default_xml_generator();
+    if (writer != nullptr) listeners.Release(writer);
+    listeners.Append(new ReportFile(path, report_format()));
+    if (writer != nullptr) listeners.Append(writer);
+}
 
 }  // namespace vexotest_main
 
@@ -340,11 +442,7 @@ int main(int argc, char** argv) {
     // Says on standard error when the loader gave this run other files than the build linked.
     vexotest::warn_about_loaded_libraries(vexotest::linked_libraries());
     if (!vexotest_main::prepare_report_file(outputFlagGiven)) return 1;
-    const std::string reportFile = vexotest_main::report_file_path();
-    if (!reportFile.empty()) {
-        testing::UnitTest::GetInstance()->listeners().Append(new vexotest_main::ClearReportEachIteration(reportFile));
-    }
-    vexotest::mend_report_file_messages(reportFile, vexotest_main::report_format());
+    vexotest_main::keep_report_file(vexotest_main::report_file_path());
     if (std::getenv("VEXO_TEST_PLAIN_OUTPUT") == nullptr) {
         vexotest::install_concise_reporter();
     }

@@ -2,15 +2,20 @@
 # Builds the suite, the self-tests and the programs they run with another GoogleTest and
 # with clang++, and runs the self-tests and the suite with the skip list on and off
 # (ctest's selftest, suite and suite_no_skip_list), against the stand-ins:
-# - VEXOTEST_GTEST_SOURCE names a GoogleTest source archive (.tar.gz, .tgz, .tar.xz, ...)
-#   or folder; it is built (GoogleTest alone, without GoogleMock) and installed into
-#   build-gtest/prefix, and build-gtest/suite is built with GCC (c++) against it.
+# - VEXOTEST_GTEST_SOURCE names GoogleTest source archives (.tar.gz, .tgz, .tar.xz, ...) or
+#   folders, separated by ':' as PATH's folders are (the project's tests give the oldest
+#   and the newest release the suite builds with). Each is built (GoogleTest alone, without
+#   GoogleMock) and installed into build-gtest/NAME/prefix, and build-gtest/NAME/suite is
+#   built with GCC (c++) against it; NAME is the archive's name without its extension, or
+#   the folder's name (googletest-1.18.0).
 # - build-clang is built with clang++ against the GoogleTest the configure finds (the
 #   system's).
 # A compiler warning in either build fails the stage: system headers (the standard
 # library's, GoogleTest's) give none, so a warning is one of the project's own files.
-# When the variable is not set, or clang++ is not installed, that part is left out and
-# this says so on standard error. Run by test.sh; runs on its own too.
+# When the variable is not set (or names nothing), or clang++ is not installed, that part is
+# left out and this says so on standard error; a source that is missing, or holds no
+# GoogleTest that builds, fails the stage, after the other builds ran. Run by test.sh; runs
+# on its own too.
 # VEXOTEST_JOBS: as in test.sh.
 set -euo pipefail
 root="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
@@ -94,21 +99,51 @@ gtest_prefix() {
   printf '%s\n' "$stamp" >"$prefix/.source"
 }
 
+# The folder name for SOURCE: its name without an archive's extension.
+source_name() {
+  local name extension
+  name="$(basename -- "$1")"
+  case "$name" in "" | . | .. | /) name=googletest ;; esac
+  for extension in .tar.gz .tgz .tar.xz .txz .tar.bz2 .tbz2 .tar.zst .tar; do
+    if [[ "$name" == *"$extension" ]] && [ "$name" != "$extension" ]; then
+      name="${name%"$extension"}"
+      break
+    fi
+  done
+  printf '%s\n' "$name"
+}
+
 status=0
-gtest_source="${VEXOTEST_GTEST_SOURCE:-}"
-if [ -z "$gtest_source" ]; then
-  echo "check_toolchains.sh: VEXOTEST_GTEST_SOURCE is not set: the suite is not built against another" \
-       "GoogleTest (set it to a GoogleTest source archive or folder)" >&2
-elif ! [ -e "$gtest_source" ]; then
-  echo "FAIL: VEXOTEST_GTEST_SOURCE=$gtest_source: no such archive or folder" >&2
-  status=1
-else
-  prefix="$root/build-gtest/prefix"
+IFS=: read -r -a gtest_sources <<<"${VEXOTEST_GTEST_SOURCE:-}"
+declare -A taken=()
+given=0
+for gtest_source in "${gtest_sources[@]}"; do
+  [ -n "$gtest_source" ] || continue
+  given=$((given + 1))
+  if ! [ -e "$gtest_source" ]; then
+    echo "FAIL: VEXOTEST_GTEST_SOURCE=$gtest_source: no such archive or folder" >&2
+    status=1
+    continue
+  fi
+  name="$(source_name "$gtest_source")"
+  folder="$name"
+  count=1
+  while [ -n "${taken[$folder]:-}" ]; do
+    count=$((count + 1))
+    folder="$name-$count"
+  done
+  taken[$folder]=1
+  prefix="$root/build-gtest/$folder/prefix"
   if gtest_prefix "$gtest_source" "$prefix"; then
-    toolchain_build "GoogleTest from $gtest_source" "$root/build-gtest/suite" -DGTest_ROOT="$prefix" || status=1
+    toolchain_build "GoogleTest from $gtest_source" "$root/build-gtest/$folder/suite" -DGTest_ROOT="$prefix" ||
+      status=1
   else
     status=1
   fi
+done
+if [ "$given" -eq 0 ]; then
+  echo "check_toolchains.sh: VEXOTEST_GTEST_SOURCE is not set: the suite is not built against another" \
+       "GoogleTest (set it to GoogleTest source archives or folders, separated by ':')" >&2
 fi
 
 if ! command -v clang++ >/dev/null; then

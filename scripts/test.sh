@@ -3,7 +3,7 @@
 # suite with the skip list on and with it off; the same in installed mode
 # against the stand-ins installed into a prefix, which library files a run of
 # that build loads, and the installed-mode search order on more such prefixes;
-# built against the GoogleTest source archive or folder VEXOTEST_GTEST_SOURCE names
+# built against each GoogleTest source archive or folder VEXOTEST_GTEST_SOURCE names
 # and with clang++ (scripts/check_toolchains.sh);
 # then again under AddressSanitizer and UndefinedBehaviorSanitizer (self-tests
 # and the suite with the skip list off), unless VEXOTEST_SKIP_SANITIZERS is set
@@ -72,7 +72,7 @@ echo "loader: the installed-mode build loads its libraries from $prefix/lib64; L
 # prefixes).
 vexotest_without_search_roots test.sh bash "$root/scripts/check_install_search.sh" "$root/build" "$root/build-search"
 
-# The suite and the self-tests built against the GoogleTest source VEXOTEST_GTEST_SOURCE
+# The suite and the self-tests built against each GoogleTest source VEXOTEST_GTEST_SOURCE
 # names and with clang++, each part named on standard error when it cannot run.
 bash "$root/scripts/check_toolchains.sh"
 

@@ -10,6 +10,7 @@
 // "(<digits> ms" becomes "(# ms" (normalize_times in run_program.hpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +111,84 @@ TEST(ReporterText, FirstLine) {
     EXPECT_EQ(vexotest::first_line("one\ntwo\nthree"), "one");
     EXPECT_EQ(vexotest::first_line("carriage return\r\nstays"), "carriage return\r");
     EXPECT_EQ(vexotest::first_line(""), "");
+}
+
+// ---- the report file's texts ----------------------------------------------------------
+
+// The report as a GoogleTest that adds a line feed to every message writes it loses that
+// line feed where it wrote one of the parts, and nothing else: not a property's, not one in
+// a failure's own text, not one of a text it did not write for one of the parts.
+TEST(ReportFileText, OnlyTheAddedLineFeedsComeOff) {
+    using vexotest::ReportedPart;
+    const std::vector<ReportedPart> parts{{false, "a.cpp:3\nFailed\n"},
+                                          {true, "a.cpp:4\nnot here\n"},
+                                          {false, "a.cpp:5\n<failure message=\"x&#x0A;\" type=\"\"> ]]> \x01\n"}};
+    const std::string xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n  <testsuite name=\"S\">\n"
+                                "    <testcase name=\"T\">\n";
+    const std::string xmlTail = "    </testcase>\n  </testsuite>\n</testsuites>\n";
+    const std::string jsonHead = "{\n  \"testsuites\": [\n    {\n      \"testsuite\": [\n        {\n          \"name\": \"T\"";
+    const std::string jsonTail = "\n        }\n      ]\n    }\n  ]\n}\n";
+    const struct {
+        const char* what;
+        const char* format;
+        std::string report;
+        std::string expected;
+    } cases[] = {
+        {"a failure and a skip", "xml",
+         xmlHead + "      <failure message=\"a.cpp:3&#x0A;Failed&#x0A;\" type=\"\"><![CDATA[a.cpp:3\nFailed\n]]></failure>\n"
+                   "      <skipped message=\"a.cpp:4&#x0A;not here&#x0A;\"><![CDATA[a.cpp:4\nnot here\n]]></skipped>\n" +
+             xmlTail,
+         xmlHead + "      <failure message=\"a.cpp:3&#x0A;Failed\" type=\"\"><![CDATA[a.cpp:3\nFailed]]></failure>\n"
+                   "      <skipped message=\"a.cpp:4&#x0A;not here\"><![CDATA[a.cpp:4\nnot here]]></skipped>\n" +
+             xmlTail},
+        // Markup and "]]>" in the text, split into two sections; a byte XML does not allow left out.
+        {"markup in a failure's text", "xml",
+         xmlHead + "      <failure message=\"a.cpp:5&#x0A;&lt;failure message=&quot;x&amp;#x0A;&quot; type=&quot;&quot;&gt; "
+                   "]]&gt; &#x0A;\" type=\"\"><![CDATA[a.cpp:5\n<failure message=\"x&#x0A;\" type=\"\"> ]]>]]&gt;"
+                   "<![CDATA[ \n]]></failure>\n" +
+             xmlTail,
+         xmlHead + "      <failure message=\"a.cpp:5&#x0A;&lt;failure message=&quot;x&amp;#x0A;&quot; type=&quot;&quot;&gt; "
+                   "]]&gt; \" type=\"\"><![CDATA[a.cpp:5\n<failure message=\"x&#x0A;\" type=\"\"> ]]>]]&gt;"
+                   "<![CDATA[ ]]></failure>\n" +
+             xmlTail},
+        {"properties under a part's keys", "xml",
+         xmlHead + "      <properties>\n        <property name=\"message\" value=\"a.cpp:3&#x0A;Failed&#x0A;\"/>\n"
+                   "      </properties>\n" + xmlTail,
+         ""},
+        // Another text than the part's (as a part followed by a stack trace is).
+        {"a text that is no part's", "xml",
+         xmlHead + "      <failure message=\"a.cpp:3&#x0A;Failed&#x0A;\" type=\"\"><![CDATA[a.cpp:3\nFailed\n\n]]></failure>\n" +
+             xmlTail,
+         ""},
+        {"not XML as GoogleTest writes it", "xml",
+         xmlHead + "      <failure message=\"a.cpp:3&#x0A;Failed&#x0A;\" type=\"\"><![CDATA[a.cpp:3\nFailed\n]]>\n", ""},
+        {"a failure and a skip", "json",
+         jsonHead + ",\n          \"failures\": [\n            {\n              \"failure\": \"a.cpp:3\\nFailed\\n\",\n"
+                    "              \"type\": \"\"\n            }\n          ],\n          \"skipped\": [\n            {\n"
+                    "              \"message\": \"a.cpp:4\\nnot here\\n\"\n            }\n          ]" +
+             jsonTail,
+         jsonHead + ",\n          \"failures\": [\n            {\n              \"failure\": \"a.cpp:3\\nFailed\",\n"
+                    "              \"type\": \"\"\n            }\n          ],\n          \"skipped\": [\n            {\n"
+                    "              \"message\": \"a.cpp:4\\nnot here\"\n            }\n          ]" +
+             jsonTail},
+        {"markup in a failure's text", "json",
+         jsonHead + ",\n          \"failures\": [\n            {\n              \"failure\": \"a.cpp:5\\n<failure message=\\\"x&#x0A;\\\" "
+                    "type=\\\"\\\"> ]]> \\u0001\\n\",\n              \"type\": \"\"\n            }\n          ]" +
+             jsonTail,
+         jsonHead + ",\n          \"failures\": [\n            {\n              \"failure\": \"a.cpp:5\\n<failure message=\\\"x&#x0A;\\\" "
+                    "type=\\\"\\\"> ]]> \\u0001\",\n              \"type\": \"\"\n            }\n          ]" +
+             jsonTail},
+        {"properties under a part's keys", "json",
+         jsonHead + ",\n          \"failure\": \"a.cpp:3\\nFailed\\n\",\n          \"message\": \"a.cpp:4\\nnot here\\n\"" +
+             jsonTail,
+         ""},
+        {"not JSON", "json", jsonHead + ",\n          \"failures\": [\n            {\n              \"failure\": \"a.cpp:3\\nFailed\\n\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + ": " + c.what);
+        EXPECT_EQ(vexotest::report_without_added_line_feeds(c.report, c.format, parts),
+                  c.expected.empty() ? c.report : c.expected);
+    }
 }
 
 // ---- one selected case -----------------------------------------------------------------
@@ -882,6 +962,173 @@ TEST(ProgramEntry, ReportFileMessagesAsTheCasesWroteThem) {
     // GoogleTest 1.12 writes no skips into the JSON report, 1.18 does: where they are, as written.
     EXPECT_EQ(report.find("this second line is not shown\\n"), std::string::npos) << report;
     std::remove(json.c_str());
+}
+
+// Only the line feed GoogleTest adds to a failure's or a skip's message comes off: a
+// property recorded under the key of such a text keeps its own, and a failure's or a skip's
+// text that holds the report's own markup stays as the case wrote it.
+TEST(ProgramEntry, ReportFileKeepsEveryOtherText) {
+    const std::string base = temp_folder() + "vexotest_other_texts_" + std::to_string(getpid());
+    const std::string filter = "--gtest_filter=ReportText.*:Failures.FourteenLines";
+    const std::string xml = base + ".xml";
+    ProgramRun run = run_program(kDemo, {filter, "--gtest_output=xml:" + xml});
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::string report = file_text(xml);
+    for (const std::string& text : {
+             std::string("<property name=\"failure\" value=\"recorded under failure&#x0A;\"/>"),
+             std::string("<property name=\"message\" value=\"recorded under message&#x0A;\"/>"),
+             std::string("&quot;failure&quot;: &quot;a quoted entry\\n&quot;,\" type=\"\"><![CDATA[demo.cpp:41\nFailed\n"
+                         "it holds <failure message=\"a quoted failure&#x0A;\" type=\"\">, <![CDATA[a section]]>]]&gt;"
+                         "<![CDATA[ and \"failure\": \"a quoted entry\\n\",]]></failure>"),
+             std::string("a quoted skip&amp;#x0A;&quot;&gt;\"><![CDATA["),
+             std::string("it holds <skipped message=\"a quoted skip&#x0A;\">]]></skipped>"),
+             std::string("line 14\" type=\"\">"),
+             std::string("line 14]]></failure>"),
+         }) {
+        EXPECT_NE(report.find(text), std::string::npos) << text << "\nin\n" << report;
+    }
+    std::remove(xml.c_str());
+
+    const std::string json = base + ".json";
+    run = run_program(kDemo, {filter, "--gtest_output=json:" + json});
+    EXPECT_EQ(run.status, 1) << run.err;
+    report = file_text(json);
+    for (const std::string& text : {
+             std::string("\"failure\": \"recorded under failure\\n\",\n"),
+             std::string("\"message\": \"recorded under message\\n\"\n"),
+             std::string("\"failure\": \"demo.cpp:41\\nFailed\\nit holds <failure message=\\\"a quoted failure&#x0A;\\\" "
+                         "type=\\\"\\\">, <![CDATA[a section]]> and \\\"failure\\\": \\\"a quoted entry\\\\n\\\",\",\n"),
+             std::string("line 14\",\n"),
+         }) {
+        EXPECT_NE(report.find(text), std::string::npos) << text << "\nin\n" << report;
+    }
+    // GoogleTest 1.12 writes no skips into the JSON report, 1.18 does: where they are, as written.
+    EXPECT_EQ(report.find("a quoted skip&#x0A;\\\">\\n"), std::string::npos) << report;
+    std::remove(json.c_str());
+}
+
+// The names in `folder`, sorted.
+std::vector<std::string> folder_names(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A new folder for one test's files, as an absolute path ending in "/".
+std::string new_folder(const std::string& name) {
+    std::string path = temp_folder() + name + "_XXXXXX";
+    if (mkdtemp(&path[0]) == nullptr) return "";
+    return path + "/";
+}
+
+// The report without its times, which differ from run to run.
+std::string without_times(const std::string& report) {
+    static const std::regex times("( (time|timestamp)=\"[^\"]*\")|(\"(time|timestamp)\": \"[^\"]*\")");
+    return std::regex_replace(report, times, " $2$4=#");
+}
+
+// Where GoogleTest adds a line feed to every message, the program writes the report again
+// after GoogleTest wrote it, through a new file beside it renamed over it. The demo waits
+// once the new file is written, before the rename, and the run is stopped there:
+// - by SIGTERM, which waits for the rename: the run still ends with the signal and leaves
+//   the whole new report, and nothing beside it;
+// - by SIGKILL, which nothing can hold back: the whole report GoogleTest wrote stays, the
+//   new one beside it.
+// Under a GoogleTest that adds no line feed there is no rewrite and the run is not stopped.
+TEST(ProgramEntry, ReportRewriteStoppedLeavesAWholeReport) {
+    using vexotest_selftest::Interrupt;
+    const bool rewrites = vexotest::gtest_ends_parts_with_line_feed();
+    const std::string folder = new_folder("vexotest_stopped_rewrite");
+    ASSERT_FALSE(folder.empty());
+    for (const std::string format : {"xml", "json"}) {
+        SCOPED_TRACE(format);
+        const std::string name = "report." + format;
+        const std::string report = folder + name;
+        const std::string end = format == "xml" ? "</testsuites>\n" : "\n  ]\n}\n";
+        const std::vector<std::string> args{"--gtest_filter=Failures.FourteenLines*:Basic.Skip:ReportText.*",
+                                            "--gtest_output=" + format + ":" + report};
+        ProgramRun run = run_program(kDemo, args);
+        EXPECT_EQ(run.status, 1) << run.err;
+        const std::string whole = file_text(report);
+        EXPECT_NE(whole.find(format == "xml" ? "line 14]]></failure>" : "line 14\",\n"), std::string::npos) << whole;
+        std::remove(report.c_str());
+
+        const EnvChanges pause{{"DEMO_PAUSE_BEFORE_REPORT_RENAME", "1"}};
+        run = run_program(kDemo, args, pause, Interrupt{"rewriting the report\n", {SIGTERM}});
+        if (rewrites) {
+            EXPECT_EQ(run.signal, SIGTERM) << run.err;
+            EXPECT_EQ(run.err, "rewriting the report\n\nfatal SIGTERM outside any case\n");
+        } else {
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_EQ(run.err, "");
+        }
+        EXPECT_EQ(without_times(file_text(report)), without_times(whole));
+        EXPECT_EQ(folder_names(folder), std::vector<std::string>{name});
+        std::remove(report.c_str());
+
+        run = run_program(kDemo, args, pause, Interrupt{"rewriting the report\n", {SIGKILL}});
+        const std::vector<std::string> names = folder_names(folder);
+        if (rewrites) {
+            EXPECT_EQ(run.signal, SIGKILL) << run.err;
+            // GoogleTest's own report, whole, with the line feeds it added.
+            const std::string own = file_text(report);
+            EXPECT_GT(own.size(), whole.size()) << own;
+            EXPECT_EQ(own.substr(own.size() - std::min(own.size(), end.size())), end) << own;
+            ASSERT_EQ(names.size(), 2u);
+            EXPECT_EQ(names[0], name);
+            EXPECT_EQ(names[1].rfind(name + ".", 0), 0u) << names[1];
+            EXPECT_EQ(without_times(file_text(folder + names[1])), without_times(whole));
+        } else {
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_EQ(names, std::vector<std::string>{name});
+        }
+        for (const std::string& left : names) std::remove((folder + left).c_str());
+    }
+    rmdir(folder.c_str());
+}
+
+// Through a link (here a link to a link), the report is the file the links finally name:
+// the rewrite replaces that file, with its permissions, in its own folder, and the links stay.
+TEST(ProgramEntry, ReportRewriteThroughALink) {
+    const std::string links = new_folder("vexotest_report_links");
+    const std::string files = new_folder("vexotest_report_files");
+    ASSERT_FALSE(links.empty());
+    ASSERT_FALSE(files.empty());
+    const std::string target = files + "report.xml";
+    const std::string middle = links + "middle.xml";
+    const std::string link = links + "link.xml";
+    write_file(target, "an earlier run's report\n");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(symlink(target.c_str(), middle.c_str()), 0);
+    ASSERT_EQ(symlink(middle.c_str(), link.c_str()), 0);
+    const ProgramRun run =
+        run_program(kDemo, {"--gtest_filter=Failures.FourteenLines:Basic.Skip", "--gtest_output=xml:" + link});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string report = file_text(target);
+    EXPECT_NE(report.find("line 14]]></failure>"), std::string::npos) << report;
+    EXPECT_NE(report.find("this second line is not shown]]></skipped>"), std::string::npos) << report;
+    EXPECT_EQ(report.find("earlier"), std::string::npos) << report;
+    struct stat st;
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    for (const auto& named : {std::make_pair(link, middle), std::make_pair(middle, target)}) {
+        char to[4096] = {};
+        EXPECT_EQ(readlink(named.first.c_str(), to, sizeof(to) - 1), static_cast<ssize_t>(named.second.size()));
+        EXPECT_EQ(std::string(to), named.second);
+    }
+    EXPECT_EQ(folder_names(links), (std::vector<std::string>{"link.xml", "middle.xml"}));
+    EXPECT_EQ(folder_names(files), std::vector<std::string>{"report.xml"});
+    for (const std::string& path : {link, middle, target}) std::remove(path.c_str());
+    rmdir(links.c_str());
+    rmdir(files.c_str());
 }
 
 // A path ending in "/" is a folder: GoogleTest writes a new file there, named after the

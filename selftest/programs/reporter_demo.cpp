@@ -6,12 +6,38 @@
 // expected reports do not depend on this file's path or line numbers.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "main.cpp"
 
 namespace {
+
+// With DEMO_PAUSE_BEFORE_REPORT_RENAME set, a run that rewrites its report says so on
+// standard error once the new text is written, before the rename, and waits there (up to
+// ten seconds) for a stop signal to be sent, as one sent at that moment finds it.
+void pause_before_report_rename() {
+    static const char note[] = "rewriting the report\n";
+    if (write(STDERR_FILENO, note, sizeof(note) - 1) < 0) return;
+    for (int i = 0; i < 1000; ++i) {
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGTERM) || sigismember(&pending, SIGINT)) return;
+        usleep(10000);
+    }
+}
+
+[[maybe_unused]] const bool pauseBeforeReportRename = [] {
+    if (std::getenv("DEMO_PAUSE_BEFORE_REPORT_RENAME") != nullptr) {
+        vexotest_main::before_report_rename = pause_before_report_rename;
+    }
+    return true;
+}();
 
 std::string numbered_lines(int first, int last) {
     std::string text;
@@ -83,6 +109,24 @@ TEST(Failures, FourteenLinesThenBlankLines) { ADD_FAILURE_AT("demo.cpp", 16) << 
 TEST(Failures, BlankLinesInside) {
     ADD_FAILURE_AT("demo.cpp", 17) << "\n\nline 2\n\n\nline 3\n" << numbered_lines(4, 14) << "\n";
 }
+
+// ---- texts of the report file --------------------------------------------------------
+
+// Properties under the keys of a failure's and a skip's text, each ending with a line feed
+// of its own.
+TEST(ReportText, Properties) {
+    RecordProperty("failure", "recorded under failure\n");
+    RecordProperty("message", "recorded under message\n");
+}
+
+// Texts that hold the report's own markup, a line feed written as the XML report writes it
+// included.
+TEST(ReportText, MarkupInFailure) {
+    ADD_FAILURE_AT("demo.cpp", 41) << "it holds <failure message=\"a quoted failure&#x0A;\" type=\"\">, "
+                                      "<![CDATA[a section]]> and \"failure\": \"a quoted entry\\n\",";
+}
+
+TEST(ReportText, MarkupInSkip) { GTEST_SKIP() << "it holds <skipped message=\"a quoted skip&#x0A;\">"; }
 
 // ---- suite lines and the failure report ------------------------------------------------
 
