@@ -16,23 +16,13 @@
 
 namespace {
 
+using vexotest_selftest::absolute_temp_folder;
 using vexotest_selftest::ProgramRun;
 using vexotest_selftest::run_program;
 
 const std::string kDemo = std::string(VEXOTEST_PROGRAM_DIR) + "/reporter_demo";
 const std::string kSuite = VEXOTEST_BINARY;
 
-// An absolute folder for the files of these tests, ending in "/".
-std::string scratch_folder() {
-    std::string folder = testing::TempDir();
-    char* resolved = realpath(folder.c_str(), nullptr);
-    if (resolved != nullptr) {
-        folder = resolved;
-        std::free(resolved);
-    }
-    if (folder.empty() || folder.back() != '/') folder += "/";
-    return folder;
-}
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -42,7 +32,7 @@ bool exists(const std::string& path) {
 // A path that cannot be created stops the program before any case runs: nothing on standard
 // output, the path, the variable and the reason on standard error, exit status 1.
 TEST(PrematureExitFile, PathThatCannotBeCreatedStopsTheRun) {
-    const std::string base = scratch_folder() + "vexotest_premature_" + std::to_string(getpid());
+    const std::string base = absolute_temp_folder() + "vexotest_premature_" + std::to_string(getpid());
     const std::string file = base + "_file";
     const std::string folder = base + "_folder";
     std::ofstream(file) << "";
@@ -75,7 +65,7 @@ TEST(PrematureExitFile, PathThatCannotBeCreatedStopsTheRun) {
 // A path that can be created, or an empty value (GoogleTest then makes no file), changes
 // nothing: the run passes, and a run that ended leaves no file there.
 TEST(PrematureExitFile, CreatablePathOrEmptyValueRunsAsUsual) {
-    const std::string path = scratch_folder() + "vexotest_premature_" + std::to_string(getpid()) + "_exit";
+    const std::string path = absolute_temp_folder() + "vexotest_premature_" + std::to_string(getpid()) + "_exit";
     std::remove(path.c_str());
     const ProgramRun plain = run_program(kDemo, {"--gtest_filter=Basic.Pass"});
     for (const std::string& value : {path, std::string()}) {

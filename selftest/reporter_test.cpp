@@ -32,6 +32,7 @@
 namespace {
 
 using vexotest_selftest::ansi;
+using vexotest_selftest::absolute_temp_folder;
 using vexotest_selftest::EnvChanges;
 using vexotest_selftest::normalize_times;
 using vexotest_selftest::plain;
@@ -45,18 +46,6 @@ const std::string kCrash = std::string(VEXOTEST_PROGRAM_DIR) + "/crash_demo";
 const std::string kShards = std::string(VEXOTEST_PROGRAM_DIR) + "/shard_demo";
 const std::string kSuite = VEXOTEST_BINARY;
 
-// The folder for the self-tests' report files, as an absolute path ending in "/": the
-// programs name a report by its absolute path, also under a relative TMPDIR.
-std::string temp_folder() {
-    std::string folder = testing::TempDir();
-    char* resolved = realpath(folder.c_str(), nullptr);
-    if (resolved != nullptr) {
-        folder = resolved;
-        std::free(resolved);
-    }
-    if (folder.empty() || folder.back() != '/') folder += "/";
-    return folder;
-}
 
 struct Scenario {
     std::vector<std::string> args;
@@ -663,7 +652,7 @@ TEST(ProgramEntry, HelpAndUnknownFlags) {
 // Arguments GoogleTest does not know, other than --gtest_ flags, are left as they are and
 // ignored, beside a report file too.
 TEST(ProgramEntry, OtherArgumentsStayIgnored) {
-    const std::string report = temp_folder() + "vexotest_other_args_" + std::to_string(getpid()) + ".xml";
+    const std::string report = absolute_temp_folder() + "vexotest_other_args_" + std::to_string(getpid()) + ".xml";
     check_scenario(kDemo, {{"--gtest_filter=Basic.Pass", "positional", "--verbose", "-x", "--gtest_output=xml:" + report},
                            "{G}[  PASSED  ]{0} Basic.Pass {D}(#.##s){0}\n",
                            0,
@@ -792,7 +781,7 @@ TEST(ProgramEntry, StopSignalNamesTheRunningCase) {
 // A run that a fatal signal ends writes no XML report: GoogleTest writes it only when the
 // whole run is over.
 TEST(ProgramEntry, FatalSignalLeavesNoXmlReport) {
-    const std::string report = temp_folder() + "vexotest_crash_report_" + std::to_string(getpid()) + ".xml";
+    const std::string report = absolute_temp_folder() + "vexotest_crash_report_" + std::to_string(getpid()) + ".xml";
     std::remove(report.c_str());
     ProgramRun run = run_program(kCrash, {"--gtest_filter=Crash.Pass", "--gtest_output=xml:" + report});
     EXPECT_EQ(run.status, 0);
@@ -824,7 +813,7 @@ void write_file(const std::string& path, const std::string& text) { std::ofstrea
 // iteration before it.
 TEST(ProgramEntry, StoppedIterationLeavesNoEarlierIterationsReport) {
     using vexotest_selftest::Interrupt;
-    const std::string report = temp_folder() + "vexotest_repeat_" + std::to_string(getpid()) + ".xml";
+    const std::string report = absolute_temp_folder() + "vexotest_repeat_" + std::to_string(getpid()) + ".xml";
     const struct {
         const char* filter;
         std::optional<Interrupt> interrupt;
@@ -869,7 +858,7 @@ TEST(ProgramEntry, StoppedIterationLeavesNoEarlierIterationsReport) {
 // path comes from the flag or from GTEST_OUTPUT, for both formats; through a link, the file
 // it names is emptied and the link stays.
 TEST(ProgramEntry, EarlierReportGoneBeforeTheRun) {
-    const std::string base = temp_folder() + "vexotest_stale_" + std::to_string(getpid());
+    const std::string base = absolute_temp_folder() + "vexotest_stale_" + std::to_string(getpid());
     const struct {
         const char* how;
         std::string path;
@@ -968,7 +957,7 @@ TEST(ProgramEntry, ReportFileMessagesAsTheCasesWroteThem) {
 // property recorded under the key of such a text keeps its own, and a failure's or a skip's
 // text that holds the report's own markup stays as the case wrote it.
 TEST(ProgramEntry, ReportFileKeepsEveryOtherText) {
-    const std::string base = temp_folder() + "vexotest_other_texts_" + std::to_string(getpid());
+    const std::string base = absolute_temp_folder() + "vexotest_other_texts_" + std::to_string(getpid());
     const std::string filter = "--gtest_filter=ReportText.*:Failures.FourteenLines";
     const std::string xml = base + ".xml";
     ProgramRun run = run_program(kDemo, {filter, "--gtest_output=xml:" + xml});
@@ -1023,7 +1012,7 @@ std::vector<std::string> folder_names(const std::string& folder) {
 
 // A new folder for one test's files, as an absolute path ending in "/".
 std::string new_folder(const std::string& name) {
-    std::string path = temp_folder() + name + "_XXXXXX";
+    std::string path = absolute_temp_folder() + name + "_XXXXXX";
     if (mkdtemp(&path[0]) == nullptr) return "";
     return path + "/";
 }
@@ -1134,7 +1123,7 @@ TEST(ProgramEntry, ReportRewriteThroughALink) {
 // A path ending in "/" is a folder: GoogleTest writes a new file there, named after the
 // program and numbered when that name is taken, and no earlier file in it is touched.
 TEST(ProgramEntry, ReportFolderGetsANewFile) {
-    const std::string folder = temp_folder() + "vexotest_reports_" + std::to_string(getpid()) + "/";
+    const std::string folder = absolute_temp_folder() + "vexotest_reports_" + std::to_string(getpid()) + "/";
     const std::string first = folder + "crash_demo.xml";
     const std::string second = folder + "crash_demo_1.xml";
     std::remove(first.c_str());
@@ -1158,7 +1147,7 @@ TEST(ProgramEntry, ReportFolderGetsANewFile) {
 // standard output, not even the header), with the path and the reason on standard error
 // and exit status 1: GoogleTest would find out only after the whole run, and abort.
 TEST(ProgramEntry, UnwritableReportPathStopsTheRun) {
-    const std::string file = temp_folder() + "vexotest_not_a_folder_" + std::to_string(getpid());
+    const std::string file = absolute_temp_folder() + "vexotest_not_a_folder_" + std::to_string(getpid());
     const std::string folder = file + "_folder";
     write_file(file, "");
     mkdir(folder.c_str(), 0777);

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 extern char** environ;
 
 namespace vexotest_selftest {
@@ -296,6 +298,19 @@ inline ProgramRun run_program_interrupted_on_terminal(const std::string& path, c
     run.status = decode_status(wstatus);
     run.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     return run;
+}
+
+// The folder for the self-tests' scratch and report files, as an absolute path ending in
+// "/": the programs name a file by its absolute path, also under a relative TMPDIR.
+inline std::string absolute_temp_folder() {
+    std::string folder = testing::TempDir();
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (resolved != nullptr) {
+        folder = resolved;
+        std::free(resolved);
+    }
+    if (folder.empty() || folder.back() != '/') folder += "/";
+    return folder;
 }
 
 // Elapsed times are the only parts of the reports that vary between runs: the concise
