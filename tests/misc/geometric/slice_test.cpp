@@ -261,71 +261,53 @@ void run_slice(const NdConfig& cfg, const SliceParams& p) {
         if (testing::Test::HasFatalFailure()) return;
     }
 
+    // A call into a destination of extents `dims` (padded as the case's own),
+    // the box as large as that destination from the case's anchors, with the
+    // case's regions and the fill value 0; the destination buffer holds
+    // `bytes` (at least its own elements).
+    const auto call_into = [&](const NdDims& dims, std::size_t bytes, const CallName& what) {
+        NdDescriptor desc(cfg.backend, dims, cfg.dtypeIn, layout, p.kind == SliceKind::DensePadded ? -1 : padAxis);
+        const std::size_t count = generic_element_count(*desc);
+        for (Vexo32u n = 0; n < batch; ++n)
+            for (Vexo32u a = 0; a < nDim; ++a) {
+                anchorVec[n * nDim + a] = anchor_for(a, channelAxis, widthAxis, p.kind);
+                shapeVec[n * nDim + a] = static_cast<Vexo32s>(dims[a + 1]);
+            }
+        DeviceTensor into(cfg.backend, std::max(bytes, count * sizeof(T)));
+        NdCallArguments intoArgs(srcDesc, desc, roi, roiVec);
+        further_call_nd<T>(
+            Resembled::no_case(), intoArgs, into, handle, cfg.dtypeIn, 0.0,
+            [&] {
+                std::vector<T> expected(count, T(0));
+                slice_reference<T>(input.data(), expected.data(), *srcDesc, *desc, anchorVec.data(), shapeVec.data(),
+                                   intoArgs.roiVec.data(), kFillValue);
+                return expected;
+            },
+            [&] {
+                hand_over();
+                fillValue[0] = from_double<T>(kFillValue);
+                return vexot_slice(src.ptr(), srcDesc.get(), into.ptr(), desc.get(), anchor.data(), shape.data(),
+                                   fillValue.data(), padding, roi.data(), handle.get(), cfg.backend);
+            },
+            what);
+    };
+
     // A destination whose first sample axis is one position thick, as thick
     // as the box on that axis (shape 1): a valid call, though that extent is
-    // below the batch's. The case's anchors and regions, the fill value 0.
+    // below the batch's.
     NdDims thinDims = dstDims;
     thinDims[1] = 1;
-    NdDescriptor thinDesc(cfg.backend, thinDims, cfg.dtypeIn, layout,
-                          p.kind == SliceKind::DensePadded ? -1 : padAxis);
-    const std::size_t thinCount = generic_element_count(*thinDesc);
-    for (Vexo32u n = 0; n < batch; ++n)
-        for (Vexo32u a = 0; a < nDim; ++a) {
-            anchorVec[n * nDim + a] = anchor_for(a, channelAxis, widthAxis, p.kind);
-            shapeVec[n * nDim + a] = static_cast<Vexo32s>(thinDims[a + 1]);
-        }
-    DeviceTensor thinDst(cfg.backend, thinCount * sizeof(T));
-    NdCallArguments thinArgs(srcDesc, thinDesc, roi, roiVec);
-    further_call_nd<T>(
-        Resembled::no_case(), thinArgs, thinDst, handle, cfg.dtypeIn, 0.0,
-        [&] {
-            std::vector<T> expected(thinCount, T(0));
-            slice_reference<T>(input.data(), expected.data(), *srcDesc, *thinDesc, anchorVec.data(), shapeVec.data(),
-                               thinArgs.roiVec.data(), kFillValue);
-            return expected;
-        },
-        [&] {
-            hand_over();
-            fillValue[0] = from_double<T>(kFillValue);
-            return vexot_slice(src.ptr(), srcDesc.get(), thinDst.ptr(), thinDesc.get(), anchor.data(), shape.data(),
-                               fillValue.data(), padding, roi.data(), handle.get(), cfg.backend);
-        },
-        "a destination one position thick on the first sample axis");
+    call_into(thinDims, 0, "a destination one position thick on the first sample axis");
     if (testing::Test::HasFatalFailure()) return;
 
     // A destination two channels wide, as wide as the box on the channel axis
     // (shape 2, from channel 0): a valid call, though the source has three.
-    // The case's anchors and regions, the fill value 0. The buffer has room
-    // for the case's own three-channel destination, so a library that steps
-    // through it as if it had the source's channels writes wrong values, not
-    // past its end.
+    // The buffer has room for the case's own three-channel destination, so a
+    // library that steps through it as if it had the source's channels writes
+    // wrong values, not past its end.
     NdDims narrowDims = dstDims;
     narrowDims[channelAxis + 1] = kChannels - 1;
-    NdDescriptor narrowDesc(cfg.backend, narrowDims, cfg.dtypeIn, layout,
-                            p.kind == SliceKind::DensePadded ? -1 : padAxis);
-    const std::size_t narrowCount = generic_element_count(*narrowDesc);
-    for (Vexo32u n = 0; n < batch; ++n)
-        for (Vexo32u a = 0; a < nDim; ++a) {
-            anchorVec[n * nDim + a] = anchor_for(a, channelAxis, widthAxis, p.kind);
-            shapeVec[n * nDim + a] = static_cast<Vexo32s>(narrowDims[a + 1]);
-        }
-    DeviceTensor narrowDst(cfg.backend, dstBytes);
-    NdCallArguments narrowArgs(srcDesc, narrowDesc, roi, roiVec);
-    further_call_nd<T>(
-        Resembled::no_case(), narrowArgs, narrowDst, handle, cfg.dtypeIn, 0.0,
-        [&] {
-            std::vector<T> expected(narrowCount, T(0));
-            slice_reference<T>(input.data(), expected.data(), *srcDesc, *narrowDesc, anchorVec.data(),
-                               shapeVec.data(), narrowArgs.roiVec.data(), kFillValue);
-            return expected;
-        },
-        [&] {
-            hand_over();
-            fillValue[0] = from_double<T>(kFillValue);
-            return vexot_slice(src.ptr(), srcDesc.get(), narrowDst.ptr(), narrowDesc.get(), anchor.data(),
-                               shape.data(), fillValue.data(), padding, roi.data(), handle.get(), cfg.backend);
-        },
-        "a destination two channels wide, narrower than the source");
+    call_into(narrowDims, dstBytes, "a destination two channels wide, narrower than the source");
 }
 
 class SliceTest : public SkipListTest<NdWithParams<SliceParams>> {};
