@@ -27,6 +27,7 @@
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
+#include "framework/value_text.hpp"
 #include "framework/voxel_config_param.hpp"
 
 namespace vexotest {
@@ -108,11 +109,14 @@ public:
     }
 
 private:
-    // One located line of the report (kept out of the value loop).
+    // One located line of the report (kept out of the value loop). Each
+    // number is written apart from its partner (value_text): the actual
+    // value from the reference, the difference from the tolerance.
     [[gnu::noinline]] void describe(const std::string& where, double actual, double reference, double diff,
                                     double tolerance) {
-        detail_ << "\n  at " << where << ": actual=" << actual << " reference=" << reference << " diff=" << diff
-                << " tolerance=" << tolerance;
+        detail_ << "\n  at " << where << ": actual=" << value_text(actual, reference)
+                << " reference=" << value_text(reference, actual) << " diff=" << value_text(diff, tolerance)
+                << " tolerance=" << value_text(tolerance, diff);
     }
 
     Bound bound_;

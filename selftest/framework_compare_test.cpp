@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "framework/reduction.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
+#include "framework/value_text.hpp"
 #include "selftest/support.hpp"
 
 namespace {
@@ -88,9 +91,11 @@ TEST(FrameworkMismatches, BoundIsInclusiveAndRelative) {
     Mismatches rel(Bound(1e-5, 1e-6));
     rel.check(1000.0011, 1000, "x");
     EXPECT_EQ(report(rel),
-              "1 of 1 values exceeded tolerance:\n  at x: actual=1000 reference=1000 diff=0.0011 tolerance=0.00101");
+              "1 of 1 values exceeded tolerance:\n  at x: actual=1000.001 reference=1000 diff=0.0011 tolerance=0.00101");
 }
 
+// Values that six digits already tell apart read as a stream writes them;
+// whole numbers are written whole.
 TEST(FrameworkMismatches, NumbersUseTheStreamDefaults) {
     Mismatches m(0.0);
     m.check(12, 0.05, "p");
@@ -100,7 +105,98 @@ TEST(FrameworkMismatches, NumbersUseTheStreamDefaults) {
               "3 of 3 values exceeded tolerance:"
               "\n  at p: actual=12 reference=0.05 diff=11.95 tolerance=0"
               "\n  at q: actual=0.00392157 reference=1e-05 diff=0.00391157 tolerance=0"
-              "\n  at r: actual=1e+06 reference=0 diff=1e+06 tolerance=0");
+              "\n  at r: actual=1000000 reference=0 diff=1000000 tolerance=0");
+}
+
+// A located line never shows two values that differ as the same text: whole
+// numbers whole, any other value with the fewest digits (six at least, 17 at
+// most) that tell it from its partner, the actual value from the reference
+// and the difference from the tolerance.
+TEST(FrameworkMismatches, LinesTellTheValuesApart) {
+    const double tenth = 0.1f, nextTenth = std::nextafter(0.1f, 1.0f);
+    struct Row {
+        double actual, reference;
+        Bound bound;
+        const char* line;
+    };
+    const Row rows[] = {
+        // A sum off by one: 3.264e+06 beside 3.264e+06 in six digits.
+        {3264001, 3264000, 0.0, "actual=3264001 reference=3264000 diff=1 tolerance=0"},
+        {9792000, 9792001, 0.0, "actual=9792000 reference=9792001 diff=1 tolerance=0"},
+        // F32 values one unit in the last place apart, either way round.
+        {tenth, nextTenth, 0.0, "actual=0.1 reference=0.10000001 diff=7.45058e-09 tolerance=0"},
+        {nextTenth, tenth, 0.0, "actual=0.10000001 reference=0.1 diff=7.45058e-09 tolerance=0"},
+        {1.00000011920928955078125, 1, 0.0, "actual=1.0000001 reference=1 diff=1.19209e-07 tolerance=0"},
+        // Negative whole numbers, and a whole number beside a fraction.
+        {-7, -5, 0.0, "actual=-7 reference=-5 diff=2 tolerance=0"},
+        {-3091, -3092, 0.5, "actual=-3091 reference=-3092 diff=1 tolerance=0.5"},
+        {3264000.5, 3264000, 0.25, "actual=3264000.5 reference=3264000 diff=0.5 tolerance=0.25"},
+        // Large whole numbers, up to 2^53 and to the ends of a 64-bit integer.
+        {12345679, 12345678, 0.0, "actual=12345679 reference=12345678 diff=1 tolerance=0"},
+        {9007199254740992.0, 9007199254740990.0, 1.0,
+         "actual=9007199254740992 reference=9007199254740990 diff=2 tolerance=1"},
+        {-9223372036854775808.0, 0, 0.0, "actual=-9223372036854775808 reference=0 diff=9.22337e+18 tolerance=0"},
+        {1e20, std::nextafter(1e20, 0.0), 0.0, "actual=1e+20 reference=9.999999999999998e+19 diff=16384 tolerance=0"},
+        {std::nextafter(1e20, 2e20), 1e20, 0.0, "actual=1.0000000000000002e+20 reference=1e+20 diff=16384 tolerance=0"},
+        // Fractions six digits tell apart, as a stream writes them.
+        {0.75, 0.5, 0.0, "actual=0.75 reference=0.5 diff=0.25 tolerance=0"},
+        {0.04315185546875, 0.0431213378906250, 1e-5,
+         "actual=0.0431519 reference=0.0431213 diff=3.05176e-05 tolerance=1e-05"},
+        {-0.333333, 0.25, 0.0, "actual=-0.333333 reference=0.25 diff=0.583333 tolerance=0"},
+        // A difference just beyond the tolerance, apart from it.
+        {0.5020000001, 0.5, 0.002, "actual=0.502 reference=0.5 diff=0.0020000001 tolerance=0.002"},
+    };
+    for (const Row& r : rows) {
+        Mismatches m(r.bound);
+        m.check(r.actual, r.reference, "w");
+        EXPECT_EQ(report(m), std::string("1 of 1 values exceeded tolerance:\n  at w: ") + r.line);
+    }
+
+    // NaN and the infinities read as a stream writes them.
+    const auto streamed = [](double v) {
+        std::ostringstream os;
+        os << v;
+        return os.str();
+    };
+    struct Special {
+        double actual, reference;
+        Bound bound;
+    };
+    for (const Special& r : {Special{kNaN, 1, 1e300}, Special{0.5, kNaN, 0.0}, Special{kInf, 5, 0.0},
+                             Special{-kInf, 2, 0.5}, Special{3, kInf, 0.0}}) {
+        Mismatches m(r.bound);
+        m.check(r.actual, r.reference, "s");
+        const double diff = std::fabs(r.actual - r.reference), tolerance = r.bound(r.reference);
+        EXPECT_EQ(report(m), "1 of 1 values exceeded tolerance:\n  at s: actual=" +
+                                 (std::isfinite(r.actual) ? value_text(r.actual) : streamed(r.actual)) +
+                                 " reference=" +
+                                 (std::isfinite(r.reference) ? value_text(r.reference) : streamed(r.reference)) +
+                                 " diff=" + streamed(diff) + " tolerance=" + streamed(tolerance));
+    }
+    EXPECT_EQ(value_text(kInf, 1), "inf");
+    EXPECT_EQ(value_text(-kInf, 1), "-inf");
+}
+
+// Two values that differ never read the same, beside each other: F32 and
+// F64 neighbours of values a case meets (the input pattern's levels, sums,
+// values near the ends of the ranges).
+TEST(FrameworkMismatches, NeighboursNeverReadTheSame) {
+    std::vector<double> bases = {0, 1, -1, 0.5, 1e-30, 1e30, 255, -128, 3264000, 9792000.25, 0x1p53, 0x1p63};
+    for (int b = 0; b < 256; b += 7) bases.push_back(static_cast<float>(b / 255.0));
+    for (double base : bases) {
+        const float f = static_cast<float>(base);
+        const double neighbours[] = {std::nextafter(f, 1e38f), std::nextafter(f, -1e38f), std::nextafter(base, 1e300),
+                                     std::nextafter(base, -1e300)};
+        for (double other : neighbours) {
+            for (double v : {base, static_cast<double>(f)}) {
+                if (v == other) continue;
+                const std::string a = value_text(v, other), b = value_text(other, v);
+                EXPECT_NE(std::strtod(a.c_str(), nullptr), std::strtod(b.c_str(), nullptr))
+                    << a << " beside " << b << " (" << std::hexfloat << v << ", " << other << ")";
+                EXPECT_EQ(value_text(v, v), value_text(v));
+            }
+        }
+    }
 }
 
 TEST(FrameworkMismatches, NaNAndInfinity) {

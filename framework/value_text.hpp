@@ -1,0 +1,74 @@
+// How a failure text writes a number, alone or beside the number it was
+// compared with.
+//
+// A whole number that a 64-bit integer holds exactly is written whole, with
+// no exponent and no ".0": 3264001, -7, 0. Any other finite number is
+// written in general notation with six significant digits, an output
+// stream's default, or with more where six do not tell it apart from the
+// number beside it: the fewest, up to 17, at which the two texts read as
+// different numbers. NaN and the infinities are written as a stream writes
+// them (nan or -nan, inf, -inf).
+//
+//   value_text(3264001.0, 3264000.0)    3264001   (a stream: 3.264e+06)
+//   value_text(0.1f, nextafter(0.1f))   0.1       beside 0.10000001
+//   value_text(0.05, 12.0)              0.05
+//
+// Only failure texts use it: it costs a few conversions per number.
+#ifndef VEXOTEST_FRAMEWORK_VALUE_TEXT_HPP
+#define VEXOTEST_FRAMEWORK_VALUE_TEXT_HPP
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace vexotest {
+
+// Significant digits of a number that is not whole: at least an output
+// stream's default, at most as many as any double needs to read back as
+// itself.
+inline constexpr int kValueTextDigits = 6;
+inline constexpr int kValueTextMaxDigits = 17;
+
+namespace value_text_detail {
+
+// Finite, with no fraction, and within the range of a 64-bit integer.
+inline bool fits_whole(double v) {
+    return std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0;
+}
+
+// v whole when it fits_whole (negative zero keeps its sign, as a stream
+// writes it), else in general notation with `digits` significant digits.
+inline std::string text_at(double v, int digits) {
+    if (fits_whole(v) && !(v == 0.0 && std::signbit(v))) return std::to_string(static_cast<long long>(v));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    return buf;
+}
+
+// The fewest digits, from kValueTextDigits, at which the texts of a and b
+// read as different numbers; kValueTextDigits where no number of digits
+// can (equal values) or need (a NaN) tell them apart.
+inline int digits_apart(double a, double b) {
+    if (!(a != b) || std::isnan(a) || std::isnan(b)) return kValueTextDigits;
+    for (int digits = kValueTextDigits; digits < kValueTextMaxDigits; ++digits)
+        if (std::strtod(text_at(a, digits).c_str(), nullptr) != std::strtod(text_at(b, digits).c_str(), nullptr))
+            return digits;
+    return kValueTextMaxDigits;
+}
+
+}  // namespace value_text_detail
+
+// v on its own.
+inline std::string value_text(double v) { return value_text_detail::text_at(v, kValueTextDigits); }
+
+// v as it is written beside `beside`: a text that reads as another number
+// than beside's text whenever the two differ. value_text(a, b) and
+// value_text(b, a) use the same digits.
+inline std::string value_text(double v, double beside) {
+    return value_text_detail::text_at(v, value_text_detail::digits_apart(v, beside));
+}
+
+}  // namespace vexotest
+
+#endif  // VEXOTEST_FRAMEWORK_VALUE_TEXT_HPP
