@@ -21,6 +21,7 @@
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
+#include "framework/value_text.hpp"
 #include "reference/yuv_to_rgb_ref.hpp"
 
 namespace {
@@ -72,8 +73,9 @@ testing::AssertionResult compare_rgb_pitched(const Vexo8u* actual, const Vexo8u*
                 const double a = actual[i], r = reference[i], diff = std::fabs(a - r);
                 if (diff > tolerance)
                     return testing::AssertionFailure()
-                           << "mismatch at row=" << y << " col=" << x << " channel=" << c << ": actual=" << a
-                           << " reference=" << r << " diff=" << diff << " tolerance=" << tolerance;
+                           << "mismatch at row=" << y << " col=" << x << " channel=" << c
+                           << ": actual=" << value_text(a, r) << " reference=" << value_text(r, a)
+                           << " diff=" << value_text(diff, tolerance) << " tolerance=" << value_text(tolerance, diff);
             }
     return testing::AssertionSuccess();
 }

@@ -25,6 +25,7 @@
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
+#include "framework/value_text.hpp"
 
 namespace {
 
@@ -107,7 +108,8 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
                     });
     EXPECT_TRUE(changed) << "fog left the ROI unchanged at intensityFactor " << intensityFactor << " / greyFactor "
                          << greyFactor;
-    EXPECT_TRUE(storable) << "fog produced " << firstBad << ", outside the storable range for dtype "
+    EXPECT_TRUE(storable) << "fog produced " << value_text(firstBad, quantize_stored(firstBad, cfg.dtype))
+                          << ", outside the storable range for dtype "
                           << dtype_name(cfg.dtype);
     if (greyFactor == kFullGrey) {
         bool pixelsGrey = true;
@@ -119,7 +121,8 @@ void run_fog(const TestConfig& cfg, float intensityFactor, float greyFactor) {
                                    pixelsGrey = v == base;
                                    if (!pixelsGrey)
                                        ADD_FAILURE() << "n=" << pn << " row=" << y << " col=" << x << ": channel "
-                                                     << ch << " is " << v << " but channel 0 is " << base
+                                                     << ch << " is " << value_text(v, base) << " but channel 0 is "
+                                                     << value_text(base, v)
                                                      << " at greyFactor " << greyFactor;
                                }
                            });

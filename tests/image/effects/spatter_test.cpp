@@ -22,6 +22,7 @@
 #include "framework/status_param.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/tolerance.hpp"
+#include "framework/value_text.hpp"
 #include "reference/spatter_ref.hpp"
 
 namespace {
@@ -86,10 +87,14 @@ testing::AssertionResult check_channel_band(const T* actual, const T* src, const
                         const double lo = std::min(v, s) - eps, hi = std::max(v, s) + eps;
                         if (a < lo || a > hi) {
                             failed = true;
+                            // Every number apart from the actual value, which
+                            // is apart from the band's end it passed.
+                            const double end = a < lo ? lo : hi;
                             result = testing::AssertionFailure()
                                      << "outside the src/colour band at n=" << n << " c=" << c << " row=" << j
-                                     << " col=" << i << ": actual=" << a << " src=" << s << " spatterValue=" << v
-                                     << " band=[" << lo << ", " << hi << "]";
+                                     << " col=" << i << ": actual=" << value_text(a, end) << " src=" << value_text(s, a)
+                                     << " spatterValue=" << value_text(v, a) << " band=[" << value_text(lo, a) << ", "
+                                     << value_text(hi, a) << "]";
                         }
                     });
     return result;
