@@ -432,15 +432,15 @@ TEST(FrameworkCaseNames, EveryListedRecordPrintsItsCaseName) {
         const std::size_t at = line.find(marker);
         const std::string test = line.substr(2, at == std::string::npos ? std::string::npos : at - 2);
         const std::size_t slash = test.rfind('/');
-        if (line.find("-byte object") != std::string::npos) {
-            wrong.push_back(suite + "." + test + " prints raw bytes");
-            continue;
-        }
         if (at == std::string::npos) {
             if (slash != std::string::npos) wrong.push_back(suite + "." + test + " prints no record");
             continue;
         }
         suites.insert(suite);
+        if (line.find("-byte object") != std::string::npos) {
+            wrong.push_back(suite + "." + test + " prints raw bytes");
+            continue;
+        }
         const std::string caseName = test.substr(slash + 1);
         const std::string printed = line.substr(at + marker.size());
         if (kBackendSuites.count(suite) != 0) {
@@ -457,7 +457,7 @@ TEST(FrameworkCaseNames, EveryListedRecordPrintsItsCaseName) {
     for (const char* kind : {"Image_Effects/FogTest", "Image_Color/BrightnessTest", "Image_DataExchange/YuvToRgbTest",
                              "Image_Effects/FogC1LayoutTest", "Misc_Arithmetic/LogTest", "Misc_Geometric/SliceTest",
                              "Voxel_Effects/GaussianNoiseVoxelTest", "Voxel_Geometric/FlipVoxelTest", "HandleTest"})
-        EXPECT_EQ(suites.count(kind), 1u) << kind << " lists no case with a printed record";
+        EXPECT_EQ(suites.count(kind), 1u) << kind << " is not in the listing";
 
     std::string shown;
     for (std::size_t i = 0; i < wrong.size() && i < 10; ++i) shown += "\n  " + wrong[i];
