@@ -1,6 +1,6 @@
 // Image case records: element types and layouts with their names, the case
 // record and its parameterised form, the preset lists, the case-list builders
-// and the case-name generators.
+// and the case-name generators, and the records' printers.
 //
 // Case names are what --gtest_filter and the skip list match, so every name
 // below is produced character for character.
