@@ -1,6 +1,6 @@
 // Image case records: element types and layouts with their names, the case
 // record and its parameterised form, the preset lists, the case-list builders
-// and the case-name generators.
+// and the case-name generators, and the records' printers.
 //
 // Case names are what --gtest_filter and the skip list match, so every name
 // below is produced character for character.
@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -230,18 +231,37 @@ inline std::string num_token(float v) {
     return text;
 }
 
+// The case name of an image case with a parameter record: the configuration
+// name, then "_" and the parameter token when that is not empty.
+template <class P>
+std::string config_name(const WithParams<P>& p) {
+    const std::string suffix = p.op.name();
+    if (suffix.empty()) return config_name(p.cfg);
+    return config_name(p.cfg) + "_" + suffix;
+}
+
 // Name generator of the suites over TestConfig.
 inline std::string config_param_name(const testing::TestParamInfo<TestConfig>& info) {
     return config_name(info.param);
 }
 
-// Name generator of the suites over WithParams<P>: the configuration name,
-// then "_" and the parameter token when that is not empty.
+// Name generator of the suites over WithParams<P>.
 template <class P>
 std::string op_config_name(const testing::TestParamInfo<WithParams<P>>& info) {
-    const std::string suffix = info.param.op.name();
-    if (suffix.empty()) return config_name(info.param.cfg);
-    return config_name(info.param.cfg) + "_" + suffix;
+    return config_name(info.param);
+}
+
+// ---- printing --------------------------------------------------------------
+
+// GoogleTest prints a case's record in --gtest_list_tests ("# GetParam() =")
+// and as value_param in the XML and JSON reports. A record prints as its case
+// name, built by the same function the name generator calls, so the two
+// always agree and a listing reads the same in every run.
+inline void PrintTo(const TestConfig& c, std::ostream* os) { *os << config_name(c); }
+
+template <class P>
+void PrintTo(const WithParams<P>& p, std::ostream* os) {
+    *os << config_name(p);
 }
 
 }  // namespace vexotest

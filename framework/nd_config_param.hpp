@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -170,12 +171,14 @@ std::string nd_op_config_name(const testing::TestParamInfo<NdWithParams<P>>& inf
 
 namespace vexotest {
 
-// GoogleTest keeps the printed form of every case's record with the case; the
-// case name already says everything, so the N-d records print as nothing.
-inline void PrintTo(const NdConfig&, std::ostream*) {}
+// An N-d record prints as its case name (see PrintTo in
+// framework/config_param.hpp).
+inline void PrintTo(const NdConfig& c, std::ostream* os) { *os << nd_config_name(c); }
 
 template <class P>
-void PrintTo(const NdWithParams<P>&, std::ostream*) {}
+void PrintTo(const NdWithParams<P>& p, std::ostream* os) {
+    *os << nd_config_name(p);
+}
 
 }  // namespace vexotest
 

@@ -4,6 +4,7 @@
 #define VEXOTEST_FRAMEWORK_VOXEL_CONFIG_PARAM_HPP
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,13 +112,28 @@ std::vector<VoxelWithParams<P>> voxel_with_params(const std::vector<VoxelConfig>
     return out;
 }
 
-// Name generator of the suites over VoxelWithParams<P>: the configuration
+// The case name of a voxel case with a parameter record: the configuration
 // name, then "_" and the parameter token when that is not empty.
 template <class P>
+std::string voxel_config_name(const VoxelWithParams<P>& p) {
+    const std::string suffix = p.op.name();
+    if (suffix.empty()) return voxel_config_name(p.cfg);
+    return voxel_config_name(p.cfg) + "_" + suffix;
+}
+
+// Name generator of the suites over VoxelWithParams<P>.
+template <class P>
 std::string voxel_op_config_name(const testing::TestParamInfo<VoxelWithParams<P>>& info) {
-    const std::string suffix = info.param.op.name();
-    if (suffix.empty()) return voxel_config_name(info.param.cfg);
-    return voxel_config_name(info.param.cfg) + "_" + suffix;
+    return voxel_config_name(info.param);
+}
+
+// A voxel record prints as its case name (see PrintTo in
+// framework/config_param.hpp).
+inline void PrintTo(const VoxelConfig& c, std::ostream* os) { *os << voxel_config_name(c); }
+
+template <class P>
+void PrintTo(const VoxelWithParams<P>& p, std::ostream* os) {
+    *os << voxel_config_name(p);
 }
 
 }  // namespace vexotest

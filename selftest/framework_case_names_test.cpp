@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "framework/config_param.hpp"
 #include "framework/nd_config_param.hpp"
 #include "framework/voxel_config_param.hpp"
+#include "selftest/run_program.hpp"
 
 namespace {
 
@@ -398,6 +401,67 @@ TEST(FrameworkVoxelCases, ProductOrder) {
         EXPECT_EQ(six[i].op.tag, i % 2 == 0 ? "p1" : "p2");
         EXPECT_EQ(voxel_config_name(six[i].cfg), voxel_config_name(three[i / 2]));
     }
+}
+
+// ---- printed case records ------------------------------------------------------
+
+// GoogleTest prints every case's record in the listing ("# GetParam() = ")
+// and as value_param in the XML and JSON reports. Every record prints as the
+// case name it was registered under (the part after the last '/'), never as
+// GoogleTest's raw bytes, whose padding and pointers differ from run to run.
+// The handle suite, the one suite registered without an instantiation prefix,
+// is parameterised by a bare VexoBackend, which GoogleTest prints as its
+// integer: there the integer is checked to be the backend the name says.
+TEST(FrameworkCaseNames, EveryListedRecordPrintsItsCaseName) {
+    const std::set<std::string> kBackendSuites{"HandleTest"};
+    const vexotest_selftest::ProgramRun run = vexotest_selftest::run_program(VEXOTEST_BINARY, {"--gtest_list_tests"});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::string marker = "  # GetParam() = ";
+    std::set<std::string> suites;
+    std::vector<std::string> wrong;
+    std::string suite;
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        if (line[0] != ' ') {
+            suite = line.substr(0, line.size() - 1);
+            continue;
+        }
+        const std::size_t at = line.find(marker);
+        const std::string test = line.substr(2, at == std::string::npos ? std::string::npos : at - 2);
+        const std::size_t slash = test.rfind('/');
+        if (at == std::string::npos) {
+            if (slash != std::string::npos) wrong.push_back(suite + "." + test + " prints no record");
+            continue;
+        }
+        suites.insert(suite);
+        if (line.find("-byte object") != std::string::npos) {
+            wrong.push_back(suite + "." + test + " prints raw bytes");
+            continue;
+        }
+        const std::string caseName = test.substr(slash + 1);
+        const std::string printed = line.substr(at + marker.size());
+        if (kBackendSuites.count(suite) != 0) {
+            const bool integer = !printed.empty() && printed.find_first_not_of("0123456789") == std::string::npos;
+            if (!integer || backend_name(static_cast<VexoBackend>(std::stoi(printed))) != caseName)
+                wrong.push_back(suite + "." + test + " prints \"" + printed + "\", not its backend's number");
+        } else if (printed != caseName) {
+            wrong.push_back(suite + "." + test + " prints \"" + printed + "\"");
+        }
+    }
+
+    // One suite of every kind of record, so that a listing the loop cannot
+    // read does not pass unread.
+    for (const char* kind : {"Image_Effects/FogTest", "Image_Color/BrightnessTest", "Image_DataExchange/YuvToRgbTest",
+                             "Image_Effects/FogC1LayoutTest", "Misc_Arithmetic/LogTest", "Misc_Geometric/SliceTest",
+                             "Voxel_Effects/GaussianNoiseVoxelTest", "Voxel_Geometric/FlipVoxelTest", "HandleTest"})
+        EXPECT_EQ(suites.count(kind), 1u) << kind << " is not in the listing";
+
+    std::string shown;
+    for (std::size_t i = 0; i < wrong.size() && i < 10; ++i) shown += "\n  " + wrong[i];
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " listed cases print a record other than their case name:" << shown;
 }
 
 }  // namespace

@@ -260,6 +260,9 @@ std::string c1_case_name(const FogC1Params& p) {
            size_name(kC1Size);
 }
 
+// Printed as its case name, like the framework's records.
+void PrintTo(const FogC1Params& p, std::ostream* os) { *os << c1_case_name(p); }
+
 // One plane with padded rows, packed strides (cStride 1), and the given layout
 // named in the descriptor.
 VexotDesc make_c1_descriptor(DType dtype, VexotLayout layout) {
