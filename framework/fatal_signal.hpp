@@ -15,8 +15,8 @@
 // reads as a pass: the handler removes the one this run writes.
 //
 // One notice per process: the first fatal signal writes it, in one write; a fault of another
-// thread meanwhile waits for the process to end, and a stop signal during a fault's notice
-// is dropped, so the process ends with the fault's own signal.
+// thread meanwhile waits until it is written, and a stop signal during or after a fault's
+// notice is dropped, so the process ends with the fault's own signal.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace vexotest {
@@ -80,8 +81,9 @@ constexpr std::size_t kPathCapacity = 4096;
 inline char reportPath[kPathCapacity];
 inline volatile std::sig_atomic_t reportPathSet = 0;
 
-// The signal whose notice is being written, 0 before the first.
+// The signal whose notice is being written, 0 before the first; noticeWritten once it is.
 inline std::atomic<int> noticeSignal{0};
+inline volatile std::sig_atomic_t noticeWritten = 0;
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
 // The line, built here before it is written.
@@ -199,23 +201,10 @@ inline void clear_report_file() {
     }
 }
 
-inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
-    int none = 0;
-    if (!noticeSignal.compare_exchange_strong(none, sig)) {
-        // Another notice is being written, and ends the process: a stop signal has nothing
-        // to add (one held while a fault's notice was written arrives here, and the fault
-        // still ends the process); a fault of this thread waits for the end (returning
-        // would fault again).
-        if (is_stop_signal(sig)) return;
-        for (;;) ::pause();
-    }
-    clear_report_file();
-    const std::size_t failed = static_cast<std::size_t>(failuresLength);
-    if (caseLength > 0 && failed > 0) write_all(STDOUT_FILENO, failures, failed);
-    write_all(STDERR_FILENO, line, build_line(sig));
-    // Back to what was there before (the default action, or a sanitizer's handler). A fault
-    // recurs when the handler returns; a signal that was sent is sent again. A stop signal
-    // gets its default action, which ends the process with it.
+// The signal takes the course it had before the notice was installed (the default action,
+// or a sanitizer's handler): a fault recurs when the handler returns; a signal that was sent
+// is sent again. A stop signal gets its default action, which ends the process with it.
+inline void take_previous_course(int sig, const siginfo_t* info) {
     for (std::size_t i = 0; i < kSignalCount; ++i) {
         if (kSignals[i] != sig) continue;
         struct sigaction restore = previous[i];
@@ -230,6 +219,29 @@ inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
     }
     // A SIGINT typed at the terminal comes from the kernel (si_code above 0), as a fault does.
     if (info == nullptr || info->si_code <= 0 || is_stop_signal(sig)) ::raise(sig);
+}
+
+inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
+    int none = 0;
+    if (!noticeSignal.compare_exchange_strong(none, sig)) {
+        // The process has its notice, written or being written: a stop signal has nothing to
+        // add (one held while a fault's notice was written arrives here, and the fault still
+        // ends the process). Another fault (of another thread, or a sanitizer's abort after
+        // its report) waits for the notice to be written, then takes its course unnamed.
+        if (is_stop_signal(sig)) return;
+        while (noticeWritten == 0) {
+            struct timespec wait {0, 1000000};
+            ::nanosleep(&wait, nullptr);
+        }
+        take_previous_course(sig, info);
+        return;
+    }
+    clear_report_file();
+    const std::size_t failed = static_cast<std::size_t>(failuresLength);
+    if (caseLength > 0 && failed > 0) write_all(STDOUT_FILENO, failures, failed);
+    write_all(STDERR_FILENO, line, build_line(sig));
+    noticeWritten = 1;
+    take_previous_course(sig, info);
 }
 
 inline void end_own_call() {
