@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -277,39 +278,82 @@ inline std::string clear_report_file(const std::string& path) {
     return "";
 }
 
-// Whether the command line names the report (GoogleTest takes "--gtest_output=" alone);
-// looked at before GoogleTest removes its flags.
-inline bool output_flag_given(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--gtest_output=", 15) == 0) return true;
-    }
-    return false;
+// The program's command line as it was given, before GoogleTest removed its own flags.
+inline std::vector<std::string>& original_arguments() {
+    static std::vector<std::string> args;
+    return args;
 }
 
-// The setting that named the report, as the user gave it: the flag, or the environment
-// variable GoogleTest took it from when no flag was given (GTEST_OUTPUT, else
-// XML_OUTPUT_FILE, a path that GoogleTest reads as "xml:PATH").
-inline std::string report_setting(bool flagGiven) {
-    const std::string value = VEXOTEST_GTEST_FLAG(output);
-    const char* environment = std::getenv("GTEST_OUTPUT");
-    if (!flagGiven && environment != nullptr && value == environment) return "GTEST_OUTPUT=" + value;
-    const char* xmlFile = std::getenv("XML_OUTPUT_FILE");
-    if (!flagGiven && environment == nullptr && xmlFile != nullptr && value == std::string("xml:") + xmlFile) {
-        return std::string("XML_OUTPUT_FILE=") + xmlFile;
+// An environment variable a GoogleTest flag takes its value from when no flag gives one,
+// with what GoogleTest puts before the variable's value ("xml:" for XML_OUTPUT_FILE).
+struct FlagVariable {
+    const char* name;
+    const char* valuePrefix;
+};
+
+// The setting that gave GoogleTest's flag --gtest_NAME its `value`, as the user gave it:
+// "--gtest_NAME=VALUE" on the command line, "--gtest_NAME=VALUE in the flag file F" for a
+// line of a --gtest_flagfile, whichever of the two came last, else the first of `variables`
+// that is set, as "VARIABLE=ITS VALUE". A setting whose value is not `value` is not the one
+// GoogleTest took: then, and when nothing gave it, "--gtest_NAME=VALUE".
+inline std::string flag_setting(const std::string& name, const std::string& value,
+                                std::initializer_list<FlagVariable> variables) {
+    const std::string flag = "--gtest_" + name + "=";
+    const std::string fileFlag = "--gtest_flagfile=";
+    std::string setting, given;
+    bool found = false;
+    const std::vector<std::string>& args = original_arguments();
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i].compare(0, flag.size(), flag) == 0) {
+            given = args[i].substr(flag.size());
+            setting = args[i];
+            found = true;
+        } else if (args[i].compare(0, fileFlag.size(), fileFlag) == 0) {
+            const std::string file = args[i].substr(fileFlag.size());
+            std::ifstream in(file);
+            std::string line;
+            while (std::getline(in, line)) {
+                if (line.compare(0, flag.size(), flag) != 0) continue;
+                given = line.substr(flag.size());
+                setting = line + " in the flag file " + file;
+                found = true;
+            }
+        }
     }
-    return "--gtest_output=" + value;
+    for (const FlagVariable& variable : variables) {
+        if (found) break;
+        const char* text = std::getenv(variable.name);
+        if (text == nullptr) continue;
+        given = std::string(variable.valuePrefix) + text;
+        setting = std::string(variable.name) + "=" + text;
+        found = true;
+    }
+    return found && given == value ? setting : flag + value;
+}
+
+// The setting that named the report, as the user gave it (flag_setting): the flag, a flag
+// file's line, or the environment variable GoogleTest took it from when no flag was given
+// (GTEST_OUTPUT, else XML_OUTPUT_FILE, a path that GoogleTest reads as "xml:PATH").
+inline std::string report_setting() {
+    return flag_setting("output", VEXOTEST_GTEST_FLAG(output), {{"GTEST_OUTPUT", ""}, {"XML_OUTPUT_FILE", "xml:"}});
+}
+
+// The setting that gave the filter, as the user gave it (flag_setting): GoogleTest takes it
+// from GTEST_FILTER, else from TESTBRIDGE_TEST_ONLY, when no flag gives it.
+inline std::string filter_setting() {
+    return flag_setting("filter", VEXOTEST_GTEST_FLAG(filter), {{"GTEST_FILTER", ""}, {"TESTBRIDGE_TEST_ONLY", ""}});
 }
 
 // Before any case runs: no earlier report stays at the path this run writes its report to,
 // and a path the report cannot be written to stops the run (GoogleTest would find out only
 // when the run is over, and abort). False, with the message written, when it stops.
-inline bool prepare_report_file(bool flagGiven) {
+inline bool prepare_report_file() {
     const std::string path = report_file_path();
     if (path.empty()) return true;
     const std::string reason = clear_report_file(path);
     if (reason.empty()) return true;
     std::fprintf(stderr, "error: cannot write the report file %s (%s): %s\n", path.c_str(),
-                 report_setting(flagGiven).c_str(), reason.c_str());
+                 report_setting().c_str(), reason.c_str());
     return false;
 }
 
@@ -421,13 +465,14 @@ inline void keep_report_file(const std::string& path) {
     testing::TestEventListener* const writer = listeners.default_xml_generator();
     if (writer != nullptr) listeners.Release(writer);
     listeners.Append(new ReportFile(path, report_format()));
+    vexotest::remove_report_file_at_fatal_signal(path);
     if (writer != nullptr) listeners.Append(writer);
 }
 
 }  // namespace vexotest_main
 
 int main(int argc, char** argv) {
-    const bool outputFlagGiven = vexotest_main::output_flag_given(argc, argv);
+    vexotest_main::original_arguments().assign(argv, argv + argc);
     if (argc > 0) {
         const std::string self = vexotest_main::collapse_slashes(argv[0]);
         vexotest_main::program_name() = self.substr(self.rfind('/') + 1);
@@ -441,9 +486,10 @@ int main(int argc, char** argv) {
     if (!vexotest_main::check_premature_exit_file()) return 1;
     // Says on standard error when the loader gave this run other files than the build linked.
     vexotest::warn_about_loaded_libraries(vexotest::linked_libraries());
-    if (!vexotest_main::prepare_report_file(outputFlagGiven)) return 1;
+    if (!vexotest_main::prepare_report_file()) return 1;
     vexotest_main::keep_report_file(vexotest_main::report_file_path());
     if (std::getenv("VEXO_TEST_PLAIN_OUTPUT") == nullptr) {
+        vexotest::reported_filter_setting() = vexotest_main::filter_setting();
         vexotest::install_concise_reporter();
     }
     vexotest::install_fatal_signal_notice();
@@ -452,7 +498,7 @@ int main(int argc, char** argv) {
     // A shard that gets none of the cases the filter selects passes, as GoogleTest's own
     // runs do; a filter that selects nothing at all is an error.
     if (testing::UnitTest::GetInstance()->test_to_run_count() == 0 && !vexotest_main::filter_selects_a_case()) {
-        std::fprintf(stderr, "error: --gtest_filter=%s selected no tests\n", std::string(VEXOTEST_GTEST_FLAG(filter)).c_str());
+        std::fprintf(stderr, "error: %s selected no tests\n", vexotest_main::filter_setting().c_str());
         return 1;
     }
     return 0;

@@ -48,15 +48,23 @@ namespace vexotest {
 class VexoHandle {
 public:
     VexoHandle(VexoBackend backend, std::size_t batchSize) : backend_(backend), handle_(nullptr) {
-        if (vexoCreate(&handle_, batchSize, 0, nullptr, backend) != vexoStatusSuccess)
-            throw std::runtime_error("vexoCreate failed");
+        vexoStatus_t status;
+        {
+            const SuiteCallNotice notice("vexoCreate");
+            status = vexoCreate(&handle_, batchSize, 0, nullptr, backend);
+        }
+        if (status != vexoStatusSuccess) throw std::runtime_error("vexoCreate failed");
     }
 
     VexoHandle(const VexoHandle&) = delete;
     VexoHandle& operator=(const VexoHandle&) = delete;
 
+    // The case's body is over when its handle goes: so is its own call.
     ~VexoHandle() {
-        if (handle_ != nullptr) vexoDestroy(handle_, backend_);
+        end_own_call();
+        if (handle_ == nullptr) return;
+        const SuiteCallNotice notice("vexoDestroy");
+        vexoDestroy(handle_, backend_);
     }
 
     // The handle, for a library call: the case's first such call is its own
@@ -67,13 +75,24 @@ public:
     }
 
     // Waits for the work the library queued on the handle's stream (Tavu
-    // backend); nothing to wait for on the host backend.
+    // backend); nothing to wait for on the host backend. The wait finishes
+    // the running call (the case's own call or a further call), which a
+    // crash in it names; with neither running it is the suite's own call.
     void sync() const {
         if (backend_ == VEXO_TAVU_BACKEND) {
             vexoAcceleratorQueue_t stream = nullptr;
-            if (vexoGetStream(handle_, &stream) != vexoStatusSuccess)
-                throw std::runtime_error("vexoGetStream failed");
-            VEXO_TEST_TAVU_CHECK(tavuStreamSynchronize(stream));
+            vexoStatus_t status;
+            {
+                const SuiteCallNotice notice("vexoGetStream", SuiteCallNotice::kUnlessACallRuns);
+                status = vexoGetStream(handle_, &stream);
+            }
+            if (status != vexoStatusSuccess) throw std::runtime_error("vexoGetStream failed");
+            tavuError_t waited;
+            {
+                const SuiteCallNotice notice("tavuStreamSynchronize", SuiteCallNotice::kUnlessACallRuns);
+                waited = tavuStreamSynchronize(stream);
+            }
+            VEXO_TEST_TAVU_CHECK(waited);
         }
         end_own_call();
     }

@@ -323,6 +323,9 @@ std::vector<T> library_per_image_expected(ImageCase<T>& c, const std::vector<Vex
             std::copy(made->begin(), made->end(), out);
             return;
         }
+        const std::string run =
+                "the run of its expected output with image " + std::to_string(i) + "'s values given to every image";
+        const ExpectedRunNotice notice(run);
         uniform(i);
         c.set_regions(regions_of_image(rois, i));
         c.dst.write(c.dstInit.data(), c.imageBytes);
@@ -331,8 +334,7 @@ std::vector<T> library_per_image_expected(ImageCase<T>& c, const std::vector<Vex
         refused = status != VEXO_SUCCESS;
         if (refused) {
             c.handle.sync();
-            expected_run_refused(status, "the run of its expected output with image " + std::to_string(i) +
-                                                 "'s values given to every image");
+            expected_run_refused(status, run);
             return;
         }
         c.finish();

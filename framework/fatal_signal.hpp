@@ -3,13 +3,26 @@
 // standard error, written from the signal handler with async-signal-safe calls only, before
 // the signal takes its previous course, so the process still ends with that signal. The
 // line also names the library call that was running, where one was: the case's own call
-// (its first call through the case's handle, until the handle's stream is waited for) or
-// a further call (from the step's start to its end, the wait for the stream included).
+// (its first call through the case's handle, until the handle's stream is waited for or the
+// case's body ends), a further call (from the step's start to its end, the wait for the
+// stream included, and which of its expected output's library runs it was in), or a call
+// the suite makes itself (the handle's creation and destruction, a wait for the stream
+// outside both).
+//
+// Before the line, on standard output, come the failures the case recorded before the
+// signal, as the concise report would have printed them at the case's end (the reporter
+// keeps them here as they are recorded). A run the signal ends leaves no report file that
+// reads as a pass: the handler removes the one this run writes.
+//
+// One notice per process: the first fatal signal writes it, in one write; a fault of another
+// thread meanwhile waits until it is written, and a stop signal during or after a fault's
+// notice is dropped, so the process ends with the fault's own signal.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
@@ -17,7 +30,10 @@
 
 #include "framework/entry_points.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace vexotest {
@@ -35,11 +51,12 @@ inline volatile std::sig_atomic_t caseLength = 0;
 inline struct sigaction previous[kSignalCount];
 
 // The call that was running, as the line names it after the case: none, the case's own
-// call (ownCall, written when the case starts), or a further call (its name in
-// furtherCall, and the suite's line that makes it, written before the kind is set, so the
-// handler never reads a half-written name). ownCallMade is set at the case's first call:
-// a later call outside a further call is not named.
-enum RunningCall : int { kNoCall = 0, kOwnCall = 1, kFurtherCall = 2 };
+// call (ownCall, written when the case starts), a further call (its name in furtherCall,
+// the suite's line that makes it, and the run of its expected output in furtherRun, each
+// written before the kind or the length is set, so the handler never reads a half-written
+// text), or a call the suite makes itself (suiteCall). ownCallMade is set at the case's
+// first call: a later call outside a further call is not named.
+enum RunningCall : int { kNoCall = 0, kOwnCall = 1, kFurtherCall = 2, kSuiteCall = 3 };
 constexpr std::size_t kCallCapacity = 1024;
 inline char ownCall[kCallCapacity];
 inline std::size_t ownCallLength = 0;
@@ -47,8 +64,31 @@ inline char furtherCall[kCallCapacity];
 inline std::size_t furtherCallLength = 0;
 inline const char* furtherCallFile = "";
 inline int furtherCallLine = 0;
+inline char furtherRun[kCallCapacity];
+inline volatile std::sig_atomic_t furtherRunLength = 0;
+inline const char* suiteCall = "";
 inline volatile std::sig_atomic_t runningCall = kNoCall;
 inline bool ownCallMade = false;
+
+// The running case's failures so far, as the concise report prints them at the case's end
+// (empty without the concise report); the length is 0 while the text changes.
+constexpr std::size_t kFailureCapacity = 64 * 1024;
+inline char failures[kFailureCapacity];
+inline volatile std::sig_atomic_t failuresLength = 0;
+
+// The report file this run writes (empty: none).
+constexpr std::size_t kPathCapacity = 4096;
+inline char reportPath[kPathCapacity];
+inline volatile std::sig_atomic_t reportPathSet = 0;
+
+// The signal whose notice is being written, 0 before the first; noticeWritten once it is.
+inline std::atomic<int> noticeSignal{0};
+inline volatile std::sig_atomic_t noticeWritten = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
+
+// The line, built here before it is written.
+constexpr std::size_t kLineCapacity = kNameCapacity + 3 * kCallCapacity + kPathCapacity + 256;
+inline char line[kLineCapacity];
 
 // text, cut to the capacity, into buffer.
 inline std::size_t copy_text(char* buffer, const std::string& text) {
@@ -73,54 +113,98 @@ inline const char* signal_name(int sig) {
     }
 }
 
-inline void write_text(const char* text, std::size_t length) {
+// Writes all of [text, text + length) to fd, in one write where the descriptor takes it.
+inline void write_all(int fd, const char* text, std::size_t length) {
     while (length > 0) {
-        const ssize_t n = ::write(STDERR_FILENO, text, length);
+        const ssize_t n = ::write(fd, text, length);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         text += n;
         length -= static_cast<std::size_t>(n);
     }
 }
 
-inline void write_text(const char* text) { write_text(text, std::strlen(text)); }
+// The line under construction in `line`.
+class LineBuilder {
+public:
+    void add(const char* text, std::size_t length) {
+        const std::size_t room = kLineCapacity - used_;
+        if (length > room) length = room;
+        std::memcpy(line + used_, text, length);
+        used_ += length;
+    }
+    void add(const char* text) { add(text, std::strlen(text)); }
+    // A line number, in decimal.
+    void add_number(int value) {
+        char digits[16];
+        std::size_t at = sizeof(digits);
+        unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+        do {
+            digits[--at] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0 && at > 0);
+        add(digits + at, sizeof(digits) - at);
+    }
+    std::size_t size() const { return used_; }
 
-// A line number, in decimal.
-inline void write_number(int value) {
-    char digits[16];
-    std::size_t at = sizeof(digits);
-    unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-    do {
-        digits[--at] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0 && at > 0);
-    write_text(digits + at, sizeof(digits) - at);
-}
+private:
+    std::size_t used_ = 0;
+};
 
-inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
+// The notice's line for `sig`, in `line`; its length.
+inline std::size_t build_line(int sig) {
+    LineBuilder b;
     const std::size_t length = static_cast<std::size_t>(caseLength);
-    write_text("\nfatal ");
-    write_text(signal_name(sig));
+    b.add("\nfatal ");
+    b.add(signal_name(sig));
     if (length > 0) {
-        write_text(" while running ");
-        write_text(caseName, length);
+        b.add(" while running ");
+        b.add(caseName, length);
         const std::sig_atomic_t call = runningCall;
-        if (call == kOwnCall) write_text(ownCall, ownCallLength);
+        if (call == kOwnCall) b.add(ownCall, ownCallLength);
         if (call == kFurtherCall) {
-            write_text(", in further call \"");
-            write_text(furtherCall, furtherCallLength);
-            write_text("\" (");
-            write_text(furtherCallFile);
-            write_text(":");
-            write_number(furtherCallLine);
-            write_text(")");
+            b.add(", in further call \"");
+            b.add(furtherCall, furtherCallLength);
+            b.add("\" (");
+            b.add(furtherCallFile);
+            b.add(":");
+            b.add_number(furtherCallLine);
+            b.add(")");
+            const std::size_t run = static_cast<std::size_t>(furtherRunLength);
+            if (run > 0) {
+                b.add(", in ");
+                b.add(furtherRun, run);
+            }
+        }
+        if (call == kSuiteCall) {
+            b.add(", in the suite's call ");
+            b.add(suiteCall);
         }
     } else {
-        write_text(" outside any case");
+        b.add(" outside any case");
     }
-    write_text("\n");
-    // Back to what was there before (the default action, or a sanitizer's handler). A fault
-    // recurs when the handler returns; a signal that was sent is sent again. A stop signal
-    // gets its default action, which ends the process with it.
+    b.add("\n");
+    return b.size();
+}
+
+// Removes the report file this run writes; through a link, empties the file it names, as
+// the report is written through the link. Anything else there (a pipe, a device) stays.
+inline void clear_report_file() {
+    if (reportPathSet == 0) return;
+    struct stat st;
+    if (::lstat(reportPath, &st) != 0) return;
+    if (S_ISREG(st.st_mode)) {
+        ::unlink(reportPath);
+    } else if (S_ISLNK(st.st_mode) && ::stat(reportPath, &st) == 0 && S_ISREG(st.st_mode)) {
+        const int fd = ::open(reportPath, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// The signal takes the course it had before the notice was installed (the default action,
+// or a sanitizer's handler): a fault recurs when the handler returns; a signal that was sent
+// is sent again. A stop signal gets its default action, which ends the process with it.
+inline void take_previous_course(int sig, const siginfo_t* info) {
     for (std::size_t i = 0; i < kSignalCount; ++i) {
         if (kSignals[i] != sig) continue;
         struct sigaction restore = previous[i];
@@ -137,15 +221,45 @@ inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
     if (info == nullptr || info->si_code <= 0 || is_stop_signal(sig)) ::raise(sig);
 }
 
-// Keeps the running case's name where the handler finds it.
+inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
+    int none = 0;
+    if (!noticeSignal.compare_exchange_strong(none, sig)) {
+        // The process has its notice, written or being written: a stop signal has nothing to
+        // add (one held while a fault's notice was written arrives here, and the fault still
+        // ends the process). Another fault (of another thread, or a sanitizer's abort after
+        // its report) waits for the notice to be written, then takes its course unnamed.
+        if (is_stop_signal(sig)) return;
+        while (noticeWritten == 0) {
+            struct timespec wait {0, 1000000};
+            ::nanosleep(&wait, nullptr);
+        }
+        take_previous_course(sig, info);
+        return;
+    }
+    clear_report_file();
+    const std::size_t failed = static_cast<std::size_t>(failuresLength);
+    if (caseLength > 0 && failed > 0) write_all(STDOUT_FILENO, failures, failed);
+    write_all(STDERR_FILENO, line, build_line(sig));
+    noticeWritten = 1;
+    take_previous_course(sig, info);
+}
+
+inline void end_own_call() {
+    if (runningCall == kOwnCall) runningCall = kNoCall;
+}
+
+// Keeps the running case's name where the handler finds it, and ends the case's own call at
+// a fatal failure, which ends the case's body.
 class FatalSignalNotice : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo& info) override {
         caseLength = 0;
+        failuresLength = 0;
         const std::string full = std::string(info.test_suite_name()) + "." + info.name();
         const std::size_t length = full.size() < kNameCapacity ? full.size() : kNameCapacity;
         std::memcpy(caseName, full.data(), length);
         runningCall = kNoCall;
+        furtherRunLength = 0;
         ownCallMade = false;
         const std::string entryPoint = running_entry_point();
         ownCallLength = copy_text(
@@ -153,13 +267,46 @@ public:
         std::atomic_signal_fence(std::memory_order_seq_cst);
         caseLength = static_cast<std::sig_atomic_t>(length);
     }
+    void OnTestPartResult(const testing::TestPartResult& part) override {
+        if (part.fatally_failed()) end_own_call();
+    }
     void OnTestEnd(const testing::TestInfo& /*info*/) override {
         caseLength = 0;
+        failuresLength = 0;
         runningCall = kNoCall;
     }
 };
 
 }  // namespace fatal_signal_detail
+
+// The running case's failures so far, in the form the console report gives them at the
+// case's end, for a fatal signal's notice to print before its line (cut to what the
+// notice keeps, at a line's end).
+inline void keep_failures_for_fatal_notice(const std::string& text) {
+    using namespace fatal_signal_detail;
+    failuresLength = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::size_t length = text.size();
+    if (length > kFailureCapacity) {
+        length = text.rfind('\n', kFailureCapacity - 2) + 1;
+        std::memcpy(failures, text.data(), length);
+        failures[length++] = '\n';
+    } else {
+        std::memcpy(failures, text.data(), length);
+    }
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    failuresLength = static_cast<std::sig_atomic_t>(length);
+}
+
+// The report file a fatal signal removes (see clear_report_file).
+inline void remove_report_file_at_fatal_signal(const std::string& path) {
+    using namespace fatal_signal_detail;
+    reportPathSet = 0;
+    if (path.empty() || path.size() >= kPathCapacity) return;
+    std::memcpy(reportPath, path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    reportPathSet = 1;
+}
 
 // The case's handle is handed to a library call: the case's first call is its own call,
 // named until end_own_call(). Later calls, and calls inside a further call, change nothing.
@@ -170,11 +317,8 @@ inline void note_call_through_handle() {
     runningCall = kOwnCall;
 }
 
-// The handle's stream is waited for: the case's own call has ended.
-inline void end_own_call() {
-    using namespace fatal_signal_detail;
-    if (runningCall == kOwnCall) runningCall = kNoCall;
-}
+// The handle's stream is waited for, or the case's body ends: the case's own call has ended.
+inline void end_own_call() { fatal_signal_detail::end_own_call(); }
 
 // Names a further call, from its construction to its end, as the call that was running:
 // `, in further call "NAME" (FILE:LINE)`. The case's own call has ended by then.
@@ -184,15 +328,71 @@ public:
         using namespace fatal_signal_detail;
         ownCallMade = true;
         runningCall = kNoCall;
+        furtherRunLength = 0;
         furtherCallLength = copy_text(furtherCall, name);
         furtherCallFile = file;
         furtherCallLine = line;
         std::atomic_signal_fence(std::memory_order_seq_cst);
         runningCall = kFurtherCall;
     }
-    ~FurtherCallNotice() { fatal_signal_detail::runningCall = fatal_signal_detail::kNoCall; }
+    ~FurtherCallNotice() {
+        fatal_signal_detail::runningCall = fatal_signal_detail::kNoCall;
+        fatal_signal_detail::furtherRunLength = 0;
+    }
     FurtherCallNotice(const FurtherCallNotice&) = delete;
     FurtherCallNotice& operator=(const FurtherCallNotice&) = delete;
+};
+
+// Names, while it lives, the library run of the running further call's expected output
+// that is being made: `, in RUN` after the further call.
+class ExpectedRunNotice {
+public:
+    explicit ExpectedRunNotice(const std::string& run) {
+        using namespace fatal_signal_detail;
+        furtherRunLength = 0;
+        const std::size_t length = copy_text(furtherRun, run);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        furtherRunLength = static_cast<std::sig_atomic_t>(length);
+    }
+    ~ExpectedRunNotice() { fatal_signal_detail::furtherRunLength = 0; }
+    ExpectedRunNotice(const ExpectedRunNotice&) = delete;
+    ExpectedRunNotice& operator=(const ExpectedRunNotice&) = delete;
+};
+
+// Names, while it lives, a library call the suite makes itself (`call`, a literal), as
+// `, in the suite's call CALL`; what was named before comes back at its end. Made with
+// kUnlessACallRuns, it names nothing while the case's own call or a further call runs (a
+// wait for the stream that finishes their work).
+class SuiteCallNotice {
+public:
+    enum When { kAlways, kUnlessACallRuns };
+    explicit SuiteCallNotice(const char* call, When when = kAlways)
+        : previousCall_(fatal_signal_detail::runningCall), previousName_(fatal_signal_detail::suiteCall) {
+        using namespace fatal_signal_detail;
+        active_ = when == kAlways || previousCall_ == kNoCall || previousCall_ == kSuiteCall;
+        if (!active_) return;
+        runningCall = kNoCall;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        suiteCall = call;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        runningCall = kSuiteCall;
+    }
+    ~SuiteCallNotice() {
+        using namespace fatal_signal_detail;
+        if (!active_) return;
+        runningCall = kNoCall;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        suiteCall = previousName_;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        runningCall = previousCall_;
+    }
+    SuiteCallNotice(const SuiteCallNotice&) = delete;
+    SuiteCallNotice& operator=(const SuiteCallNotice&) = delete;
+
+private:
+    std::sig_atomic_t previousCall_;
+    const char* previousName_;
+    bool active_ = true;
 };
 
 // Installs the handler for the fatal signals and the listener that tells it the running case.

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "framework/fatal_signal.hpp"
 #include "framework/gtest_compat.hpp"
 
 namespace vexotest {
@@ -65,6 +66,14 @@ inline std::string first_line(const std::string& s) {
     return nl == std::string::npos ? s : s.substr(0, nl);
 }
 
+// The setting that gave the run its filter, as the header names it ("GTEST_FILTER=..."); set
+// by the program's entry, which knows the command line as it was given. Empty:
+// "--gtest_filter=" and the filter.
+inline std::string& reported_filter_setting() {
+    static std::string setting;
+    return setting;
+}
+
 // Short console output: a header, a block per failed case as it ends, one line per suite
 // and an end-of-run report; in a run of exactly one case only that case's result.
 class ConciseReporter : public testing::EmptyTestEventListener {
@@ -75,7 +84,9 @@ public:
         singleTest_ = unitTest.test_to_run_count() == 1;
         if (singleTest_) return;
         const std::string filter = VEXOTEST_GTEST_FLAG(filter);
-        const std::string suffix = filter == "*" ? std::string() : dim("  (--gtest_filter=" + filter + ")");
+        const std::string setting = reported_filter_setting().empty() ? "--gtest_filter=" + filter
+                                                                      : reported_filter_setting();
+        const std::string suffix = filter == "*" ? std::string() : dim("  (" + setting + ")");
         std::printf("Running %s from %s%s\n",
                     plural(static_cast<std::size_t>(unitTest.test_to_run_count()), "test").c_str(),
                     plural(static_cast<std::size_t>(unitTest.test_suite_to_run_count()), "suite").c_str(),
@@ -97,6 +108,8 @@ public:
     }
 
     void OnTestEnd(const testing::TestInfo& info) override {
+        runningCase_.clear();
+        runningFailures_.clear();
         const std::string full = std::string(info.test_suite_name()) + "." + info.name();
         const testing::TestResult& result = *info.result();
         if (result.Failed()) {
@@ -151,26 +164,45 @@ public:
     // The failure block of one case: badge line, then per failing part its location (when
     // it has a file) and its clipped text, then an empty line.
     void print_failure(const std::string& full, const testing::TestResult& result) {
-        std::printf("\n%s %s\n", red(kFailToken).c_str(), full.c_str());
-        for (int i = 0; i < result.total_part_count(); ++i) {
-            const testing::TestPartResult& part = result.GetTestPartResult(i);
-            if (part.type() != testing::TestPartResult::kNonFatalFailure &&
-                part.type() != testing::TestPartResult::kFatalFailure) {
-                continue;
-            }
-            if (part.file_name() != nullptr) {
-                std::printf("     %s\n",
-                            dim(std::string(part.file_name()) + ":" + std::to_string(part.line_number())).c_str());
-            }
-            print_clipped(part_text(part.summary()).c_str());
-        }
-        std::printf("\n");
+        std::string block = failure_badge(full);
+        for (int i = 0; i < result.total_part_count(); ++i) append_failure_part(block, result.GetTestPartResult(i));
+        block += "\n";
+        std::fputs(block.c_str(), stdout);
     }
 
-    // Prints the non-empty lines of `message`, indented, at most kMaxFailureDetailLines of
+    static std::string failure_badge(const std::string& full) { return "\n" + red(kFailToken) + " " + full + "\n"; }
+
+    // A failing part's lines of the failure block; nothing for a part that did not fail.
+    static void append_failure_part(std::string& block, const testing::TestPartResult& part) {
+        if (part.type() != testing::TestPartResult::kNonFatalFailure &&
+            part.type() != testing::TestPartResult::kFatalFailure) {
+            return;
+        }
+        if (part.file_name() != nullptr) {
+            block += "     " + dim(std::string(part.file_name()) + ":" + std::to_string(part.line_number())) + "\n";
+        }
+        append_clipped(block, part_text(part.summary()).c_str());
+    }
+
+    // The running case's failure block so far, kept for the notice of a fatal signal that
+    // would end the case before it could be printed.
+    // (GoogleTest holds its lock while it reports a part: nothing here may ask it anything.)
+    void OnTestPartResult(const testing::TestPartResult& part) override {
+        if (runningCase_.empty() || !part.failed()) return;
+        if (runningFailures_.empty()) runningFailures_ = failure_badge(runningCase_);
+        append_failure_part(runningFailures_, part);
+        keep_failures_for_fatal_notice(runningFailures_ + "\n");
+    }
+
+    void OnTestStart(const testing::TestInfo& info) override {
+        runningCase_ = std::string(info.test_suite_name()) + "." + info.name();
+        runningFailures_.clear();
+    }
+
+    // Appends the non-empty lines of `message`, indented, at most kMaxFailureDetailLines of
     // them, and a note when text was left out. A message of more lines keeps its last one
     // after the note (the text a suite streams after a comparison's long report).
-    static void print_clipped(const char* message) {
+    static void append_clipped(std::string& out, const char* message) {
         if (message == nullptr) return;
         const std::string text(message);
         std::size_t lines = 0;
@@ -191,7 +223,7 @@ public:
             const std::size_t nl = text.find('\n', pos);
             const std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
             if (!line.empty()) {
-                std::printf("     %s\n", line.c_str());
+                out += "     " + line + "\n";
                 ++printed;
             }
             if (nl == std::string::npos) {
@@ -200,10 +232,8 @@ public:
             }
             pos = nl + 1;
         }
-        if (printed == limit && pos < text.size()) {
-            std::printf("     %s\n", dim("... (truncated)").c_str());
-        }
-        if (keepLast) std::printf("     %s\n", text.substr(lastFrom, text.find('\n', lastFrom) - lastFrom).c_str());
+        if (printed == limit && pos < text.size()) out += "     " + dim("... (truncated)") + "\n";
+        if (keepLast) out += "     " + text.substr(lastFrom, text.find('\n', lastFrom) - lastFrom) + "\n";
     }
 
     // The first non-empty skip message's first line, without the skip list's prefix.
@@ -273,6 +303,8 @@ public:
     }
 
 private:
+    std::string runningCase_;
+    std::string runningFailures_;
     bool singleTest_ = false;
     int suitePassed_ = 0;
     int suiteFailed_ = 0;

@@ -585,6 +585,38 @@ TEST(ProgramEntry, FilterSelectingNothingIsAnError) {
                               "error: --gtest_filter=* selected no tests\n"});
 }
 
+// The header and the error name the setting the filter came from: the flag, a flag file's
+// line, or the environment variable GoogleTest took it from; of the flag and the flag
+// files, the one given last.
+TEST(ProgramEntry, FilterNamedWhereItCameFrom) {
+    const std::string flagFile = absolute_temp_folder() + "vexotest_flags_" + std::to_string(getpid()) + ".txt";
+    {
+        std::ofstream out(flagFile);
+        out << "--gtest_color=no\n--gtest_filter=NoSuchCase\n";
+    }
+    const std::string inFile = "--gtest_filter=NoSuchCase in the flag file " + flagFile;
+    const struct {
+        std::vector<std::string> args;
+        EnvChanges env;
+        std::string setting;
+    } cases[] = {
+        {{}, {{"GTEST_FILTER", std::string("NoSuchCase")}}, "GTEST_FILTER=NoSuchCase"},
+        {{}, {{"TESTBRIDGE_TEST_ONLY", std::string("NoSuchCase")}}, "TESTBRIDGE_TEST_ONLY=NoSuchCase"},
+        {{"--gtest_flagfile=" + flagFile}, {{"GTEST_FILTER", std::string("Basic.*")}}, inFile},
+        {{"--gtest_filter=Basic.*", "--gtest_flagfile=" + flagFile}, {}, inFile},
+        {{"--gtest_flagfile=" + flagFile, "--gtest_filter=NoSuchCase"}, {}, "--gtest_filter=NoSuchCase"},
+        {{"--gtest_filter=NoSuchCase"}, {{"GTEST_FILTER", std::string("Basic.*")}}, "--gtest_filter=NoSuchCase"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        check_scenario(kDemo, {c.args,
+                               "Running 0 tests from 0 suites{D}  (" + c.setting + "){0}\n" + kEmptyReportTail, 1,
+                               "error: " + c.setting + " selected no tests\n"},
+                       c.env);
+    }
+    std::remove(flagFile.c_str());
+}
+
 // A sharded run (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) whose shard gets none of the cases
 // the filter selects passes with the empty report, as GoogleTest's own runs do; a filter
 // that selects no case in any shard (a disabled case counts only when disabled cases run)
@@ -708,6 +740,8 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCase) {
 // call and outside every further call names none.
 TEST(ProgramEntry, FatalSignalNamesTheRunningCall) {
     const std::string further = ", in further call \"every image with k5\" (";
+    // A library run that the further call's expected output is made of.
+    const std::string expectedRun = ", in further call \"alternating factors\" (";
     const struct {
         const char* test;
         std::string after;  // what follows the case's name on the line
@@ -718,6 +752,11 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCall) {
         {"Image_Demo/DilateTest.FurtherCall/TAVU_case", further},
         {"Image_Demo/DilateTest.AfterOwnCall/HOST_case", "\n"},
         {"Image_Demo/DilateTest.AfterOwnCall/TAVU_case", "\n"},
+        {"Image_Demo/DilateTest.RefusedOwnCallFaultsInDestroy/TAVU_case", ", in the suite's call vexoDestroy\n"},
+        {"Image_Demo/DilateTest.RefusedOwnCallThenFaultAtBodyEnd/HOST_case", "\n"},
+        {"Image_Demo/DilateTest.RefusedOwnCallThenFaultAtBodyEnd/TAVU_case", "\n"},
+        {"Image_Demo/DilateTest.CrashInExpectedRun/HOST_case", expectedRun},
+        {"Image_Demo/DilateTest.CrashInExpectedRun/TAVU_case", expectedRun},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.test);
@@ -725,10 +764,16 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCall) {
         const std::string line = "\nfatal SIGSEGV while running " + std::string(c.test) + c.after;
         const std::size_t at = run.err.find(line);
         ASSERT_NE(at, std::string::npos) << run.err;
+        const std::string rest = run.err.substr(at + line.size());
         if (c.after == further) {
             // The suite's line that makes the call, then the end of the line.
-            const std::string rest = run.err.substr(at + line.size());
             EXPECT_TRUE(std::regex_search(rest, std::regex(R"(^[^\n]*crash_demo\.cpp:[0-9]+\)\n)"))) << rest;
+        }
+        if (c.after == expectedRun) {
+            EXPECT_TRUE(std::regex_search(
+                    rest, std::regex(R"(^[^\n]*crash_demo\.cpp:[0-9]+\), in the run of its expected output )"
+                                     R"(with image 1's values given to every image\n)")))
+                << rest;
         }
 #if !defined(__SANITIZE_ADDRESS__)
         EXPECT_EQ(run.signal, SIGSEGV);
@@ -789,6 +834,147 @@ TEST(ProgramEntry, FatalSignalLeavesNoXmlReport) {
     run = run_program(kCrash, {"--gtest_filter=Crash.Pass:Crash.Segfault", "--gtest_output=xml:" + report});
     EXPECT_NE(run.err.find("fatal SIGSEGV while running Crash.Segfault"), std::string::npos) << run.err;
     EXPECT_NE(std::remove(report.c_str()), 0) << "a run ended by a signal wrote " << report;
+}
+
+bool file_exists(const std::string& path);
+
+// The failures a case recorded before a fatal signal ended it come before the signal's line,
+// as the report gives them at a case's end: the refused own call's assertion, whose queued
+// work then faults in the handle's destruction; a further call's mismatch, then a crash in
+// the next one. Standard error goes where standard output goes, to see the order.
+TEST(ProgramEntry, FatalSignalKeepsTheCaseFailuresBeforeIt) {
+    const std::string location = R"(\n     [^\n]*crash_demo\.cpp:[0-9]+\n)";
+    const struct {
+        const char* test;
+        std::string failures;  // a pattern, after the badge line
+        std::string after;     // what follows the case's name on the signal's line
+    } cases[] = {
+        {"Image_Demo/DilateTest.RefusedOwnCallFaultsInDestroy/TAVU_case",
+         location + R"(     Expected equality of these values:\n       refusing_call_that_queues_a_fault\(handle\)\n)"
+                    R"(         Which is: VEXO_ERROR_INVALID_ARGUMENTS\n       VEXO_SUCCESS\n\n)",
+         ", in the suite's call vexoDestroy\n"},
+        {"Image_Demo/DilateTest.MismatchThenCrashInFurtherCall/HOST_case",
+         location + R"(     Failed\n     further call "every image with k5": \n\n)", ", in further call"},
+        {"Image_Demo/DilateTest.MismatchThenCrashInFurtherCall/TAVU_case",
+         location + R"(     Failed\n     further call "every image with k5": \n\n)", ", in further call"},
+    };
+    for (const auto& c : cases) {
+        for (const char* others : {"", ":Crash.Pass"}) {
+            SCOPED_TRACE(testing::Message() << c.test << others);
+            const ProgramRun run =
+                run_program("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", kCrash,
+                                        std::string("--gtest_filter=") + c.test + others, "--gtest_color=no"});
+            const std::string badge = std::string("\n[  FAILED  ] ") + c.test;
+            const std::string line = std::string("\nfatal SIGSEGV while running ") + c.test + c.after;
+            const std::size_t at = run.out.find(badge);
+            ASSERT_NE(at, std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find(badge, at + 1), std::string::npos) << run.out;
+            const std::string rest = run.out.substr(at + badge.size());
+            EXPECT_TRUE(std::regex_search(rest, std::regex("^" + c.failures + std::regex_replace(
+                                                    line, std::regex(R"([.()/\[\]])"), R"(\$&)"))))
+                << rest;
+        }
+    }
+}
+
+// Eight threads that fault together write one whole line, the first fault's.
+TEST(ProgramEntry, FaultsOfSeveralThreadsWriteOneLine) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const ProgramRun run = run_program(kCrash, {"--gtest_filter=Crash.ThreadsFaultTogether"});
+        const std::string line = "\nfatal SIGSEGV while running Crash.ThreadsFaultTogether\n";
+        EXPECT_EQ(run.err.substr(0, line.size()), line);
+        EXPECT_EQ(run.err.find("fatal", line.size()), std::string::npos) << run.err;
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_EQ(run.err, line);
+        EXPECT_EQ(run.signal, SIGSEGV);
+#endif
+    }
+}
+
+// A stop signal that arrives while a fault's notice waits for a full standard error adds
+// nothing: once the reader drains the pipe, the one line is there and the process ends with
+// the fault's signal.
+TEST(ProgramEntry, StopSignalDuringAFaultsNoticeKeepsTheFault) {
+    int outPipe[2];
+    int errPipe[2];
+    ASSERT_EQ(pipe(outPipe), 0);
+    ASSERT_EQ(pipe(errPipe), 0);
+    std::vector<std::string> argStore{kCrash, "--gtest_filter=Crash.SegfaultWithStderrFull"};
+    std::vector<std::string> envStore = vexotest_selftest::child_environment({});
+    std::vector<char*> argv = vexotest_selftest::c_strings(argStore);
+    std::vector<char*> envp = vexotest_selftest::c_strings(envStore);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, kCrash.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    ASSERT_EQ(rc, 0);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; out.find("full\n") == std::string::npos && (n = read(outPipe[0], buf, sizeof(buf))) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    EXPECT_NE(out.find("full\n"), std::string::npos) << out;
+    usleep(300 * 1000);  // the fault's notice is waiting for the pipe by now
+    kill(pid, SIGTERM);
+    usleep(300 * 1000);
+    std::string err;
+    for (ssize_t n; (n = read(errPipe[0], buf, sizeof(buf))) > 0;) err.append(buf, static_cast<std::size_t>(n));
+    close(outPipe[0]);
+    close(errPipe[0]);
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    err.erase(std::remove(err.begin(), err.end(), '\0'), err.end());
+    const std::string line = "\nfatal SIGSEGV while running Crash.SegfaultWithStderrFull\n";
+    EXPECT_EQ(err.substr(0, line.size()), line);
+    EXPECT_EQ(err.find("fatal", line.size()), std::string::npos) << err;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(err, line);
+    EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGSEGV) << wstatus;
+#endif
+}
+
+// A repeated run stopped at any moment, between two iterations too, leaves no report: the
+// one an earlier iteration wrote goes when the signal arrives.
+TEST(ProgramEntry, StoppedRepeatedRunLeavesNoReport) {
+    std::srand(static_cast<unsigned>(getpid()));
+    for (const char* format : {"xml", "json"}) {
+        const std::string report = absolute_temp_folder() + "vexotest_stopped_" + std::to_string(getpid()) + "." +
+                                   format;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            SCOPED_TRACE(testing::Message() << format << " attempt " << attempt);
+            std::remove(report.c_str());
+            std::vector<std::string> argStore{kCrash, "--gtest_filter=Crash.Pass", "--gtest_repeat=-1",
+                                              std::string("--gtest_output=") + format + ":" + report};
+            std::vector<std::string> envStore = vexotest_selftest::child_environment({});
+            std::vector<char*> argv = vexotest_selftest::c_strings(argStore);
+            std::vector<char*> envp = vexotest_selftest::c_strings(envStore);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            pid_t pid = 0;
+            const int rc = posix_spawn(&pid, kCrash.c_str(), &actions, nullptr, argv.data(), envp.data());
+            posix_spawn_file_actions_destroy(&actions);
+            ASSERT_EQ(rc, 0);
+            // Until the report has been written at least once, then a while longer.
+            for (int wait = 0; wait < 500 && !file_exists(report); ++wait) usleep(2000);
+            usleep(static_cast<useconds_t>(1000 + std::rand() % 20000));
+            kill(pid, SIGTERM);
+            int wstatus = 0;
+            while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+            }
+            EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << wstatus;
+            EXPECT_FALSE(file_exists(report)) << "a report stayed after a stopped run";
+        }
+        std::remove(report.c_str());
+    }
 }
 
 // ---- the report file ------------------------------------------------------------------

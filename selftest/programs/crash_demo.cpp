@@ -6,13 +6,15 @@
 // at the stream's synchronisation.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
-
-#include <unistd.h>
-
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "main.cpp"
 
@@ -54,6 +56,36 @@ TEST(Crash, HangFromSecondRun) {
 TEST(Crash, SegfaultFromSecondRun) {
     static int runs = 0;
     if (++runs > 1) store_through_null();
+}
+
+// Standard error a full pipe: the notice's write blocks until the reader drains it. Says
+// "full" on standard output once it is full, then faults.
+TEST(Crash, SegfaultWithStderrFull) {
+    const int flags = fcntl(STDERR_FILENO, F_GETFL);
+    ASSERT_EQ(fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK), 0);
+    static const char filler[4096] = {};
+    while (write(STDERR_FILENO, filler, sizeof(filler)) > 0) {
+    }
+    ASSERT_EQ(fcntl(STDERR_FILENO, F_SETFL, flags), 0);
+    static const char full[] = "full\n";
+    ASSERT_EQ(write(STDOUT_FILENO, full, sizeof(full) - 1), static_cast<ssize_t>(sizeof(full) - 1));
+    store_through_null();
+}
+
+// Eight threads that fault at the same moment, as the worker threads of a host backend.
+TEST(Crash, ThreadsFaultTogether) {
+    constexpr int kThreads = 8;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&ready] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            store_through_null();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
 }
 
 class CrashParam : public testing::TestWithParam<int> {};
@@ -137,6 +169,74 @@ TEST_P(DilateTest, FurtherCall) {
 TEST_P(DilateTest, FurtherCallHangs) {
     vexotest::VexoHandle handle(backend(), 1);
     further_call_of(backend(), handle, [&] { return hanging_call(handle); });
+}
+
+// A library call through the case's handle that queues work which faults (Tavu backend,
+// run when the stream is waited for or destroyed) and returns a refusal.
+VexoStatus refusing_call_that_queues_a_fault(vexotest::VexoHandle& handle) {
+    vexoHandle_t h = handle.get();
+#if defined(VEXOTEST_STANDIN_RUNTIME)
+    vexoAcceleratorQueue_t stream = nullptr;
+    if (vexoGetStream(h, &stream) != vexoStatusSuccess) return VEXO_ERROR_INVALID_ARGUMENTS;
+    tavuLaunchHostFunc(stream, crash_on_stream, nullptr);
+#else
+    (void)h;
+#endif
+    return VEXO_ERROR_INVALID_ARGUMENTS;
+}
+
+// The own call is refused; its queued work faults when the case's handle is destroyed, after
+// the case's body has ended.
+TEST_P(DilateTest, RefusedOwnCallFaultsInDestroy) {
+    vexotest::VexoHandle handle(backend(), 1);
+    ASSERT_EQ(refusing_call_that_queues_a_fault(handle), VEXO_SUCCESS);
+    handle.sync();
+}
+
+// The own call is refused, and the case's body faults as it ends, after the assertion that
+// ended it (a local's destructor): no call is running by then.
+TEST_P(DilateTest, RefusedOwnCallThenFaultAtBodyEnd) {
+    vexotest::VexoHandle handle(backend(), 1);
+    struct FaultsWhenDestroyed {
+        ~FaultsWhenDestroyed() { store_through_null(); }
+    } faults;
+    ASSERT_EQ([&] {
+        (void)handle.get();
+        return VEXO_ERROR_INVALID_ARGUMENTS;
+    }(), VEXO_SUCCESS);
+    handle.sync();
+}
+
+// A further call that mismatches, then one that crashes.
+TEST_P(DilateTest, MismatchThenCrashInFurtherCall) {
+    vexotest::VexoHandle handle(backend(), 1);
+    (void)handle.get();
+    handle.sync();
+    further_call_of(backend(), handle, [] { return VEXO_SUCCESS; });
+    further_call_of(backend(), handle, [&] { return crashing_call(backend(), handle); });
+}
+
+// A crash in a library run that a further call's expected output is made of.
+TEST_P(DilateTest, CrashInExpectedRun) {
+    vexotest::VexoHandle handle(backend(), 1);
+    (void)handle.get();
+    handle.sync();
+    vexotest::DeviceTensor dst(backend(), 2);
+    const vexotest::CallTarget<unsigned char> target{
+        nullptr, dst, handle, [](const std::vector<unsigned char>& expected) { return expected; },
+        [](const std::vector<unsigned char>&, const std::vector<unsigned char>&) {
+            return testing::AssertionSuccess();
+        }};
+    vexotest::further_call<unsigned char>(
+        vexotest::Resembled::no_case(), target,
+        [&] {
+            const vexotest::ExpectedRunNotice run("the run of its expected output with image 1's values given to "
+                                                  "every image");
+            (void)crashing_call(backend(), handle);
+            handle.sync();
+            return std::vector<unsigned char>{1, 2};
+        },
+        [] { return VEXO_SUCCESS; }, "alternating factors");
 }
 
 // A crash after the own call has ended and outside any further call names no call.
