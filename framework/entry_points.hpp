@@ -2,8 +2,9 @@
 // suite's fixture: what a further call the library refuses names in its
 // failure, and what a crash in the case's own call names. The morphology
 // suites call the host backend through an entry point of its own. A
-// self-test ties every row to a registered suite whose file calls that entry
-// point, and every suite file that calls an entry point to its rows.
+// self-test runs cases of every fixture with the library's calls recorded and
+// ties each column to the entry point its backend's cases call first, and
+// every fixture whose cases call the library to its row.
 #pragma once
 
 #include <cstring>
