@@ -742,22 +742,26 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCall) {
     const std::string further = ", in further call \"every image with k5\" (";
     // A library run that the further call's expected output is made of.
     const std::string expectedRun = ", in further call \"alternating factors\" (";
-    const struct {
+    struct Case {
         const char* test;
         std::string after;  // what follows the case's name on the line
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"Image_Demo/DilateTest.OwnCall/HOST_case", ", in its own call vexot_dilate_host\n"},
         {"Image_Demo/DilateTest.OwnCall/TAVU_case", ", in its own call vexot_dilate\n"},
         {"Image_Demo/DilateTest.FurtherCall/HOST_case", further},
         {"Image_Demo/DilateTest.FurtherCall/TAVU_case", further},
         {"Image_Demo/DilateTest.AfterOwnCall/HOST_case", "\n"},
         {"Image_Demo/DilateTest.AfterOwnCall/TAVU_case", "\n"},
-        {"Image_Demo/DilateTest.RefusedOwnCallFaultsInDestroy/TAVU_case", ", in the suite's call vexoDestroy\n"},
         {"Image_Demo/DilateTest.RefusedOwnCallThenFaultAtBodyEnd/HOST_case", "\n"},
         {"Image_Demo/DilateTest.RefusedOwnCallThenFaultAtBodyEnd/TAVU_case", "\n"},
         {"Image_Demo/DilateTest.CrashInExpectedRun/HOST_case", expectedRun},
         {"Image_Demo/DilateTest.CrashInExpectedRun/TAVU_case", expectedRun},
     };
+#if defined(VEXOTEST_STANDIN_RUNTIME)
+    // Work the refused call queued faults when the stand-in runtime destroys the stream.
+    cases.push_back({"Image_Demo/DilateTest.RefusedOwnCallFaultsInDestroy/TAVU_case", ", in the suite's call vexoDestroy\n"});
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.test);
         const ProgramRun run = run_program(kCrash, {std::string("--gtest_filter=") + c.test});
@@ -844,20 +848,27 @@ bool file_exists(const std::string& path);
 // the next one. Standard error goes where standard output goes, to see the order.
 TEST(ProgramEntry, FatalSignalKeepsTheCaseFailuresBeforeIt) {
     const std::string location = R"(\n     [^\n]*crash_demo\.cpp:[0-9]+\n)";
-    const struct {
+    struct Case {
         const char* test;
         std::string failures;  // a pattern, after the badge line
         std::string after;     // what follows the case's name on the signal's line
-    } cases[] = {
-        {"Image_Demo/DilateTest.RefusedOwnCallFaultsInDestroy/TAVU_case",
-         location + R"(     Expected equality of these values:\n       refusing_call_that_queues_a_fault\(handle\)\n)"
-                    R"(         Which is: VEXO_ERROR_INVALID_ARGUMENTS\n       VEXO_SUCCESS\n\n)",
-         ", in the suite's call vexoDestroy\n"},
+    };
+    std::vector<Case> cases = {
         {"Image_Demo/DilateTest.MismatchThenCrashInFurtherCall/HOST_case",
          location + R"(     Failed\n     further call "every image with k5": \n\n)", ", in further call"},
         {"Image_Demo/DilateTest.MismatchThenCrashInFurtherCall/TAVU_case",
          location + R"(     Failed\n     further call "every image with k5": \n\n)", ", in further call"},
+        {"Image_Demo/DilateTest.RefusedOwnCallThenFaultAtBodyEnd/HOST_case",
+         location + R"(     Expected equality of these values:\n[^]*         Which is: VEXO_ERROR_INVALID_ARGUMENTS\n)"
+                    R"(       VEXO_SUCCESS\n\n)",
+         "\n"},
     };
+#if defined(VEXOTEST_STANDIN_RUNTIME)
+    cases.push_back({"Image_Demo/DilateTest.RefusedOwnCallFaultsInDestroy/TAVU_case",
+                     location + R"(     Expected equality of these values:\n       refusing_call_that_queues_a_fault\(handle\)\n)"
+                                R"(         Which is: VEXO_ERROR_INVALID_ARGUMENTS\n       VEXO_SUCCESS\n\n)",
+                     ", in the suite's call vexoDestroy\n"});
+#endif
     for (const auto& c : cases) {
         for (const char* others : {"", ":Crash.Pass"}) {
             SCOPED_TRACE(testing::Message() << c.test << others);
