@@ -436,7 +436,8 @@ inline void rewrite_report_file(const std::string& path, const std::string& form
 // hears of the end.
 // - Each iteration after the first (--gtest_repeat) clears the file the iteration before it
 //   wrote, so that an iteration stopped before its end (a signal, a crash) leaves no report
-//   that reads as its own.
+//   that reads as its own; until the last iteration has written it, a fatal signal removes
+//   the report too (also between two iterations).
 // - At the end of each iteration, under a GoogleTest that ends the messages of failures and
 //   skips with a line feed of its own, the report is written again without it
 //   (rewrite_report_file), so that it reads as under every release.
@@ -446,7 +447,9 @@ public:
     void OnTestIterationStart(const testing::UnitTest&, int iteration) override {
         if (iteration > 0) clear_report_file(path_);
     }
-    void OnTestIterationEnd(const testing::UnitTest& unit, int) override {
+    void OnTestIterationEnd(const testing::UnitTest& unit, int iteration) override {
+        const int repeat = VEXOTEST_GTEST_FLAG(repeat);
+        if (repeat > 0 && iteration == repeat - 1) vexotest::keep_report_file_at_fatal_signal();
         const std::vector<vexotest::ReportedPart> parts = vexotest::parts_with_added_line_feed(unit);
         if (!parts.empty()) rewrite_report_file(path_, format_, parts);
     }

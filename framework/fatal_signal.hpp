@@ -11,8 +11,9 @@
 //
 // Before the line, on standard output, come the failures the case recorded before the
 // signal, as the concise report would have printed them at the case's end (the reporter
-// keeps them here as they are recorded). A run the signal ends leaves no report file that
-// reads as a pass: the handler removes the one this run writes.
+// keeps them here as they are recorded). A run the signal ends before its last iteration
+// has written its report leaves no report file that reads as a pass: the handler removes
+// the one this run writes (an earlier iteration's, in a repeated run).
 //
 // One notice per process: the first fatal signal writes it, in one write; a fault of another
 // thread meanwhile waits until it is written, and a stop signal during or after a fault's
@@ -307,6 +308,9 @@ inline void remove_report_file_at_fatal_signal(const std::string& path) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     reportPathSet = 1;
 }
+
+// The run's last iteration has written its report: a fatal signal from now on leaves it.
+inline void keep_report_file_at_fatal_signal() { fatal_signal_detail::reportPathSet = 0; }
 
 // The case's handle is handed to a library call: the case's first call is its own call,
 // named until end_own_call(). Later calls, and calls inside a further call, change nothing.
