@@ -84,7 +84,7 @@ inline volatile std::sig_atomic_t reportPathSet = 0;
 
 // The signal whose notice is being written, 0 before the first; noticeWritten once it is.
 inline std::atomic<int> noticeSignal{0};
-inline volatile std::sig_atomic_t noticeWritten = 0;
+inline std::atomic<int> noticeWritten{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
 // The line, built here before it is written.
@@ -230,7 +230,7 @@ inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
         // ends the process). Another fault (of another thread, or a sanitizer's abort after
         // its report) waits for the notice to be written, then takes its course unnamed.
         if (is_stop_signal(sig)) return;
-        while (noticeWritten == 0) {
+        while (noticeWritten.load() == 0) {
             struct timespec wait {0, 1000000};
             ::nanosleep(&wait, nullptr);
         }
@@ -241,7 +241,7 @@ inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
     const std::size_t failed = static_cast<std::size_t>(failuresLength);
     if (caseLength > 0 && failed > 0) write_all(STDOUT_FILENO, failures, failed);
     write_all(STDERR_FILENO, line, build_line(sig));
-    noticeWritten = 1;
+    noticeWritten.store(1);
     take_previous_course(sig, info);
 }
 

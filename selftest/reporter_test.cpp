@@ -842,6 +842,31 @@ TEST(ProgramEntry, FatalSignalLeavesNoXmlReport) {
 
 bool file_exists(const std::string& path);
 
+// Starts crash_demo with `args` and its standard output and error on `out` and `err` (-1:
+// /dev/null), with `close` closed in it, and returns at once: the pid, or -1.
+pid_t start_crash_demo(const std::vector<std::string>& args, int out, int err, const std::vector<int>& close) {
+    std::vector<std::string> argStore{kCrash};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<std::string> envStore = vexotest_selftest::child_environment({});
+    std::vector<char*> argv = vexotest_selftest::c_strings(argStore);
+    std::vector<char*> envp = vexotest_selftest::c_strings(envStore);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const auto& [fd, to] : {std::pair<int, int>{out, 1}, std::pair<int, int>{err, 2}}) {
+        if (fd < 0) {
+            posix_spawn_file_actions_addopen(&actions, to, "/dev/null", O_WRONLY, 0);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions, fd, to);
+            posix_spawn_file_actions_addclose(&actions, fd);
+        }
+    }
+    for (const int fd : close) posix_spawn_file_actions_addclose(&actions, fd);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, kCrash.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
 // The failures a case recorded before a fatal signal ended it come before the signal's line,
 // as the report gives them at a case's end: the refused own call's assertion, whose queued
 // work then faults in the handle's destruction; a further call's mismatch, then a crash in
@@ -911,21 +936,11 @@ TEST(ProgramEntry, StopSignalDuringAFaultsNoticeKeepsTheFault) {
     int errPipe[2];
     ASSERT_EQ(pipe(outPipe), 0);
     ASSERT_EQ(pipe(errPipe), 0);
-    std::vector<std::string> argStore{kCrash, "--gtest_filter=Crash.SegfaultWithStderrFull"};
-    std::vector<std::string> envStore = vexotest_selftest::child_environment({});
-    std::vector<char*> argv = vexotest_selftest::c_strings(argStore);
-    std::vector<char*> envp = vexotest_selftest::c_strings(envStore);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, kCrash.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = start_crash_demo({"--gtest_filter=Crash.SegfaultWithStderrFull"}, outPipe[1], errPipe[1],
+                                       {outPipe[0], errPipe[0]});
     close(outPipe[1]);
     close(errPipe[1]);
-    ASSERT_EQ(rc, 0);
+    ASSERT_GT(pid, 0);
     std::string out;
     char buf[4096];
     for (ssize_t n; out.find("full\n") == std::string::npos && (n = read(outPipe[0], buf, sizeof(buf))) > 0;)
@@ -961,19 +976,10 @@ TEST(ProgramEntry, StoppedRepeatedRunLeavesNoReport) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             SCOPED_TRACE(testing::Message() << format << " attempt " << attempt);
             std::remove(report.c_str());
-            std::vector<std::string> argStore{kCrash, "--gtest_filter=Crash.Pass", "--gtest_repeat=-1",
-                                              std::string("--gtest_output=") + format + ":" + report};
-            std::vector<std::string> envStore = vexotest_selftest::child_environment({});
-            std::vector<char*> argv = vexotest_selftest::c_strings(argStore);
-            std::vector<char*> envp = vexotest_selftest::c_strings(envStore);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            pid_t pid = 0;
-            const int rc = posix_spawn(&pid, kCrash.c_str(), &actions, nullptr, argv.data(), envp.data());
-            posix_spawn_file_actions_destroy(&actions);
-            ASSERT_EQ(rc, 0);
+            const pid_t pid = start_crash_demo({"--gtest_filter=Crash.Pass", "--gtest_repeat=-1",
+                                                std::string("--gtest_output=") + format + ":" + report},
+                                               -1, -1, {});
+            ASSERT_GT(pid, 0);
             // Until the report has been written at least once, then a while longer.
             for (int wait = 0; wait < 500 && !file_exists(report); ++wait) usleep(2000);
             usleep(static_cast<useconds_t>(1000 + std::rand() % 20000));
