@@ -6,12 +6,16 @@
 // written in general notation with six significant digits, an output
 // stream's default, or with more where six do not tell it apart from the
 // number beside it: the fewest, up to 17, at which the two texts read as
-// different numbers. NaN and the infinities are written as a stream writes
-// them (nan or -nan, inf, -inf).
+// different numbers in the order of the values themselves (a number written
+// whole beside one that is not never reads on the wrong side of it). NaN
+// and the infinities are written as a stream writes them (nan or -nan, inf,
+// -inf).
 //
 //   value_text(3264001.0, 3264000.0)    3264001   (a stream: 3.264e+06)
 //   value_text(0.1f, nextafter(0.1f))   0.1       beside 0.10000001
 //   value_text(0.05, 12.0)              0.05
+//   value_text(1234566.5, 1234567.0)    1234566   (six digits: 1.23457e+06,
+//                                                  above 1234567)
 //
 // Only failure texts use it: it costs a few conversions per number.
 #ifndef VEXOTEST_FRAMEWORK_VALUE_TEXT_HPP
@@ -47,13 +51,16 @@ inline std::string text_at(double v, int digits) {
 }
 
 // The fewest digits, from kValueTextDigits, at which the texts of a and b
-// read as different numbers; kValueTextDigits where no number of digits
-// can (equal values) or need (a NaN) tell them apart.
+// read as different numbers, ordered as a and b are; kValueTextDigits where
+// no number of digits can (equal values) or need (a NaN) tell them apart.
+// At kValueTextMaxDigits every double reads back as itself.
 inline int digits_apart(double a, double b) {
     if (!(a != b) || std::isnan(a) || std::isnan(b)) return kValueTextDigits;
-    for (int digits = kValueTextDigits; digits < kValueTextMaxDigits; ++digits)
-        if (std::strtod(text_at(a, digits).c_str(), nullptr) != std::strtod(text_at(b, digits).c_str(), nullptr))
-            return digits;
+    for (int digits = kValueTextDigits; digits < kValueTextMaxDigits; ++digits) {
+        const double readA = std::strtod(text_at(a, digits).c_str(), nullptr);
+        const double readB = std::strtod(text_at(b, digits).c_str(), nullptr);
+        if (readA != readB && (readA < readB) == (a < b)) return digits;
+    }
     return kValueTextMaxDigits;
 }
 

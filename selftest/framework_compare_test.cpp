@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,10 @@ TEST(FrameworkMismatches, LinesTellTheValuesApart) {
         {0.04315185546875, 0.0431213378906250, 1e-5,
          "actual=0.0431519 reference=0.0431213 diff=3.05176e-05 tolerance=1e-05"},
         {-0.333333, 0.25, 0.0, "actual=-0.333333 reference=0.25 diff=0.583333 tolerance=0"},
+        // A whole number beside one that is not: the other never reads on its wrong side.
+        {1234566.5, 1234567.0, 0.0, "actual=1234566 reference=1234567 diff=0.5 tolerance=0"},
+        {1234567.5, 1234567.0, 0.0, "actual=1.23457e+06 reference=1234567 diff=0.5 tolerance=0"},
+        {37344603.0, 37344602.5, 0.0, "actual=37344603 reference=3.73446e+07 diff=0.5 tolerance=0"},
         // A difference just beyond the tolerance, apart from it.
         {0.5020000001, 0.5, 0.002, "actual=0.502 reference=0.5 diff=0.0020000001 tolerance=0.002"},
     };
@@ -177,25 +182,44 @@ TEST(FrameworkMismatches, LinesTellTheValuesApart) {
     EXPECT_EQ(value_text(-kInf, 1), "-inf");
 }
 
-// Two values that differ never read the same, beside each other: F32 and
-// F64 neighbours of values a case meets (the input pattern's levels, sums,
-// values near the ends of the ranges).
+// Two values that differ never read the same, beside each other, and read
+// in their own order: F32 and F64 neighbours of values a case meets (the
+// input pattern's levels, sums, values near the ends of the ranges), and
+// whole numbers beside the halves next to them, from 1e-8 to 1e19.
 TEST(FrameworkMismatches, NeighboursNeverReadTheSame) {
     std::vector<double> bases = {0, 1, -1, 0.5, 1e-30, 1e30, 255, -128, 3264000, 9792000.25, 0x1p53, 0x1p63};
     for (int b = 0; b < 256; b += 7) bases.push_back(static_cast<float>(b / 255.0));
+    std::vector<std::pair<double, double>> pairs;
     for (double base : bases) {
         const float f = static_cast<float>(base);
-        const double neighbours[] = {std::nextafter(f, 1e38f), std::nextafter(f, -1e38f), std::nextafter(base, 1e300),
-                                     std::nextafter(base, -1e300)};
-        for (double other : neighbours) {
-            for (double v : {base, static_cast<double>(f)}) {
-                if (v == other) continue;
-                const std::string a = value_text(v, other), b = value_text(other, v);
-                EXPECT_NE(std::strtod(a.c_str(), nullptr), std::strtod(b.c_str(), nullptr))
-                    << a << " beside " << b << " (" << std::hexfloat << v << ", " << other << ")";
-                EXPECT_EQ(value_text(v, v), value_text(v));
-            }
+        for (double other : {static_cast<double>(std::nextafter(f, 1e38f)), static_cast<double>(std::nextafter(f, -1e38f)),
+                             std::nextafter(base, 1e300), std::nextafter(base, -1e300)}) {
+            for (double v : {base, static_cast<double>(f)}) pairs.emplace_back(v, other);
         }
+    }
+    for (double magnitude = 1e-8; magnitude < 1e19; magnitude *= 3.7) {
+        const float f = static_cast<float>(magnitude);
+        for (double other : {std::nextafter(magnitude, 0.0), std::nextafter(magnitude, 1e300),
+                             static_cast<double>(std::nextafter(f, 0.0f)), static_cast<double>(std::nextafter(f, 1e38f))}) {
+            pairs.emplace_back(magnitude, other);
+            pairs.emplace_back(static_cast<double>(f), other);
+        }
+        const double whole = std::floor(magnitude * 1.37) + 1;
+        for (double other : {whole - 0.5, whole + 0.5, std::nextafter(whole, 0.0), std::nextafter(whole, 1e300),
+                             static_cast<double>(std::nextafter(static_cast<float>(whole), 0.0f)),
+                             static_cast<double>(std::nextafter(static_cast<float>(whole), 1e38f))}) {
+            pairs.emplace_back(whole, other);
+            pairs.emplace_back(-whole, -other);
+        }
+    }
+    for (const auto& [v, other] : pairs) {
+        if (v == other) continue;
+        const std::string a = value_text(v, other), b = value_text(other, v);
+        const double readA = std::strtod(a.c_str(), nullptr), readB = std::strtod(b.c_str(), nullptr);
+        EXPECT_NE(readA, readB) << a << " beside " << b << " (" << std::hexfloat << v << ", " << other << ")";
+        EXPECT_EQ(readA < readB, v < other)
+            << a << " beside " << b << " read in the other order (" << std::hexfloat << v << ", " << other << ")";
+        EXPECT_EQ(value_text(v, v), value_text(v));
     }
 }
 
