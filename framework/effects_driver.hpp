@@ -225,10 +225,10 @@ CallTarget<T> blocks_checked(ImageCase<T>& c, std::function<std::vector<T>(const
 // of the same element count, uploaded for the call) when given; the case's
 // own source is uploaded again afterwards. The output is checked as `target`
 // says against expected(), and what the call wrote is kept in c.actual (a
-// call left out, or one that ends before the read-back, leaves it as it
-// was).
+// call left out, refused, or one that ends before the read-back, leaves it
+// as it was). Returns whether c.actual now holds what the call wrote.
 template <typename T, typename Expected, typename Call>
-void effect_further_call(ImageCase<T>& c, const Resembled& resembled, const CallTarget<T>& target,
+bool effect_further_call(ImageCase<T>& c, const Resembled& resembled, const CallTarget<T>& target,
                          Expected expected, Call call, const CallName& what,
                          const std::vector<T>* input = nullptr) {
     if (input != nullptr) {
@@ -236,9 +236,10 @@ void effect_further_call(ImageCase<T>& c, const Resembled& resembled, const Call
         std::copy(input->begin(), input->end(), whole.begin() + static_cast<std::ptrdiff_t>(c.offsetElems));
         c.srcDev.write(whole.data(), whole.size() * sizeof(T));
     }
-    if (std::optional<std::vector<T>> written = further_call<T>(resembled, target, expected, call, what))
-        c.actual = std::move(*written);
+    std::optional<std::vector<T>> written = further_call<T>(resembled, target, expected, call, what);
+    if (written) c.actual = std::move(*written);
     if (input != nullptr) c.srcDev.write(c.src.data(), c.src.size() * sizeof(T));
+    return written.has_value();
 }
 
 // A further call whose expected output is the suite's reference:

@@ -15,7 +15,9 @@
 // - waits for the handle's stream and compares;
 // - takes a refusal, with the destination left as it was, of a call that
 //   hands the library a memory layout none of the suite's cases hands it
-//   (layout_beyond_cases); every other refusal fails the case.
+//   (layout_beyond_cases), or parameter values beyond those of its cases and
+//   of the operation's contract (values_beyond_cases); every other refusal
+//   fails the case.
 // Images of one batch may get values and regions of their own, each image's
 // expected block from the suite's reference run with that image's values
 // (per_image_expected). The image case owner the effect, dropout and
@@ -481,9 +483,10 @@ private:
 // as a helper's argument converts in place, so the line is the suite's
 // wherever the helper hands the name on; a helper that names the call
 // itself builds it with the CallSite it was given.
-// A call named through layout_beyond_cases (below) hands the library a
-// memory layout that none of the suite's cases hands it; the name carries
-// that mark through every helper to the step.
+// A call named through layout_beyond_cases or values_beyond_cases (below)
+// hands the library a memory layout, or parameter values, that none of the
+// suite's cases hands it; the name carries that mark through every helper to
+// the step.
 class CallName {
 public:
     CallName(std::string name, CallSite site = CallSite()) : name_(std::move(name)), site_(site) {}
@@ -491,13 +494,14 @@ public:
     const std::string& name() const { return name_; }
     const char* file() const { return site_.file(); }
     int line() const { return site_.line(); }
-    bool layout_beyond_cases() const { return layoutBeyondCases_; }
+    bool may_be_refused() const { return mayBeRefused_; }
 
 private:
     friend CallName layout_beyond_cases(std::string name, CallSite site);
+    friend CallName values_beyond_cases(std::string name, CallSite site);
     std::string name_;
     CallSite site_;
-    bool layoutBeyondCases_ = false;
+    bool mayBeRefused_ = false;
 };
 
 // The name of a further call that hands the library a memory layout no case
@@ -507,10 +511,24 @@ private:
 // such a call, as long as the destination is left as it was, and makes none
 // of the call's other checks; a success is compared as every call's is. The
 // values a call gives inside the layouts the cases give (positions, sizes,
-// parameters) are never marked so: a refusal of those fails.
+// parameters) are not marked so: a refusal of those fails, unless they are
+// values_beyond_cases.
 inline CallName layout_beyond_cases(std::string name, CallSite site = CallSite()) {
     CallName what(std::move(name), site);
-    what.layoutBeyondCases_ = true;
+    what.mayBeRefused_ = true;
+    return what;
+}
+
+// The name of a further call that hands the library parameter values that
+// no case of the suite hands it and that the operation's contract does not
+// name as valid (a rain percentage above 0, a noise deviation above 0). A
+// library may refuse such values, so the step takes a refusal of the call as
+// it takes one of a layout_beyond_cases call. Values the contract defines
+// (an edge of a documented range, a value documented to act as another) are
+// never marked so, even where no case gives them: a refusal of those fails.
+inline CallName values_beyond_cases(std::string name, CallSite site = CallSite()) {
+    CallName what(std::move(name), site);
+    what.mayBeRefused_ = true;
     return what;
 }
 
@@ -618,10 +636,11 @@ inline void fail_refused(const CallName& what, VexoStatus status, const std::str
     }();
 }
 
-// The check of a refused call named through layout_beyond_cases: after the
-// wait for the handle's stream, the destination must hold the start the step
-// wrote, element for element (bit for bit); a changed one fails the case at
-// the suite's line, counting the changed elements and naming the first.
+// The check of a refused call named through layout_beyond_cases or
+// values_beyond_cases: after the wait for the handle's stream, the
+// destination must hold the start the step wrote, element for element (bit
+// for bit); a changed one fails the case at the suite's line, counting the
+// changed elements and naming the first.
 template <typename T, typename E>
 void refused_destination_kept(const CallTarget<T, E>& target, const std::vector<T>& start, const CallName& what,
                               VexoStatus status) {
@@ -668,10 +687,10 @@ inline void expected_run_refused(VexoStatus status, const std::string& run) {
 //    have run the library, which may write what it is handed;
 // 5. call(): a status other than VEXO_SUCCESS is a fatal failure that names
 //    the entry point and ends the step; for a call named through
-//    layout_beyond_cases the step then instead waits for the handle's stream
-//    and reads the destination back: left as the start wrote it, the refusal
-//    passes, changed, it fails the case (refused_destination_kept); either
-//    way the step ends;
+//    layout_beyond_cases or values_beyond_cases the step then instead waits
+//    for the handle's stream and reads the destination back: left as the
+//    start wrote it, the refusal passes, changed, it fails the case
+//    (refused_destination_kept); either way the step ends;
 // 6. the wait for the handle's stream, the read-back (ending the step when
 //    the count differs) and the comparison.
 // Every failure the step reports itself is placed at the suite's line that
@@ -717,7 +736,7 @@ std::optional<std::vector<T>> further_call(const Resembled& resembled, const Cal
     const VexoStatus status = call();
     if (status != VEXO_SUCCESS) {
         trace.reset();
-        if (what.layout_beyond_cases())
+        if (what.may_be_refused())
             further_call_detail::refused_destination_kept(target, start, what, status);
         else
             further_call_detail::fail_refused(what, status, "");

@@ -24,10 +24,11 @@ inline double threshold_white(DType dt) {
 
 inline double threshold_black(DType dt) { return dt == DType::I8 ? -128.0 : 0.0; }
 
-// Raw bounds (0..255 scale) half a level beyond either end of the range:
-// every value of every element type lies within them, far from both.
-inline constexpr float kThresholdWholeScaleMin = -0.5f;
-inline constexpr float kThresholdWholeScaleMax = 255.5f;
+// Raw bounds (0..255 scale) at either end of the range: on every element
+// type's scale they are its lowest and highest values, so every value lies
+// within the closed range they span.
+inline constexpr float kThresholdWholeScaleMin = 0.0f;
+inline constexpr float kThresholdWholeScaleMax = 255.0f;
 
 // minTensor / maxTensor: entry n * c + ch bounds channel ch of image n, in the
 // element scale already. Each region is read at its place in the source and

@@ -267,9 +267,9 @@ TEST(FurtherCallReport, RefusedCallNamesItOnce) {
                                                   "returned VEXO_ERROR_INVALID_ARGUMENTS, not VEXO_SUCCESS"}));
 }
 
-// A call that hands a layout no case hands (layout_beyond_cases) may be
-// refused, as long as the destination is left as it was; nothing else
-// changes. Each row: the call's name, the line that names it, the status the
+// A call that hands a layout no case hands (layout_beyond_cases), or values
+// beyond the cases' and the contract's (values_beyond_cases), may be refused,
+// as long as the destination is left as it was; nothing else changes. Each row: the call's name, the line that names it, the status the
 // call returns, what it writes into the four results first (the start is 0
 // in each, the expected value 1), and the failure the step reports ("" for
 // none).
@@ -296,6 +296,14 @@ TEST(FurtherCallStep, RefusalOfALayoutNoCaseGivesKeepsTheDestination) {
         {layout_beyond_cases("padded tables"), __LINE__, VEXO_SUCCESS, {1.0f, 1.0f, 1.0f, 1.0f}, "", false},
         {layout_beyond_cases("padded tables"), __LINE__, VEXO_SUCCESS, {1.0f, 1.0f, 2.0f, 1.0f},
          "further call \"padded tables\": element 2 differs", false},
+        // The same for values beyond the cases'.
+        {values_beyond_cases("rain percentage 50"), __LINE__, refused, {}, "", false},
+        {values_beyond_cases("rain percentage 50"), __LINE__, refused, {7.0f},
+         "further call \"rain percentage 50\": the library returned VEXO_ERROR_INVALID_ARGUMENTS but changed 1 of 4 "
+         "destination values (the first at element 0); a refused call leaves its destination as it was",
+         false},
+        {values_beyond_cases("rain percentage 50"), __LINE__, VEXO_SUCCESS, {1.0f, 1.0f, 1.0f, 0.0f},
+         "further call \"rain percentage 50\": element 3 differs", false},
         // Any other further call refused, its destination untouched: fails.
         {CallName("odd images with tables of their own"), __LINE__, refused, {},
          "further call \"odd images with tables of their own\": the library returned "

@@ -395,19 +395,24 @@ TEST(StatisticalRefs, ResultStartLiesApartInTheType) {
 }
 
 // The bounds of the threshold suite's further calls: the parameter sets'
-// bounds (the even images of the per-image call) and the whole scale (its
-// odd images) lie at least 0.4 of a level from every value of every element
-// type, so a library that compares in single precision, in double or (F16)
-// with the bound rounded to half precision decides every pixel alike. The
-// call whose ranges are spanned by two region pixels puts its bounds on
-// stored values themselves, each exact in single precision, so the closed
-// range holds them in any of those precisions.
+// bounds (the even images of the per-image call) lie at least 0.4 of a level
+// from every value of every element type, so a library that compares in
+// single precision, in double or (F16) with the bound rounded to half
+// precision decides every pixel alike. The whole scale (the odd images of the
+// per-image call) and the call whose ranges are spanned by two region pixels
+// put their bounds on stored values themselves, each exact in single (and
+// half) precision, so the closed range holds them in any of those precisions:
+// the whole scale is the type's lowest and highest value.
 TEST(StatisticalRefs, ThresholdFurtherBoundsLieOffEveryLevel) {
-    const float raws[] = {29.5f, 100.5f, 69.5f, 140.5f, 109.5f, 180.5f, kThresholdWholeScaleMin,
-                          kThresholdWholeScaleMax};
+    const float raws[] = {29.5f, 100.5f, 69.5f, 140.5f, 109.5f, 180.5f};
     for (DType dt : {DType::U8, DType::I8, DType::F16, DType::F32}) {
         const bool unit = dt == DType::F16 || dt == DType::F32;
         const double level = unit ? 1.0 / 255.0 : 1.0;
+        // The suite's conversion of a raw bound, in single precision.
+        const auto bound_of = [&](float raw) { return unit ? raw / 255.0f : (dt == DType::I8 ? raw - 128.0f : raw); };
+        const float wholeMin = bound_of(kThresholdWholeScaleMin), wholeMax = bound_of(kThresholdWholeScaleMax);
+        EXPECT_EQ(static_cast<double>(wholeMin), threshold_black(dt)) << dtype_name(dt);
+        EXPECT_EQ(static_cast<double>(wholeMax), threshold_white(dt)) << dtype_name(dt);
         for (int k = 0; k < 256; ++k) {
             double v = 0.0;
             switch (dt) {
@@ -417,9 +422,17 @@ TEST(StatisticalRefs, ThresholdFurtherBoundsLieOffEveryLevel) {
             default: v = static_cast<float>(k / 255.0); break;
             }
             EXPECT_EQ(static_cast<double>(static_cast<float>(v)), v);
+            {
+                SCOPED_TRACE(std::string(dtype_name(dt)) + " level " + std::to_string(k) + " whole scale");
+                EXPECT_GE(v, static_cast<double>(wholeMin));
+                EXPECT_LE(v, static_cast<double>(wholeMax));
+                if (dt == DType::F16) {
+                    EXPECT_GE(v, to_double(from_double<half_float::half>(wholeMin)));
+                    EXPECT_LE(v, to_double(from_double<half_float::half>(wholeMax)));
+                }
+            }
             for (float raw : raws) {
-                // The suite's conversion of a raw bound, in single precision.
-                const float bound = unit ? raw / 255.0f : (dt == DType::I8 ? raw - 128.0f : raw);
+                const float bound = bound_of(raw);
                 SCOPED_TRACE(std::string(dtype_name(dt)) + " level " + std::to_string(k) + " bound " +
                              std::to_string(raw));
                 EXPECT_GE(std::abs(v - static_cast<double>(bound)), 0.4 * level);

@@ -96,7 +96,8 @@ void run_gaussian_noise(const TestConfig& cfg) {
     // the integer types). A library that gives every image image 0's
     // settings, or its neighbour's, fails the first call; one that ignores
     // the mean fails the second on F16 and F32. The calls resemble no case of
-    // the suite, whose cases have zero settings alone.
+    // the suite, whose cases have zero settings alone: a library may refuse
+    // their settings, leaving the destination as it was.
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
     auto zero = [&](std::size_t i) { return settings.own[i].mean == 0.0f && settings.own[i].stdDev == 0.0f; };
     const CallTarget<T> target = blocks_checked_per_image<T>(
@@ -135,11 +136,13 @@ void run_gaussian_noise(const TestConfig& cfg) {
     };
     settings.own.assign(cfg.size.n, kZero);
     settings.own.front() = kSpread;
-    effect_further_call(c, Resembled::no_case(), target, identity, call, "deviation 1 for image 0 only");
+    effect_further_call(c, Resembled::no_case(), target, identity, call,
+                        values_beyond_cases("deviation 1 for image 0 only"));
     settings.own.assign(cfg.size.n, kZero);
     settings.own.back() = kRaise;
     effect_further_call(c, Resembled::no_case(), target, identity, call,
-                        (testing::Message() << "mean " << kRaise.mean << " for the last image only").GetString());
+                        values_beyond_cases(
+                            (testing::Message() << "mean " << kRaise.mean << " for the last image only").GetString()));
 }
 
 class GaussianNoiseTest : public SkipListTest<TestConfig> {};

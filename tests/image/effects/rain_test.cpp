@@ -3,7 +3,8 @@
 // the CPU reference within the rain tolerance, at the case's alpha and at a
 // second one, and with alphas and regions of each image's own. With rain on,
 // the drops must leave the plain blend somewhere, and change when any one
-// streak parameter changes.
+// streak parameter changes; the cases give neither rain nor another streak,
+// so a library may refuse those calls, its destination left as it was.
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -39,7 +40,7 @@ struct RainParams {
 // Every case also blends at a second alpha: a library that fixes alpha, or
 // reads it from elsewhere, blends the same at both.
 const float kOtherAlpha = 0.75f;
-// Rain percentage of the drop checks, well inside the accepted 0 to 100.
+// Rain percentage of the drop checks, halfway through 0 to 100.
 const Vexo32f kRainOn = 50.0f;
 
 // The drops' streak: width and height in pixels, slant in degrees.
@@ -119,23 +120,30 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
 
     // With rain on, drops must show: some value of the block leaves the
     // plain blend by more than the tolerance. The output buffer starts as
-    // the plain blend, so a call that writes nothing fails.
+    // the plain blend, so a call that writes nothing fails. Every case rains
+    // at 0 with the one streak: a library may refuse rain and other streaks,
+    // leaving the destination as it was; one that takes them must draw.
     std::fill(ownAlpha.begin(), ownAlpha.end(), op.alpha);
     rainPercentage = kRainOn;
     set_streak(kStreak);
-    effect_further_call(c, Resembled::no_case(), blocks_changed_from(c, tolerance), [&] { return blend; }, call,
-                        "rain percentage " + num_text(kRainOn) + " at alpha " + num_text(op.alpha));
+    const bool rainedBack =
+        effect_further_call(c, Resembled::no_case(), blocks_changed_from(c, tolerance), [&] { return blend; }, call,
+                            values_beyond_cases("rain percentage " + num_text(kRainOn) + " at alpha " +
+                                                num_text(op.alpha)));
     if (testing::Test::HasFatalFailure()) return;
     // Changing any one streak parameter must change the drops: some value
-    // beyond the bound within which two runs of the library may differ.
+    // beyond the bound within which two runs of the library may differ. A
+    // library that refused the rain has no drops to change.
     const std::vector<T> rained = c.actual;
     for (const StreakVariant& v : kStreakVariants) {
+        if (!rainedBack) break;
         set_streak(v.streak);
         effect_further_call(c, Resembled::no_case(), blocks_changed_from(c, run_to_run_bound(cfg)),
                             [&] { return rained; }, call,
-                            std::string("another ") + v.what + " (width " + std::to_string(v.streak.width) +
-                                ", height " + std::to_string(v.streak.height) + ", slant " +
-                                num_text(v.streak.slant) + ")");
+                            values_beyond_cases(std::string("another ") + v.what + " (width " +
+                                                std::to_string(v.streak.width) + ", height " +
+                                                std::to_string(v.streak.height) + ", slant " +
+                                                num_text(v.streak.slant) + ")"));
         if (testing::Test::HasFatalFailure()) return;
     }
     rainPercentage = 0.0f;

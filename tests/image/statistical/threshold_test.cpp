@@ -157,11 +157,11 @@ void run_threshold(const TestConfig& cfg, const ThresholdParams& op) {
 
     // Once more with bounds of their own per image and, in partial cases, the
     // regions of odd images moved: even images keep the case's bounds, odd
-    // ones take the whole scale (raw -0.5 to 255.5 on every channel, half a
-    // level beyond either end, so no value lies near a bound), so that
-    // their whole block turns white, which the case's bounds never give a
-    // three-channel block. A library that reads image 0's (or a neighbour's)
-    // bounds or region for every image fails.
+    // ones take the whole scale (raw 0 to 255 on every channel, the element
+    // type's own lowest and highest values, which the closed range holds), so
+    // that their whole block turns white, which the case's bounds never give
+    // a three-channel block. A library that reads image 0's (or a
+    // neighbour's) bounds or region for every image fails.
     if (!has_image_pairs(cfg)) return;
     for (Vexo32u i = 0; i < n; ++i) {
         for (Vexo32u ch = 0; ch < c; ++ch) {
