@@ -59,19 +59,19 @@ void run_log(const NdConfig& cfg) {
     // expects negative infinity, which only negative infinity matches, so a
     // library that stores a finite value for log(0) fails.
     std::vector<Tin> withZeros(host.count);
-    fill_input_nd<Tin>(withZeros.data(), *srcDesc, cfg.dtypeIn, 0);
-    NdCallArguments args(srcDesc, dstDesc, roi, dev.roiVec);
+    fill_input_nd<Tin>(withZeros.data(), *host.srcDesc, cfg.dtypeIn, 0);
+    NdCallArguments args(host.srcDesc, host.dstDesc, dev.roi, dev.roiVec);
     further_call_nd<Tout>(
-        Resembled::no_case(), args, dst, handle, cfg.dtypeOut, log_tolerance(cfg.dtypeOut),
+        Resembled::no_case(), args, dev.dst, dev.handle, cfg.dtypeOut, log_tolerance(cfg.dtypeOut),
         [&] {
             std::vector<Tout> expected(host.count);
-            log_reference<Tin, Tout>(withZeros.data(), expected.data(), *srcDesc, *dstDesc);
+            log_reference<Tin, Tout>(withZeros.data(), expected.data(), *host.srcDesc, *host.dstDesc);
             return expected;
         },
         [&] {
-            src.write(withZeros.data(), host.srcBytes);
-            return vexot_log(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), roi.data(), handle.get(),
-                             cfg.backend);
+            dev.src.write(withZeros.data(), host.srcBytes);
+            return vexot_log(dev.src.ptr(), host.srcDesc.get(), dev.dst.ptr(), host.dstDesc.get(), dev.roi.data(),
+                             dev.handle.get(), cfg.backend);
         },
         "the input with its zeros");
 }
