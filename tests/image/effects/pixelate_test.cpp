@@ -3,7 +3,8 @@
 // blocks, checked against the CPU reference on both backends. The library
 // also receives a working buffer, poisoned before the call and never read back.
 // Partial-region cases run again with regions of each image's own, with
-// regions at the left edge below the top rows, and with regions one row high.
+// regions at the left edge below the top rows, and with regions one row high
+// and one column wide.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -85,11 +86,16 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     // first columns from too far right.
     regions_further_call(c, cfg, left_edge_roi(c.inputDesc), kPixelateTolerance(cfg.dtype), Resembled::no_case(),
                          reference, call, "regions farther from the top than from the left edge");
-    // The case's regions one row high: only an empty region has no output.
+    // The case's regions one row high, then one column wide: only an empty
+    // region has no output.
     std::vector<VexotROI> oneRow = make_roi(c.inputDesc, cfg.roi);
     for (VexotROI& r : oneRow) r.xywhROI.roiHeight = 1;
     regions_further_call(c, cfg, oneRow, kPixelateTolerance(cfg.dtype), Resembled::no_case(), reference, call,
                          "regions one row high");
+    std::vector<VexotROI> oneColumn = make_roi(c.inputDesc, cfg.roi);
+    for (VexotROI& r : oneColumn) r.xywhROI.roiWidth = 1;
+    regions_further_call(c, cfg, oneColumn, kPixelateTolerance(cfg.dtype), Resembled::no_case(), reference, call,
+                         "regions one column wide");
 }
 
 std::vector<WithParams<PixelateParams>> pixelate_configs() {

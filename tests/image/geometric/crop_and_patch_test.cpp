@@ -73,6 +73,9 @@ PatchRegions patch_regions(const CropAndPatchParams& op, const VexotDesc& d) {
 const CropAndPatchParams kOtherMoved{20, 14, 12, 10, 2, 20, "moved"};
 const CropAndPatchParams kOtherDstRoi{20, 14, 12, 10, 2, 6, "dstroi", 0, 0, 4, 10, 40, 20};
 
+// The record of the cases with a destination region smaller than the image.
+const CropAndPatchParams kDstRoi{8, 6, 16, 12, 8, 6, "dstroi", 0, 0, 8, 6, 32, 24};
+
 template <typename T>
 void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
     const Vexo32u c = static_cast<Vexo32u>(channels_of(cfg.layoutIn));
@@ -163,10 +166,11 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
 
     // Crops that start at the image's first column, then at its first row;
     // crops that end at its last column and last row; and the case's crop
-    // patched at the output block's first column and row. Every image is
-    // otherwise patched and filled as the case's own call is: a library that
-    // refuses or shifts a crop or a patch at x = 0 or y = 0, or loses the
-    // image's last column or row from a crop, fails.
+    // patched at the output block's first column and row, then ending at its
+    // last column and row. Every image is otherwise patched and filled as the
+    // case's own call is: a library that refuses or shifts a crop or a patch
+    // at x = 0 or y = 0, loses the image's last column or row from a crop, or
+    // skips a patch that reaches the block's last column and row, fails.
     struct Placement {
         const char* name;
         VexotROI crop, patch;
@@ -179,6 +183,8 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
         {"crops ending at the last column and the last row",
          xywh_roi(goldenDesc.w - op.w, goldenDesc.h - op.h, op.w, op.h), ownPatch},
         {"patches at column 0 and row 0", ownCrop, xywh_roi(0, 0, patchW, patchH)},
+        {"patches ending at the block's last column and last row", ownCrop,
+         xywh_roi(dstW - op.w, dstH - op.h, patchW, patchH)},
     };
     const std::vector<VexotROI> ownBlocks(n, xywh_roi(0, 0, dstW, dstH));
     for (const Placement& placement : placements) {
@@ -186,6 +192,27 @@ void run_crop_and_patch(const TestConfig& cfg, const CropAndPatchParams& op) {
         patchVec.assign(n, placement.patch);
         further_patch(Resembled::no_case(), ownBlocks, placement.name);
         if (testing::Test::HasFatalFailure()) return;
+    }
+
+    // The case's crop patched across the right and bottom edges of a block
+    // smaller than the image (the case's own destination region, or the
+    // "dstroi" record's in a whole-image case), half the crop past either
+    // edge: the patch is cut at the block's edges, and the image past them
+    // keeps what it held, so a library that writes the patch past the block
+    // fails. In a whole-image case the call resembles the "dstroi" case.
+    {
+        const CropAndPatchParams& withBlock = wholeImage ? kDstRoi : op;
+        const VexotROI blockRegion = patch_regions(withBlock, goldenDesc).dst;
+        const Vexo32u blockW = static_cast<Vexo32u>(blockRegion.xywhROI.roiWidth);
+        const Vexo32u blockH = static_cast<Vexo32u>(blockRegion.xywhROI.roiHeight);
+        cropVec.assign(n, ownCrop);
+        patchVec.assign(n, xywh_roi(blockW - op.w / 2, blockH - op.h / 2, patchW, patchH));
+        args.set_regions(std::vector<VexotROI>(n, blockRegion));
+        further_patch(resembled_cases(cfg, op, std::vector<CropAndPatchParams>{withBlock}),
+                      std::vector<VexotROI>(n, xywh_roi(0, 0, blockW, blockH)),
+                      "a patch across the block's right and bottom edges");
+        if (testing::Test::HasFatalFailure()) return;
+        args.set_regions(std::vector<VexotROI>(n, xywh_roi(dstX, dstY, dstW, dstH)));
     }
     cropVec.assign(n, ownCrop);
     patchVec.assign(n, ownPatch);
@@ -218,7 +245,7 @@ std::vector<CropAndPatchParams> crop_and_patch_variants() {
     v.push_back({8, 6, 16, 12, 8, 6, "inplace"});
     v.push_back({8, 6, 16, 12, 24, 18, "moved"});
     v.push_back({8, 6, 16, 12, 8, 6, "patchextent", 4, 4});
-    v.push_back({8, 6, 16, 12, 8, 6, "dstroi", 0, 0, 8, 6, 32, 24});
+    v.push_back(kDstRoi);
     return v;
 }
 

@@ -1,6 +1,7 @@
 // Natural logarithm of the absolute value of every element of an N-d tensor,
 // for four type conversions, checked against the logarithm reference. The
-// input holds no zero (a zero would expect negative infinity).
+// case's input holds no zero; a further call keeps the zeros, each of which
+// expects negative infinity.
 #include <cstddef>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/compare.hpp"
 #include "framework/dtype.hpp"
+#include "framework/further_call.hpp"
 #include "framework/nd_config_param.hpp"
 #include "framework/nd_driver.hpp"
 #include "framework/skip_list.hpp"
@@ -52,6 +54,26 @@ void run_log(const NdConfig& cfg) {
     dst.read(actual.data(), host.dstBytes);
 
     EXPECT_TRUE(compare_nd<Tout>(actual.data(), golden.data(), *dstDesc, log_tolerance(cfg.dtypeOut)));
+
+    // Once more with the pattern as it comes, its zeros kept: each zero
+    // expects negative infinity, which only negative infinity matches, so a
+    // library that stores a finite value for log(0) fails.
+    std::vector<Tin> withZeros(host.count);
+    fill_input_nd<Tin>(withZeros.data(), *host.srcDesc, cfg.dtypeIn, 0);
+    NdCallArguments args(host.srcDesc, host.dstDesc, dev.roi, dev.roiVec);
+    further_call_nd<Tout>(
+        Resembled::no_case(), args, dev.dst, dev.handle, cfg.dtypeOut, log_tolerance(cfg.dtypeOut),
+        [&] {
+            std::vector<Tout> expected(host.count);
+            log_reference<Tin, Tout>(withZeros.data(), expected.data(), *host.srcDesc, *host.dstDesc);
+            return expected;
+        },
+        [&] {
+            dev.src.write(withZeros.data(), host.srcBytes);
+            return vexot_log(dev.src.ptr(), host.srcDesc.get(), dev.dst.ptr(), host.dstDesc.get(), dev.roi.data(),
+                             dev.handle.get(), cfg.backend);
+        },
+        "the input with its zeros");
 }
 
 }  // namespace

@@ -120,6 +120,55 @@ void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
 
     EXPECT_TRUE(compare_nd<Tout>(actual.data(), golden.data(), *dstDesc, normalize_tolerance(cfg.dtypeOut)));
 
+    // Slots of zero deviation, whose every element becomes shift: every
+    // other slot of the parameter tensor (sample-major, the first included)
+    // with its deviation supplied as 0 where the deviation is supplied, or
+    // with its elements all 0 where it is computed (the supplied mean of the
+    // slot 0 as well), whose mean and deviation every way of computing them
+    // gets exactly. The other slots keep the case's values, so a library
+    // that divides by a zero deviation fails where the slot's elements lie
+    // off its mean (infinities) or, in a floating output, on it (NaN).
+    {
+        const bool suppliedDeviation = (p.computeMode & 2u) == 0;
+        const std::vector<unsigned int> paramStrides = normalize_param_strides(paramDims);
+        const auto zeroSlot = [](std::size_t i) { return i % 2 == 0; };
+        std::vector<Tin> zeroInput = input;
+        if (!suppliedDeviation) {
+            for_each_nd_coord(*srcDesc, [&](const NdDims& c) {
+                std::size_t slot = 0;
+                for (std::size_t a = 0; a + 1 < c.size(); ++a)
+                    if (((p.axisMask >> a) & 1u) == 0) slot += static_cast<std::size_t>(c[a + 1]) * paramStrides[a];
+                if (zeroSlot(c[0] * static_cast<std::size_t>(paramSize) + slot))
+                    zeroInput[nd_offset(*srcDesc, c)] = from_double<Tin>(0.0);
+            });
+        }
+        std::vector<float> meanVec(paramCount), stdDevVec(paramCount);
+        for (std::size_t i = 0; i < paramCount; ++i) {
+            meanVec[i] = zeroSlot(i) && !suppliedDeviation ? 0.0f : supplied_mean(i);
+            stdDevVec[i] = zeroSlot(i) && suppliedDeviation ? 0.0f : supplied_stddev(i);
+        }
+        further_call_nd<Tout>(
+            Resembled::no_case(), args, dst, handle, cfg.dtypeOut, normalize_tolerance(cfg.dtypeOut),
+            [&] {
+                std::vector<Tout> expected(count);
+                normalize_reference<Tin, Tout>(zeroInput.data(), expected.data(), *srcDesc, *dstDesc, cfg.dtypeOut,
+                                               p.axisMask, meanVec.data(), stdDevVec.data(), p.computeMode, kScale,
+                                               kShift);
+                return expected;
+            },
+            [&] {
+                src.write(zeroInput.data(), srcBytes);
+                for (std::size_t i = 0; i < paramCount; ++i) {
+                    mean[i] = meanVec[i];
+                    stdDev[i] = stdDevVec[i];
+                }
+                return vexot_normalize(src.ptr(), srcDesc.get(), dst.ptr(), dstDesc.get(), p.axisMask, mean.data(),
+                                       stdDev.data(), p.computeMode, kScale, kShift, roi.data(), handle.get(),
+                                       cfg.backend);
+            },
+            "slots of zero deviation");
+    }
+
     // A statistic computed from the data: once more on the same descriptors
     // with another input, the pattern of salt 1 at half its unit-scale value,
     // which moves every slot's mean and deviation, so that a library that
