@@ -1,5 +1,5 @@
 // Names the case that was running when a fatal signal (a crash inside a library call, an
-// abort, or a SIGTERM or SIGINT that stops a hanging run) ends the process: one line on
+// abort, or one of the stop signals that end a hanging run) ends the process: one line on
 // standard error, written from the signal handler with async-signal-safe calls only, before
 // the signal takes its previous course, so the process still ends with that signal. The
 // line also names the library call that was running, where one was: the case's own call
@@ -13,7 +13,7 @@
 // signal, as the concise report would have printed them at the case's end (the reporter
 // keeps them here as they are recorded). A run the signal ends before its last iteration
 // has written its report leaves no report file that reads as a pass: the handler removes
-// the one this run writes (an earlier iteration's, in a repeated run).
+// the one this run writes (remove_unfinished_report).
 //
 // One notice per process: the first fatal signal writes it, in one write; a fault of another
 // thread meanwhile waits until it is written, and a stop signal during or after a fault's
@@ -30,10 +30,10 @@
 #include <string>
 
 #include "framework/entry_points.hpp"
+#include "framework/report_file.hpp"
+#include "framework/stop_signals.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -41,8 +41,13 @@ namespace vexotest {
 
 namespace fatal_signal_detail {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT};
-constexpr std::size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+// The signals the handler takes: the faults, then the stop signals.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t kFaultSignalCount = sizeof(kFaultSignals) / sizeof(kFaultSignals[0]);
+constexpr std::size_t kSignalCount = kFaultSignalCount + kStopSignalCount;
+constexpr int handled_signal(std::size_t i) {
+    return i < kFaultSignalCount ? kFaultSignals[i] : kStopSignals[i - kFaultSignalCount];
+}
 constexpr std::size_t kNameCapacity = 4096;
 
 // The running case's full name; `caseLength` is 0 between cases and is set only after the
@@ -77,18 +82,13 @@ constexpr std::size_t kFailureCapacity = 64 * 1024;
 inline char failures[kFailureCapacity];
 inline volatile std::sig_atomic_t failuresLength = 0;
 
-// The report file this run writes (empty: none).
-constexpr std::size_t kPathCapacity = 4096;
-inline char reportPath[kPathCapacity];
-inline volatile std::sig_atomic_t reportPathSet = 0;
-
 // The signal whose notice is being written, 0 before the first; noticeWritten once it is.
 inline std::atomic<int> noticeSignal{0};
 inline std::atomic<int> noticeWritten{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
 // The line, built here before it is written.
-constexpr std::size_t kLineCapacity = kNameCapacity + 3 * kCallCapacity + kPathCapacity + 256;
+constexpr std::size_t kLineCapacity = kNameCapacity + 3 * kCallCapacity + 256;
 inline char line[kLineCapacity];
 
 // text, cut to the capacity, into buffer.
@@ -97,9 +97,6 @@ inline std::size_t copy_text(char* buffer, const std::string& text) {
     std::memcpy(buffer, text.data(), length);
     return length;
 }
-
-// A signal sent to stop the run, not raised by a fault of the running code.
-inline bool is_stop_signal(int sig) { return sig == SIGTERM || sig == SIGINT; }
 
 inline const char* signal_name(int sig) {
     switch (sig) {
@@ -110,6 +107,8 @@ inline const char* signal_name(int sig) {
     case SIGABRT: return "SIGABRT";
     case SIGTERM: return "SIGTERM";
     case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
     default: return "signal";
     }
 }
@@ -188,26 +187,12 @@ inline std::size_t build_line(int sig) {
     return b.size();
 }
 
-// Removes the report file this run writes; through a link, empties the file it names, as
-// the report is written through the link. Anything else there (a pipe, a device) stays.
-inline void clear_report_file() {
-    if (reportPathSet == 0) return;
-    struct stat st;
-    if (::lstat(reportPath, &st) != 0) return;
-    if (S_ISREG(st.st_mode)) {
-        ::unlink(reportPath);
-    } else if (S_ISLNK(st.st_mode) && ::stat(reportPath, &st) == 0 && S_ISREG(st.st_mode)) {
-        const int fd = ::open(reportPath, O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd >= 0) ::close(fd);
-    }
-}
-
 // The signal takes the course it had before the notice was installed (the default action,
 // or a sanitizer's handler): a fault recurs when the handler returns; a signal that was sent
 // is sent again. A stop signal gets its default action, which ends the process with it.
 inline void take_previous_course(int sig, const siginfo_t* info) {
     for (std::size_t i = 0; i < kSignalCount; ++i) {
-        if (kSignals[i] != sig) continue;
+        if (handled_signal(i) != sig) continue;
         struct sigaction restore = previous[i];
         if (is_stop_signal(sig)) {
             restore = {};
@@ -237,7 +222,7 @@ inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
         take_previous_course(sig, info);
         return;
     }
-    clear_report_file();
+    remove_unfinished_report();
     const std::size_t failed = static_cast<std::size_t>(failuresLength);
     if (caseLength > 0 && failed > 0) write_all(STDOUT_FILENO, failures, failed);
     write_all(STDERR_FILENO, line, build_line(sig));
@@ -298,19 +283,6 @@ inline void keep_failures_for_fatal_notice(const std::string& text) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     failuresLength = static_cast<std::sig_atomic_t>(length);
 }
-
-// The report file a fatal signal removes (see clear_report_file).
-inline void remove_report_file_at_fatal_signal(const std::string& path) {
-    using namespace fatal_signal_detail;
-    reportPathSet = 0;
-    if (path.empty() || path.size() >= kPathCapacity) return;
-    std::memcpy(reportPath, path.c_str(), path.size() + 1);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    reportPathSet = 1;
-}
-
-// The run's last iteration has written its report: a fatal signal from now on leaves it.
-inline void keep_report_file_at_fatal_signal() { fatal_signal_detail::reportPathSet = 0; }
 
 // The case's handle is handed to a library call: the case's first call is its own call,
 // named until end_own_call(). Later calls, and calls inside a further call, change nothing.
@@ -401,23 +373,22 @@ private:
 
 // Installs the handler for the fatal signals and the listener that tells it the running case.
 // A stop signal the process was started with ignored (a background job of a shell without
-// job control ignores SIGINT) stays ignored.
+// job control ignores SIGINT, nohup SIGHUP) stays ignored.
 inline void install_fatal_signal_notice() {
     using namespace fatal_signal_detail;
     for (std::size_t i = 0; i < kSignalCount; ++i) {
-        if (is_stop_signal(kSignals[i])) {
+        const int sig = handled_signal(i);
+        if (is_stop_signal(sig)) {
             struct sigaction current {};
-            ::sigaction(kSignals[i], nullptr, &current);
+            ::sigaction(sig, nullptr, &current);
             if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
         }
         struct sigaction action {};
         action.sa_sigaction = on_fatal_signal;
         action.sa_flags = SA_SIGINFO;
         // One notice at a time: a stop signal waits while the handler writes.
-        sigemptyset(&action.sa_mask);
-        sigaddset(&action.sa_mask, SIGTERM);
-        sigaddset(&action.sa_mask, SIGINT);
-        ::sigaction(kSignals[i], &action, &previous[i]);
+        action.sa_mask = stop_signal_set();
+        ::sigaction(sig, &action, &previous[i]);
     }
     testing::UnitTest::GetInstance()->listeners().Append(new FatalSignalNotice);
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -26,7 +27,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "framework/report_file.hpp"
 #include "framework/reporter.hpp"
+#include "framework/stop_signals.hpp"
 #include "selftest/run_program.hpp"
 
 namespace {
@@ -793,14 +796,20 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCall) {
     EXPECT_EQ(run.signal, SIGTERM);
 }
 
-// A run stopped by SIGTERM or SIGINT (CI stopping a hanging library call, or Ctrl-C) names
-// the running case as a crash does, and still ends with that signal. A stop signal the run
-// was started with ignored stays ignored.
+// The signals that stop a run, by name.
+const struct StopSignal {
+    int number;
+    const char* name;
+} kStopSignalRows[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+
+// A run stopped by SIGTERM, SIGINT, SIGHUP or SIGQUIT (CI stopping a hanging library call,
+// Ctrl-C, a closed terminal, Ctrl-\) names the running case as a crash does, and still ends
+// with that signal. A stop signal the run was started with ignored stays ignored.
 TEST(ProgramEntry, StopSignalNamesTheRunningCase) {
     using vexotest_selftest::Interrupt;
-    for (const int sig : {SIGTERM, SIGINT}) {
+    for (const auto& [sig, signalName] : kStopSignalRows) {
         for (const char* plainOutput : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
-            const std::string name = sig == SIGTERM ? "SIGTERM" : "SIGINT";
+            const std::string name = signalName;
             SCOPED_TRACE(testing::Message() << name << (plainOutput ? " plain output" : ""));
             EnvChanges env;
             if (plainOutput) env["VEXO_TEST_PLAIN_OUTPUT"] = std::string(plainOutput);
@@ -817,14 +826,24 @@ TEST(ProgramEntry, StopSignalNamesTheRunningCase) {
     EXPECT_NE(typed.out.find("\nfatal SIGINT while running Crash.Hang\n"), std::string::npos) << typed.out;
     EXPECT_EQ(typed.signal, SIGINT);
 
-    // Started with SIGINT ignored, as a shell without job control starts a background job:
-    // SIGINT does nothing, SIGTERM still stops the run and names the case.
-    const ProgramRun run = run_program("/bin/sh", {"-c", "trap '' INT; exec \"$0\" \"$@\"", kCrash,
-                                                   "--gtest_filter=Crash.Hang"},
-                                       {}, Interrupt{"hanging\n", {SIGINT, SIGTERM}});
-    EXPECT_EQ(run.err.find("SIGINT"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("\nfatal SIGTERM while running Crash.Hang\n"), std::string::npos) << run.err;
-    EXPECT_EQ(run.signal, SIGTERM);
+    // Started with SIGINT ignored, as a shell without job control starts a background job,
+    // or with SIGHUP ignored, as nohup starts a program: that signal does nothing, SIGTERM
+    // still stops the run and names the case.
+    const struct {
+        const char* trap;
+        int signal;
+        const char* name;
+    } ignored[] = {{"INT", SIGINT, "SIGINT"}, {"HUP", SIGHUP, "SIGHUP"}};
+    for (const auto& [trap, sig, name] : ignored) {
+        SCOPED_TRACE(name);
+        const ProgramRun run =
+            run_program("/bin/sh", {"-c", std::string("trap '' ") + trap + "; exec \"$0\" \"$@\"", kCrash,
+                                    "--gtest_filter=Crash.Hang"},
+                        {}, Interrupt{"hanging\n", {sig, SIGTERM}});
+        EXPECT_EQ(run.err.find(name), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("\nfatal SIGTERM while running Crash.Hang\n"), std::string::npos) << run.err;
+        EXPECT_EQ(run.signal, SIGTERM);
+    }
 }
 
 // A run that a fatal signal ends writes no XML report: GoogleTest writes it only when the
@@ -932,38 +951,41 @@ TEST(ProgramEntry, FaultsOfSeveralThreadsWriteOneLine) {
 // nothing: once the reader drains the pipe, the one line is there and the process ends with
 // the fault's signal.
 TEST(ProgramEntry, StopSignalDuringAFaultsNoticeKeepsTheFault) {
-    int outPipe[2];
-    int errPipe[2];
-    ASSERT_EQ(pipe(outPipe), 0);
-    ASSERT_EQ(pipe(errPipe), 0);
-    const pid_t pid = start_crash_demo({"--gtest_filter=Crash.SegfaultWithStderrFull"}, outPipe[1], errPipe[1],
-                                       {outPipe[0], errPipe[0]});
-    close(outPipe[1]);
-    close(errPipe[1]);
-    ASSERT_GT(pid, 0);
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; out.find("full\n") == std::string::npos && (n = read(outPipe[0], buf, sizeof(buf))) > 0;)
-        out.append(buf, static_cast<std::size_t>(n));
-    EXPECT_NE(out.find("full\n"), std::string::npos) << out;
-    usleep(300 * 1000);  // the fault's notice is waiting for the pipe by now
-    kill(pid, SIGTERM);
-    usleep(300 * 1000);
-    std::string err;
-    for (ssize_t n; (n = read(errPipe[0], buf, sizeof(buf))) > 0;) err.append(buf, static_cast<std::size_t>(n));
-    close(outPipe[0]);
-    close(errPipe[0]);
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    err.erase(std::remove(err.begin(), err.end(), '\0'), err.end());
-    const std::string line = "\nfatal SIGSEGV while running Crash.SegfaultWithStderrFull\n";
-    EXPECT_EQ(err.substr(0, line.size()), line);
-    EXPECT_EQ(err.find("fatal", line.size()), std::string::npos) << err;
+    for (const auto& [sig, name] : kStopSignalRows) {
+        SCOPED_TRACE(name);
+        int outPipe[2];
+        int errPipe[2];
+        ASSERT_EQ(pipe(outPipe), 0);
+        ASSERT_EQ(pipe(errPipe), 0);
+        const pid_t pid = start_crash_demo({"--gtest_filter=Crash.SegfaultWithStderrFull"}, outPipe[1], errPipe[1],
+                                           {outPipe[0], errPipe[0]});
+        close(outPipe[1]);
+        close(errPipe[1]);
+        ASSERT_GT(pid, 0);
+        std::string out;
+        char buf[4096];
+        for (ssize_t n; out.find("full\n") == std::string::npos && (n = read(outPipe[0], buf, sizeof(buf))) > 0;)
+            out.append(buf, static_cast<std::size_t>(n));
+        EXPECT_NE(out.find("full\n"), std::string::npos) << out;
+        usleep(300 * 1000);  // the fault's notice is waiting for the pipe by now
+        kill(pid, sig);
+        usleep(300 * 1000);
+        std::string err;
+        for (ssize_t n; (n = read(errPipe[0], buf, sizeof(buf))) > 0;) err.append(buf, static_cast<std::size_t>(n));
+        close(outPipe[0]);
+        close(errPipe[0]);
+        int wstatus = 0;
+        while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+        }
+        err.erase(std::remove(err.begin(), err.end(), '\0'), err.end());
+        const std::string line = "\nfatal SIGSEGV while running Crash.SegfaultWithStderrFull\n";
+        EXPECT_EQ(err.substr(0, line.size()), line);
+        EXPECT_EQ(err.find("fatal", line.size()), std::string::npos) << err;
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_EQ(err, line);
-    EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGSEGV) << wstatus;
+        EXPECT_EQ(err, line);
+        EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGSEGV) << wstatus;
 #endif
+    }
 }
 
 // A repeated run stopped at any moment, between two iterations too, leaves no report: the
@@ -973,8 +995,9 @@ TEST(ProgramEntry, StoppedRepeatedRunLeavesNoReport) {
     for (const char* format : {"xml", "json"}) {
         const std::string report = absolute_temp_folder() + "vexotest_stopped_" + std::to_string(getpid()) + "." +
                                    format;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            SCOPED_TRACE(testing::Message() << format << " attempt " << attempt);
+        for (int attempt = 0; attempt < 20 * static_cast<int>(std::size(kStopSignalRows)); ++attempt) {
+            const StopSignal& sig = kStopSignalRows[attempt % std::size(kStopSignalRows)];
+            SCOPED_TRACE(testing::Message() << format << " " << sig.name << " attempt " << attempt);
             std::remove(report.c_str());
             const pid_t pid = start_crash_demo({"--gtest_filter=Crash.Pass", "--gtest_repeat=-1",
                                                 std::string("--gtest_output=") + format + ":" + report},
@@ -983,11 +1006,11 @@ TEST(ProgramEntry, StoppedRepeatedRunLeavesNoReport) {
             // Until the report has been written at least once, then a while longer.
             for (int wait = 0; wait < 500 && !file_exists(report); ++wait) usleep(2000);
             usleep(static_cast<useconds_t>(1000 + std::rand() % 20000));
-            kill(pid, SIGTERM);
+            kill(pid, sig.number);
             int wstatus = 0;
             while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
             }
-            EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << wstatus;
+            EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig.number) << wstatus;
             EXPECT_FALSE(file_exists(report)) << "a report stayed after a stopped run";
         }
         std::remove(report.c_str());
@@ -1023,10 +1046,12 @@ TEST(ProgramEntry, StoppedIterationLeavesNoEarlierIterationsReport) {
         int signal;
     } cases[] = {
         {"Crash.Pass:Crash.HangFromSecondRun", Interrupt{"hanging\n", {SIGTERM}}, SIGTERM},
+        {"Crash.Pass:Crash.HangFromSecondRun", Interrupt{"hanging\n", {SIGHUP}}, SIGHUP},
+        {"Crash.Pass:Crash.HangFromSecondRun", Interrupt{"hanging\n", {SIGQUIT}}, SIGQUIT},
         {"Crash.Pass:Crash.SegfaultFromSecondRun", std::nullopt, SIGSEGV},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.filter);
+        SCOPED_TRACE(testing::Message() << c.filter << " " << c.signal);
         for (const char* how : {"flag", "GTEST_REPEAT"}) {
             SCOPED_TRACE(how);
             std::remove(report.c_str());
@@ -1229,8 +1254,8 @@ std::string without_times(const std::string& report) {
 // Where GoogleTest adds a line feed to every message, the program writes the report again
 // after GoogleTest wrote it, through a new file beside it renamed over it. The demo waits
 // once the new file is written, before the rename, and the run is stopped there:
-// - by SIGTERM, which waits for the rename: the run still ends with the signal and leaves
-//   the whole new report, and nothing beside it;
+// - by a stop signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT), which waits for the rename: the run
+//   still ends with the signal and leaves the whole new report, and nothing beside it;
 // - by SIGKILL, which nothing can hold back: the whole report GoogleTest wrote stays, the
 //   new one beside it.
 // Under a GoogleTest that adds no line feed there is no rewrite and the run is not stopped.
@@ -1253,17 +1278,20 @@ TEST(ProgramEntry, ReportRewriteStoppedLeavesAWholeReport) {
         std::remove(report.c_str());
 
         const EnvChanges pause{{"DEMO_PAUSE_BEFORE_REPORT_RENAME", "1"}};
-        run = run_program(kDemo, args, pause, Interrupt{"rewriting the report\n", {SIGTERM}});
-        if (rewrites) {
-            EXPECT_EQ(run.signal, SIGTERM) << run.err;
-            EXPECT_EQ(run.err, "rewriting the report\n\nfatal SIGTERM outside any case\n");
-        } else {
-            EXPECT_EQ(run.status, 1) << run.err;
-            EXPECT_EQ(run.err, "");
+        for (const auto& [sig, signalName] : kStopSignalRows) {
+            SCOPED_TRACE(signalName);
+            run = run_program(kDemo, args, pause, Interrupt{"rewriting the report\n", {sig}});
+            if (rewrites) {
+                EXPECT_EQ(run.signal, sig) << run.err;
+                EXPECT_EQ(run.err, "rewriting the report\n\nfatal " + std::string(signalName) + " outside any case\n");
+            } else {
+                EXPECT_EQ(run.status, 1) << run.err;
+                EXPECT_EQ(run.err, "");
+            }
+            EXPECT_EQ(without_times(file_text(report)), without_times(whole));
+            EXPECT_EQ(folder_names(folder), std::vector<std::string>{name});
+            std::remove(report.c_str());
         }
-        EXPECT_EQ(without_times(file_text(report)), without_times(whole));
-        EXPECT_EQ(folder_names(folder), std::vector<std::string>{name});
-        std::remove(report.c_str());
 
         run = run_program(kDemo, args, pause, Interrupt{"rewriting the report\n", {SIGKILL}});
         const std::vector<std::string> names = folder_names(folder);
@@ -1321,6 +1349,40 @@ TEST(ProgramEntry, ReportRewriteThroughALink) {
     for (const std::string& path : {link, middle, target}) std::remove(path.c_str());
     rmdir(links.c_str());
     rmdir(files.c_str());
+}
+
+// A report the program cannot write again, under a GoogleTest that adds a line feed to every
+// message, keeps GoogleTest's text, and standard error says why, once in a run of several
+// iterations: one whose name leaves no room for the new file's name beside it (seven bytes
+// longer), one that is no regular file. Under a GoogleTest that adds none there is nothing to
+// write again, and nothing is said.
+TEST(ProgramEntry, ReportThatCannotBeRewrittenSaysWhy) {
+    const bool rewrites = vexotest::gtest_ends_parts_with_line_feed();
+    const std::string folder = new_folder("vexotest_unrewritable");
+    ASSERT_FALSE(folder.empty());
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 8);
+    const std::string report = folder + std::string(static_cast<std::size_t>(longest) - 4, 'r') + ".xml";
+    const std::string keeps = " keeps the line feeds GoogleTest 1.16 and later add to failure and skip messages: ";
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {report, "cannot write beside it in " + folder.substr(0, folder.size() - 1) + ": File name too long"},
+        {"/dev/stdout", "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ProgramRun run = run_program(kDemo, {"--gtest_filter=Failures.FourteenLines:Basic.Skip",
+                                                   "--gtest_repeat=2", "--gtest_output=xml:" + c.path});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, rewrites ? "warning: the report file " + c.path + keeps + c.reason + "\n" : "");
+    }
+    const std::string text = file_text(report);
+    EXPECT_NE(text.find(rewrites ? "line 14\n]]></failure>" : "line 14]]></failure>"), std::string::npos) << text;
+    EXPECT_EQ(folder_names(folder), std::vector<std::string>{report.substr(folder.size())});
+    std::remove(report.c_str());
+    rmdir(folder.c_str());
 }
 
 // A path ending in "/" is a folder: GoogleTest writes a new file there, named after the

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/stop_signals.hpp"
+
 extern char** environ;
 
 namespace vexotest_selftest {
@@ -102,10 +104,7 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
     // started with them ignored.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
+    sigset_t defaults = vexotest::stop_signal_set();
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;

@@ -27,14 +27,16 @@ void pause_before_report_rename() {
     for (int i = 0; i < 1000; ++i) {
         sigset_t pending;
         sigpending(&pending);
-        if (sigismember(&pending, SIGTERM) || sigismember(&pending, SIGINT)) return;
+        for (const int sig : vexotest::kStopSignals) {
+            if (sigismember(&pending, sig)) return;
+        }
         usleep(10000);
     }
 }
 
 [[maybe_unused]] const bool pauseBeforeReportRename = [] {
     if (std::getenv("DEMO_PAUSE_BEFORE_REPORT_RENAME") != nullptr) {
-        vexotest_main::before_report_rename = pause_before_report_rename;
+        vexotest::before_report_rename = pause_before_report_rename;
     }
     return true;
 }();
