@@ -27,7 +27,8 @@
 #      another major), a file that is no shared library (an empty file, a
 #      static archive, an object file, a position-independent executable: named
 #      so), a library whose folder lacks
-#      its SONAME: configure stops, advising only a real library beside it;
+#      its SONAME: configure stops, advising only a real library beside it; so
+#      does a library in a folder whose path holds a ':';
 #   9. two installs, each folder holding both libraries: a library from one
 #      and the runtime from another is refused; with the runtime from a
 #      folder of its own the program loads the files named (ldd), also with
@@ -42,12 +43,17 @@
 #      hand refused with the link as the advice;
 #  11. the stand-ins' program under LD_LIBRARY_PATH says which files it loaded
 #      and reports the same; against a library lacking vexot_fog it stops at
-#      the start with the loader's message and status 127;
+#      the start with the loader's message and status 127; copied with the
+#      stand-ins into a folder whose path holds a ':', it loads the copies, and
+#      check_loader.sh says why a copy of it alone finds neither;
 #  12. GoogleTest (configures of the stand-ins): a GTest_DIR given by hand is
 #      taken when the same configure drops or changes GTest_ROOT or
-#      CMAKE_PREFIX_PATH, and kept until removed; a GTest_ROOT (either spelling,
-#      from the environment too) or GTest_DIR that holds no GoogleTest stops
-#      the configure, saying why; a good root after a failed configure.
+#      CMAKE_PREFIX_PATH, and kept until removed; one in the environment is
+#      taken alone and not kept; a root in either spelling, from the
+#      environment too, relative to the build folder; every root or GTest_DIR
+#      (the environment's too) that holds no GoogleTest stops the configure,
+#      naming it, also beside a root that holds one; a good root after a
+#      failed configure.
 # Configure only, apart from one small program built for `ldd` in 9 and 10, and
 # runs of one case of the stand-ins' program in 11.
 #   check_install_search.sh STANDIN_BUILD SCRATCH
@@ -438,6 +444,14 @@ $odd/nolib/libvexo.so|$odd/nolib/libvexo.so has no SONAME, not libvexo.so.3
 $odd/own/libvexo-own-name.so|a run asks for libvexo.so.3, the SONAME of $odd/own/libvexo-own-name.so, and its folder holds no file of that name
 $odd/other/libvexo-own-name.so|a run asks for libvexo.so.3, the SONAME of $odd/other/libvexo-own-name.so, and would load $odd/other/libvexo.so.3, another file
 LIST
+# A library in a folder whose path holds a ':', which no run path can name: refused.
+colon="$scratch/colon:prefix"
+lay_out "$colon"
+if configure "$build" -UVEXO_LIBRARY -DVEXO_ROOT="$colon" -DTAVU_ROOT="$colon"; then
+  fail "a library in a folder whose path holds a ':': configure succeeded"
+fi
+expect_error "a library in a folder whose path holds a ':'" \
+             "$(lib_of "$colon") would be linked from a folder whose path holds a ':'" "splits at each ':'"
 
 # 9. Two installs, each folder holding both libraries: the library from one and
 # the runtime from the other cannot both load from their own folders, in any
@@ -625,16 +639,50 @@ grep -q "symbol lookup error: .*undefined symbol: $fog" "$scratch/run.err" ||
   fail "one case against a library without vexot_fog: no loader message: $(cat "$scratch/run.err")"
 [ ! -s "$scratch/run.out" ] ||
   fail "one case against a library without vexot_fog: the program reported: $(cat "$scratch/run.out")"
+# The stand-ins and the program name each other from their own folder, whatever its path: in
+# a folder whose path holds a ':', a copy of all three loads the copies. check_loader.sh says
+# why a copy of the program alone finds no library.
+copy="$scratch/colon:copy"
+mkdir -p "$copy"
+cp "$standin/vexotest" "$copy/"
+said="$(env -u LD_LIBRARY_PATH bash "$root/scripts/check_loader.sh" "$copy/vexotest" "$copy" 2>&1)"
+[[ "$said" == *"warning: $copy/vexotest finds no libvexo.so.3 here: the stand-in $copy/libvexo.so.3 does not exist"* ]] ||
+  fail "check_loader.sh on a copy of the program alone did not say the stand-in is missing: $said"
+said="$(env -u LD_LIBRARY_PATH bash "$root/scripts/check_loader.sh" "$copy/vexotest" "$standin" 2>&1)"
+[[ "$said" == *"warning: $copy/vexotest finds no libtavu_runtime.so.1 here: neither LD_LIBRARY_PATH (unset) nor the program's run path (\$ORIGIN, which the loader splits at each ':') names a folder that holds it"* ]] ||
+  fail "check_loader.sh on a copy of the program alone did not say where the loader looked: $said"
+cp -L "$standin/libvexo.so.3" "$standin/libtavu_runtime.so.1" "$copy/"
+[ "$(vexotest_loaded_folders "$copy/vexotest" -u LD_LIBRARY_PATH)" = "$copy" ] ||
+  fail "a copy of the stand-ins' program and libraries in '$copy' loads from: $(vexotest_loaded_folders "$copy/vexotest" -u LD_LIBRARY_PATH)"
 
 # 12. GoogleTest: a GTest_DIR given by hand is taken, also when the same configure drops or
-# changes GTest_ROOT or CMAKE_PREFIX_PATH, and kept until removed; a root or GTest_DIR that
-# holds no GoogleTest stops the configure, saying why, rather than taking the system's; every
-# spelling of the root is searched. On a small GoogleTest prefix: the package files of the
-# stand-ins' GoogleTest copied, its headers and libraries linked.
-unset GTest_ROOT GTEST_ROOT
-system_gtest="$(sed -n 's/^GTest_DIR:PATH=//p' "$standin/CMakeCache.txt")"
+# changes GTest_ROOT or CMAKE_PREFIX_PATH, and kept until removed; one in the environment is
+# taken as given by hand too; every root given (either spelling, from the environment too,
+# relative to the folder configure runs in) is searched and must hold a GoogleTest; what names
+# none stops the configure, saying why, rather than taking another. On a small GoogleTest
+# prefix: the package files of the GoogleTest a search finds here copied, its headers and
+# libraries linked.
+unset GTest_ROOT GTEST_ROOT GTest_DIR
+# gtest_configure WHAT WANT BUILD_DIR ARGS...: a configure of the stand-ins (output in $out);
+# its GoogleTest line must name the package folder WANT, or, WANT empty, the configure must fail.
+gtest_configure() {
+  local what="$1" want="$2" dir="$3" code=0 got
+  shift 3
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >"$out" 2>&1 || code=$?
+  got="$(grep -E '^-- GoogleTest:' "$out" || true)"
+  if [ -z "$want" ]; then
+    [ "$code" -ne 0 ] || fail "$what: configure succeeded: $got"
+  elif [ "$code" -ne 0 ]; then
+    fail "$what: configure failed: $(errors)"
+  elif [[ "$got" != "-- GoogleTest: "*", from $want" ]]; then
+    fail "$what: configure took ${got:-no GoogleTest line}, not $want"
+  fi
+}
+build="$scratch/build-12"
+cmake -S "$root" -B "$build" -G Ninja >"$out" 2>&1 || fail "GoogleTest searched, no root given: configure failed: $(errors)"
+system_gtest="$(sed -n 's/^-- GoogleTest: .*, from //p' "$out")"
 if ! [[ "$system_gtest" =~ ^(.*)/(lib[^/]*(/[^/]+)?/cmake/GTest)$ ]] || ! [ -f "$system_gtest/GTestConfig.cmake" ]; then
-  echo "check_install_search.sh: the stand-ins' GoogleTest ('$system_gtest') has no package folder" \
+  echo "check_install_search.sh: the GoogleTest found here ('$system_gtest') has no package folder" \
        "PREFIX/lib.../cmake/GTest to copy: the GoogleTest search checks are left out" >&2
 else
   system_prefix="${BASH_REMATCH[1]}"
@@ -649,59 +697,64 @@ else
   done
   no_gtest="$scratch/no-gtest"
   mkdir -p "$no_gtest"
-  # configure_gtest WHAT BUILD_DIR ARGS...: a configure of the stand-ins (output in $out);
-  # its GoogleTest line must name the package folder WANT (the global), or, WANT empty, the
-  # configure must fail.
-  configure_gtest() {
-    local what="$1" dir="$2" code=0 got
-    shift 2
-    cmake -S "$root" -B "$dir" -G Ninja "$@" >"$out" 2>&1 || code=$?
-    got="$(grep -E '^-- GoogleTest:' "$out" || true)"
-    if [ -z "$want" ]; then
-      [ "$code" -ne 0 ] || fail "$what: configure succeeded: $got"
-    elif [ "$code" -ne 0 ]; then
-      fail "$what: configure failed: $(errors)"
-    elif [[ "$got" != "-- GoogleTest: "*", from $want" ]]; then
-      fail "$what: configure took ${got:-no GoogleTest line}, not $want"
-    fi
-  }
-  build="$scratch/build-12"
-  want="$gtest_dir"
-  configure_gtest "GTest_ROOT at a GoogleTest" "$build" -DGTest_ROOT="$gtest"
-  configure_gtest "GTest_DIR given, GTest_ROOT dropped" "$build" -UGTest_ROOT -DGTest_DIR="$gtest_dir"
-  configure_gtest "GTest_DIR kept, GTest_ROOT given" "$build" -DGTest_ROOT="$system_prefix"
-  said="-- GTest_DIR given by hand (kept until removed with -UGTest_DIR): $gtest_dir; GTest_ROOT='$system_prefix'"
-  grep -qxF -- "$said not searched" "$out" || fail "GTest_DIR kept, GTest_ROOT given: not said: $(grep -E '^-- G' "$out")"
-  want="$system_gtest"
-  configure_gtest "GTest_DIR and GTest_ROOT removed" "$build" -UGTest_DIR -UGTest_ROOT
-  want="$gtest_dir"
-  configure_gtest "GTest_DIR given, CMAKE_PREFIX_PATH changed" "$build" -DGTest_DIR="$gtest_dir" \
+  # A GTest_DIR given by hand: taken through changes of the roots, until removed.
+  gtest_configure "GTest_ROOT at a GoogleTest" "$gtest_dir" "$build" -DGTest_ROOT="$gtest"
+  gtest_configure "GTest_DIR given, GTest_ROOT dropped" "$gtest_dir" "$build" -UGTest_ROOT -DGTest_DIR="$gtest_dir"
+  gtest_configure "GTest_DIR kept, GTest_ROOT given" "$gtest_dir" "$build" -DGTest_ROOT="$system_prefix"
+  grep -qxF -- "-- GTest_DIR given by hand (kept until removed with -UGTest_DIR): $gtest_dir; GTest_ROOT='$system_prefix' not searched" "$out" ||
+    fail "GTest_DIR kept, GTest_ROOT given: not said: $(grep -E '^-- G' "$out")"
+  gtest_configure "GTest_DIR and GTest_ROOT removed" "$system_gtest" "$build" -UGTest_DIR -UGTest_ROOT
+  gtest_configure "GTest_DIR given, CMAKE_PREFIX_PATH changed" "$gtest_dir" "$build" -DGTest_DIR="$gtest_dir" \
                   -DCMAKE_PREFIX_PATH="$no_gtest"
-  want="$gtest_dir"
-  configure_gtest "GTEST_ROOT at a GoogleTest" "$scratch/build-12-upper" -DGTEST_ROOT="$gtest"
-  # Roots and a GTest_DIR that hold none.
+  # The roots: either spelling, the environment's, a relative one from the build folder.
+  gtest_configure "GTEST_ROOT at a GoogleTest" "$gtest_dir" "$scratch/build-12-upper" -DGTEST_ROOT="$gtest"
+  GTest_ROOT="$gtest" gtest_configure "GTest_ROOT of the environment" "$gtest_dir" "$scratch/build-12-env"
+  mkdir -p "$scratch/build-12-relative"
+  CDPATH= cd -- "$scratch/build-12-relative"
+  gtest_configure "GTest_ROOT=../gtest from the build folder" "$gtest_dir" . -DGTest_ROOT=../gtest
+  CDPATH= cd -- "$root"
+  # A GTest_DIR of the environment: taken alone, and not kept.
+  GTest_DIR="$gtest_dir" gtest_configure "GTest_DIR of the environment" "$gtest_dir" "$scratch/build-12-env" \
+                                         -UGTest_ROOT -DGTEST_ROOT="$system_prefix"
+  grep -qxF -- "-- GTest_DIR given by hand in the environment: $gtest_dir; GTEST_ROOT='$system_prefix' not searched" "$out" ||
+    fail "GTest_DIR of the environment: not said: $(grep -E '^-- G' "$out")"
+  gtest_configure "GTest_DIR of the environment unset" "$system_gtest" "$scratch/build-12-env"
+  # What names no GoogleTest stops the configure, also beside a root that holds one: each
+  # such root named (NAMED), how to remove it, and what the search would have taken.
+  refused() { # refused NAMED REMOVAL TAKEN: the last configure's message
+    expect_error "$1" "GoogleTest not found: $1 no GoogleTest" "(the search would have taken $3 instead)" \
+                 "remove it ($2)"
+  }
   build="$scratch/build-12-no-root"
-  want=""
-  configure_gtest "GTest_ROOT at an empty folder" "$build" -DGTest_ROOT="$no_gtest"
-  expect_error "GTest_ROOT at an empty folder" "GoogleTest not found: GTest_ROOT='$no_gtest' holds no GoogleTest" \
-               "(the search would have taken $system_gtest instead)" "remove it (-UGTest_ROOT)"
-  want="$gtest_dir"
-  configure_gtest "a good GTest_ROOT after a failed configure" "$build" -DGTest_ROOT="$gtest"
+  gtest_configure "GTest_ROOT at an empty folder" "" "$build" -DGTest_ROOT="$no_gtest"
+  refused "GTest_ROOT='$no_gtest' holds" -UGTest_ROOT "$system_gtest"
+  GTEST_ROOT="$gtest" gtest_configure "GTest_ROOT at no folder, GTEST_ROOT of the environment at a GoogleTest" "" \
+                                      "$build" -DGTest_ROOT="$no_gtest/none"
+  refused "GTest_ROOT='$no_gtest/none' holds" -UGTest_ROOT "$gtest_dir"
+  gtest_configure "GTest_ROOT at a GoogleTest, GTEST_ROOT at an empty folder" "" "$build" -DGTest_ROOT="$gtest" \
+                  -DGTEST_ROOT="$no_gtest"
+  refused "GTEST_ROOT='$no_gtest' holds" -UGTEST_ROOT "$gtest_dir"
+  GTEST_ROOT="$no_gtest:$gtest" gtest_configure "GTEST_ROOT of the environment naming an empty folder first" "" \
+                                                "$build" -UGTEST_ROOT
+  refused "GTEST_ROOT='$no_gtest' (from the environment) holds" "unset GTEST_ROOT in the environment" "$gtest_dir"
+  GTEST_ROOT="$no_gtest/none" gtest_configure "two roots at no GoogleTest" "" "$build" -DGTest_ROOT="$no_gtest"
+  refused "GTest_ROOT='$no_gtest', GTEST_ROOT='$no_gtest/none' (from the environment) hold" \
+          "-UGTest_ROOT, unset GTEST_ROOT in the environment" "$system_gtest"
+  gtest_configure "a good GTest_ROOT after a failed configure" "$gtest_dir" "$build" -DGTest_ROOT="$gtest"
   build="$scratch/build-12-no-dir"
-  want=""
-  configure_gtest "GTest_DIR at an empty folder" "$build" -DGTest_DIR="$no_gtest"
+  gtest_configure "GTest_DIR at an empty folder" "" "$build" -DGTest_DIR="$no_gtest"
   expect_error "GTest_DIR at an empty folder" \
                "GoogleTest not found: GTest_DIR, given by hand, is '$no_gtest', which holds no GTestConfig.cmake" \
                "or remove it (-UGTest_DIR)"
-  configure_gtest "GTest_DIR at an empty folder, configured again" "$build"
-  configure_gtest "GTest_DIR that does not exist" "$build" -DGTest_DIR="$no_gtest/none"
+  gtest_configure "GTest_DIR at an empty folder, configured again" "" "$build"
+  gtest_configure "GTest_DIR that does not exist" "" "$build" -DGTest_DIR="$no_gtest/none"
   expect_error "GTest_DIR that does not exist" "is '$no_gtest/none', which does not exist"
-  want="$system_gtest"
-  configure_gtest "GTest_DIR removed after a failed configure" "$build" -UGTest_DIR
-  want=""
-  GTEST_ROOT="$no_gtest" configure_gtest "GTEST_ROOT of the environment at an empty folder" "$scratch/build-12-env"
-  expect_error "GTEST_ROOT of the environment at an empty folder" \
-               "GTEST_ROOT='$no_gtest' (from the environment) holds no GoogleTest" "unset GTEST_ROOT in the environment"
+  gtest_configure "GTest_DIR removed after a failed configure" "$system_gtest" "$build" -UGTest_DIR
+  for dir in "$no_gtest" "$no_gtest/none"; do
+    GTest_DIR="$dir" gtest_configure "GTest_DIR=$dir in the environment" "" "$build"
+    expect_error "GTest_DIR=$dir in the environment" "GTest_DIR, given by hand in the environment, is '$dir'" \
+                 "or remove it (unset GTest_DIR in the environment)"
+  done
 fi
 
 if [ "$status" -eq 0 ]; then
