@@ -50,7 +50,7 @@ public:
     VexoHandle(VexoBackend backend, std::size_t batchSize) : backend_(backend), handle_(nullptr) {
         vexoStatus_t status;
         {
-            const SuiteCallNotice notice("vexoCreate");
+            const CallNotice notice = CallNotice::suite_call("vexoCreate");
             status = vexoCreate(&handle_, batchSize, 0, nullptr, backend);
         }
         if (status != vexoStatusSuccess) throw std::runtime_error("vexoCreate failed");
@@ -63,7 +63,7 @@ public:
     ~VexoHandle() {
         end_own_call();
         if (handle_ == nullptr) return;
-        const SuiteCallNotice notice("vexoDestroy");
+        const CallNotice notice = CallNotice::suite_call("vexoDestroy");
         vexoDestroy(handle_, backend_);
     }
 
@@ -83,13 +83,13 @@ public:
             vexoAcceleratorQueue_t stream = nullptr;
             vexoStatus_t status;
             {
-                const SuiteCallNotice notice("vexoGetStream", SuiteCallNotice::kUnlessACallRuns);
+                const CallNotice notice = CallNotice::wait_for_stream("vexoGetStream");
                 status = vexoGetStream(handle_, &stream);
             }
             if (status != vexoStatusSuccess) throw std::runtime_error("vexoGetStream failed");
             tavuError_t waited;
             {
-                const SuiteCallNotice notice("tavuStreamSynchronize", SuiteCallNotice::kUnlessACallRuns);
+                const CallNotice notice = CallNotice::wait_for_stream("tavuStreamSynchronize");
                 waited = tavuStreamSynchronize(stream);
             }
             VEXO_TEST_TAVU_CHECK(waited);
@@ -191,7 +191,7 @@ public:
     // Copies `bytes` bytes from host memory to the start of the buffer.
     void write(const void* host, std::size_t bytes) {
         if (backend_ == VEXO_TAVU_BACKEND) {
-            VEXO_TEST_TAVU_CHECK(tavuMemcpy(data_, host, bytes, tavuMemcpyHostToDevice));
+            tavu_copy(data_, host, bytes, tavuMemcpyHostToDevice);
         } else {
             check_host_copy("write", bytes);
             if (bytes != 0) std::memcpy(data_, host, bytes);
@@ -201,7 +201,7 @@ public:
     // Copies `bytes` bytes from the start of the buffer to host memory.
     void read(void* host, std::size_t bytes) const {
         if (backend_ == VEXO_TAVU_BACKEND) {
-            VEXO_TEST_TAVU_CHECK(tavuMemcpy(host, data_, bytes, tavuMemcpyDeviceToHost));
+            tavu_copy(host, data_, bytes, tavuMemcpyDeviceToHost);
         } else {
             check_host_copy("read", bytes);
             if (bytes != 0) std::memcpy(host, data_, bytes);
@@ -209,6 +209,16 @@ public:
     }
 
 private:
+    // A copy to or from Tavu memory, which a crash in it names as the suite's call.
+    static void tavu_copy(void* to, const void* from, std::size_t bytes, tavuMemcpyKind kind) {
+        tavuError_t copied;
+        {
+            const CallNotice notice = CallNotice::suite_call("tavuMemcpy");
+            copied = tavuMemcpy(to, from, bytes, kind);
+        }
+        VEXO_TEST_TAVU_CHECK(copied);
+    }
+
     // The runtime rejects a copy past a device allocation; a heap buffer gets
     // the same protection instead of a silent overrun.
     void check_host_copy(const char* what, std::size_t bytes) const {

@@ -326,7 +326,7 @@ std::vector<T> library_per_image_expected(ImageCase<T>& c, const std::vector<Vex
         }
         const std::string run =
                 "the run of its expected output with image " + std::to_string(i) + "'s values given to every image";
-        const ExpectedRunNotice notice(run);
+        const CallNotice notice = CallNotice::expected_run(run);
         uniform(i);
         c.set_regions(regions_of_image(rois, i));
         c.dst.write(c.dstInit.data(), c.imageBytes);
@@ -367,7 +367,7 @@ template <typename Call>
 void refused_further_call(const Resembled& resembled, Handed& arguments, VexoHandle& handle, Call call,
                           const CallName& what) {
     if (any_behaviour_listed(resembled.case_names())) return;
-    const FurtherCallNotice notice(what.name(), what.file(), what.line());
+    const CallNotice notice = CallNotice::further_call(what.name(), what.file(), what.line());
     arguments.restore();
     const VexoStatus status = call();
     handle.sync();

@@ -6,8 +6,9 @@
 // (its first call through the case's handle, until the handle's stream is waited for or the
 // case's body ends), a further call (from the step's start to its end, the wait for the
 // stream included, and which of its expected output's library runs it was in), or a call
-// the suite makes itself (the handle's creation and destruction, a wait for the stream
-// outside both).
+// the suite makes itself (the handle's creation and destruction, a copy to or from Tavu
+// memory, a wait for the stream outside the other calls); a call made inside another is
+// named after it (CallNotice).
 //
 // Before the line, on standard output, come the failures the case recorded before the
 // signal, as the concise report would have printed them at the case's end (the reporter
@@ -22,12 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "framework/entry_points.hpp"
 #include "framework/report_file.hpp"
@@ -56,24 +60,22 @@ inline char caseName[kNameCapacity];
 inline volatile std::sig_atomic_t caseLength = 0;
 inline struct sigaction previous[kSignalCount];
 
-// The call that was running, as the line names it after the case: none, the case's own
-// call (ownCall, written when the case starts), a further call (its name in furtherCall,
-// the suite's line that makes it, and the run of its expected output in furtherRun, each
-// written before the kind or the length is set, so the handler never reads a half-written
-// text), or a call the suite makes itself (suiteCall). ownCallMade is set at the case's
-// first call: a later call outside a further call is not named.
-enum RunningCall : int { kNoCall = 0, kOwnCall = 1, kFurtherCall = 2, kSuiteCall = 3 };
+// The calls that were running, as the line names them after the case: a stack of texts,
+// the outermost call's first (`, in further call "NAME" (FILE:LINE)`, then `, in the run
+// of its expected output ...` or `, in the suite's call tavuMemcpy` inside it), each pushed
+// and popped by a CallNotice (the case's own call, which is no scope's, by
+// note_call_through_handle and end_own_call). The texts lie end to end in `calls` (the
+// room the line keeps for them; a text is cut to the room left), text i ending at
+// callEnd[i]; a text is in place before callDepth counts it, so the handler never reads a
+// half-written one. Calls nested deeper than kCallDepth are counted, not named.
 constexpr std::size_t kCallCapacity = 1024;
-inline char ownCall[kCallCapacity];
-inline std::size_t ownCallLength = 0;
-inline char furtherCall[kCallCapacity];
-inline std::size_t furtherCallLength = 0;
-inline const char* furtherCallFile = "";
-inline int furtherCallLine = 0;
-inline char furtherRun[kCallCapacity];
-inline volatile std::sig_atomic_t furtherRunLength = 0;
-inline const char* suiteCall = "";
-inline volatile std::sig_atomic_t runningCall = kNoCall;
+constexpr int kCallDepth = 8;
+inline char calls[3 * kCallCapacity];
+inline std::size_t callEnd[kCallDepth];
+inline std::atomic<int> callDepth{0};
+// The case's own call: the level of its text while it runs (-1 otherwise); ownCallMade
+// once the case has made it or a further call, after which no call is its own call.
+inline int ownCallLevel = -1;
 inline bool ownCallMade = false;
 
 // The running case's failures so far, as the concise report prints them at the case's end
@@ -91,11 +93,25 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-f
 constexpr std::size_t kLineCapacity = kNameCapacity + 3 * kCallCapacity + 256;
 inline char line[kLineCapacity];
 
-// text, cut to the capacity, into buffer.
-inline std::size_t copy_text(char* buffer, const std::string& text) {
-    const std::size_t length = text.size() < kCallCapacity ? text.size() : kCallCapacity;
-    std::memcpy(buffer, text.data(), length);
-    return length;
+// Pushes the text made of `parts` as the innermost running call's; returns its level.
+inline int push_call(std::initializer_list<std::string_view> parts) {
+    const int level = callDepth.load(std::memory_order_relaxed);
+    if (level < kCallDepth) {
+        std::size_t end = level == 0 ? 0 : callEnd[level - 1];
+        for (const std::string_view part : parts) {
+            const std::size_t length = std::min(part.size(), sizeof(calls) - end);
+            std::memcpy(calls + end, part.data(), length);
+            end += length;
+        }
+        callEnd[level] = end;
+    }
+    callDepth.store(level + 1, std::memory_order_release);
+    return level;
+}
+
+// The running call at `level` has ended, and so has every call inside it.
+inline void pop_call(int level) {
+    if (callDepth.load(std::memory_order_relaxed) > level) callDepth.store(level, std::memory_order_release);
 }
 
 inline const char* signal_name(int sig) {
@@ -134,17 +150,6 @@ public:
         used_ += length;
     }
     void add(const char* text) { add(text, std::strlen(text)); }
-    // A line number, in decimal.
-    void add_number(int value) {
-        char digits[16];
-        std::size_t at = sizeof(digits);
-        unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-        do {
-            digits[--at] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v != 0 && at > 0);
-        add(digits + at, sizeof(digits) - at);
-    }
     std::size_t size() const { return used_; }
 
 private:
@@ -160,26 +165,8 @@ inline std::size_t build_line(int sig) {
     if (length > 0) {
         b.add(" while running ");
         b.add(caseName, length);
-        const std::sig_atomic_t call = runningCall;
-        if (call == kOwnCall) b.add(ownCall, ownCallLength);
-        if (call == kFurtherCall) {
-            b.add(", in further call \"");
-            b.add(furtherCall, furtherCallLength);
-            b.add("\" (");
-            b.add(furtherCallFile);
-            b.add(":");
-            b.add_number(furtherCallLine);
-            b.add(")");
-            const std::size_t run = static_cast<std::size_t>(furtherRunLength);
-            if (run > 0) {
-                b.add(", in ");
-                b.add(furtherRun, run);
-            }
-        }
-        if (call == kSuiteCall) {
-            b.add(", in the suite's call ");
-            b.add(suiteCall);
-        }
+        const int depth = std::min(callDepth.load(std::memory_order_acquire), kCallDepth);
+        if (depth > 0) b.add(calls, callEnd[depth - 1]);
     } else {
         b.add(" outside any case");
     }
@@ -231,11 +218,13 @@ inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
 }
 
 inline void end_own_call() {
-    if (runningCall == kOwnCall) runningCall = kNoCall;
+    if (ownCallLevel < 0) return;
+    pop_call(ownCallLevel);
+    ownCallLevel = -1;
 }
 
 // Keeps the running case's name where the handler finds it, and ends the case's own call at
-// a fatal failure, which ends the case's body.
+// a fatal failure, which ends the case's body, and at the case's end.
 class FatalSignalNotice : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo& info) override {
@@ -244,12 +233,8 @@ public:
         const std::string full = std::string(info.test_suite_name()) + "." + info.name();
         const std::size_t length = full.size() < kNameCapacity ? full.size() : kNameCapacity;
         std::memcpy(caseName, full.data(), length);
-        runningCall = kNoCall;
-        furtherRunLength = 0;
+        end_own_call();
         ownCallMade = false;
-        const std::string entryPoint = running_entry_point();
-        ownCallLength = copy_text(
-                ownCall, entryPoint == "the library" ? ", in its own call" : ", in its own call " + entryPoint);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         caseLength = static_cast<std::sig_atomic_t>(length);
     }
@@ -259,7 +244,7 @@ public:
     void OnTestEnd(const testing::TestInfo& /*info*/) override {
         caseLength = 0;
         failuresLength = 0;
-        runningCall = kNoCall;
+        end_own_call();
     }
 };
 
@@ -284,91 +269,58 @@ inline void keep_failures_for_fatal_notice(const std::string& text) {
     failuresLength = static_cast<std::sig_atomic_t>(length);
 }
 
-// The case's handle is handed to a library call: the case's first call is its own call,
-// named until end_own_call(). Later calls, and calls inside a further call, change nothing.
+// The case's own call: its first call through the case's handle, made while no other call
+// runs, is named `, in its own call ENTRY` until it ends: the handle's stream is waited for
+// (VexoHandle::sync), a fatal failure ends the case's body or the case ends (the listener
+// above), the handle is destroyed, or a further call starts. After a further call, no call
+// is the case's own call.
 inline void note_call_through_handle() {
     using namespace fatal_signal_detail;
-    if (ownCallMade || runningCall != kNoCall) return;
+    if (ownCallMade || callDepth.load(std::memory_order_relaxed) != 0) return;
     ownCallMade = true;
-    runningCall = kOwnCall;
+    const std::string entryPoint = running_entry_point();
+    ownCallLevel = entryPoint == "the library" ? push_call({", in its own call"})
+                                               : push_call({", in its own call ", entryPoint});
 }
 
-// The handle's stream is waited for, or the case's body ends: the case's own call has ended.
 inline void end_own_call() { fatal_signal_detail::end_own_call(); }
 
-// Names a further call, from its construction to its end, as the call that was running:
-// `, in further call "NAME" (FILE:LINE)`. The case's own call has ended by then.
-class FurtherCallNotice {
+// Names, while it lives, a call that runs: its text follows those of the calls it runs in.
+// The kinds of call the line names are made here.
+class CallNotice {
 public:
-    FurtherCallNotice(const std::string& name, const char* file, int line) {
-        using namespace fatal_signal_detail;
-        ownCallMade = true;
-        runningCall = kNoCall;
-        furtherRunLength = 0;
-        furtherCallLength = copy_text(furtherCall, name);
-        furtherCallFile = file;
-        furtherCallLine = line;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        runningCall = kFurtherCall;
+    // A further call, from the step's start to its end: `, in further call "NAME"
+    // (FILE:LINE)`. The case's own call has ended by then.
+    static CallNotice further_call(const std::string& name, const char* file, int line) {
+        fatal_signal_detail::end_own_call();
+        fatal_signal_detail::ownCallMade = true;
+        const std::string at = std::to_string(line);
+        return CallNotice(fatal_signal_detail::push_call({", in further call \"", name, "\" (", file, ":", at, ")"}));
     }
-    ~FurtherCallNotice() {
-        fatal_signal_detail::runningCall = fatal_signal_detail::kNoCall;
-        fatal_signal_detail::furtherRunLength = 0;
+    // A library run that the running further call's expected output is made of: `, in RUN`.
+    static CallNotice expected_run(const std::string& run) {
+        return CallNotice(fatal_signal_detail::push_call({", in ", run}));
     }
-    FurtherCallNotice(const FurtherCallNotice&) = delete;
-    FurtherCallNotice& operator=(const FurtherCallNotice&) = delete;
-};
-
-// Names, while it lives, the library run of the running further call's expected output
-// that is being made: `, in RUN` after the further call.
-class ExpectedRunNotice {
-public:
-    explicit ExpectedRunNotice(const std::string& run) {
-        using namespace fatal_signal_detail;
-        furtherRunLength = 0;
-        const std::size_t length = copy_text(furtherRun, run);
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        furtherRunLength = static_cast<std::sig_atomic_t>(length);
+    // A library or runtime call the suite makes itself (`call`, its name): `, in the
+    // suite's call CALL`.
+    static CallNotice suite_call(const char* call) {
+        return CallNotice(fatal_signal_detail::push_call({", in the suite's call ", call}));
     }
-    ~ExpectedRunNotice() { fatal_signal_detail::furtherRunLength = 0; }
-    ExpectedRunNotice(const ExpectedRunNotice&) = delete;
-    ExpectedRunNotice& operator=(const ExpectedRunNotice&) = delete;
-};
-
-// Names, while it lives, a library call the suite makes itself (`call`, a literal), as
-// `, in the suite's call CALL`; what was named before comes back at its end. Made with
-// kUnlessACallRuns, it names nothing while the case's own call or a further call runs (a
-// wait for the stream that finishes their work).
-class SuiteCallNotice {
-public:
-    enum When { kAlways, kUnlessACallRuns };
-    explicit SuiteCallNotice(const char* call, When when = kAlways)
-        : previousCall_(fatal_signal_detail::runningCall), previousName_(fatal_signal_detail::suiteCall) {
-        using namespace fatal_signal_detail;
-        active_ = when == kAlways || previousCall_ == kNoCall || previousCall_ == kSuiteCall;
-        if (!active_) return;
-        runningCall = kNoCall;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        suiteCall = call;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        runningCall = kSuiteCall;
+    // A wait for the handle's stream, the suite's call `call` only while no other call runs:
+    // inside a call, the wait finishes that call's queued work, and the call is named.
+    static CallNotice wait_for_stream(const char* call) {
+        if (fatal_signal_detail::callDepth.load(std::memory_order_relaxed) != 0) return CallNotice(-1);
+        return suite_call(call);
     }
-    ~SuiteCallNotice() {
-        using namespace fatal_signal_detail;
-        if (!active_) return;
-        runningCall = kNoCall;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        suiteCall = previousName_;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        runningCall = previousCall_;
+    ~CallNotice() {
+        if (level_ >= 0) fatal_signal_detail::pop_call(level_);
     }
-    SuiteCallNotice(const SuiteCallNotice&) = delete;
-    SuiteCallNotice& operator=(const SuiteCallNotice&) = delete;
+    CallNotice(const CallNotice&) = delete;
+    CallNotice& operator=(const CallNotice&) = delete;
 
 private:
-    std::sig_atomic_t previousCall_;
-    const char* previousName_;
-    bool active_ = true;
+    explicit CallNotice(int level) : level_(level) {}
+    int level_;
 };
 
 // Installs the handler for the fatal signals and the listener that tells it the running case.

@@ -697,13 +697,13 @@ inline void expected_run_refused(VexoStatus status, const std::string& run) {
 // makes the call (what.file(), what.line()) and begins with the call's name,
 // so that a clipped report keeps both; failures recorded inside expected()
 // or the copies carry the name as their trace. A fatal signal while the step
-// runs names the call (FurtherCallNotice). Returns what the destination
+// runs names the call (CallNotice::further_call). Returns what the destination
 // held after the call, or nothing where the step ended before reading it.
 template <typename T, typename E, typename Expected, typename Call>
 std::optional<std::vector<T>> further_call(const Resembled& resembled, const CallTarget<T, E>& target,
                                            Expected expected, Call call, const CallName& what) {
     if (any_behaviour_listed(resembled.case_names())) return std::nullopt;
-    const FurtherCallNotice notice(what.name(), what.file(), what.line());
+    const CallNotice notice = CallNotice::further_call(what.name(), what.file(), what.line());
     std::optional<testing::ScopedTrace> trace(std::in_place, what.file(), what.line(), what.name());
     if (target.arguments != nullptr) target.arguments->restore();
     const int fatalBefore = fatal_failures_so_far();

@@ -745,9 +745,11 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCall) {
     const std::string further = ", in further call \"every image with k5\" (";
     // A library run that the further call's expected output is made of.
     const std::string expectedRun = ", in further call \"alternating factors\" (";
+    const std::string inTheRun = ", in the run of its expected output with image 1's values given to every image\n";
     struct Case {
         const char* test;
-        std::string after;  // what follows the case's name on the line
+        std::string after;             // what follows the case's name on the line
+        std::string afterLine = "\n";  // in a further call, what follows the suite's line
     };
     std::vector<Case> cases = {
         {"Image_Demo/DilateTest.OwnCall/HOST_case", ", in its own call vexot_dilate_host\n"},
@@ -758,12 +760,20 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCall) {
         {"Image_Demo/DilateTest.AfterOwnCall/TAVU_case", "\n"},
         {"Image_Demo/DilateTest.RefusedOwnCallThenFaultAtBodyEnd/HOST_case", "\n"},
         {"Image_Demo/DilateTest.RefusedOwnCallThenFaultAtBodyEnd/TAVU_case", "\n"},
-        {"Image_Demo/DilateTest.CrashInExpectedRun/HOST_case", expectedRun},
-        {"Image_Demo/DilateTest.CrashInExpectedRun/TAVU_case", expectedRun},
+        {"Image_Demo/DilateTest.CrashInExpectedRun/HOST_case", expectedRun, inTheRun},
+        {"Image_Demo/DilateTest.CrashInExpectedRun/TAVU_case", expectedRun, inTheRun},
     };
 #if defined(VEXOTEST_STANDIN_RUNTIME)
     // Work the refused call queued faults when the stand-in runtime destroys the stream.
     cases.push_back({"Image_Demo/DilateTest.RefusedOwnCallFaultsInDestroy/TAVU_case", ", in the suite's call vexoDestroy\n"});
+    // A copy to or from Tavu memory, through host memory the stand-in runtime takes on trust:
+    // before the own call, after its wait, and inside the own call or a further call, named
+    // after that call.
+    const std::string copy = ", in the suite's call tavuMemcpy\n";
+    cases.push_back({"Image_Demo/DilateTest.CrashInCopyToDevice/TAVU_case", copy});
+    cases.push_back({"Image_Demo/DilateTest.CrashInCopyBack/TAVU_case", copy});
+    cases.push_back({"Image_Demo/DilateTest.CrashInCopyInOwnCall/TAVU_case", ", in its own call vexot_dilate" + copy});
+    cases.push_back({"Image_Demo/DilateTest.CrashInCopyInFurtherCall/TAVU_case", further, copy});
 #endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.test);
@@ -772,15 +782,15 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCall) {
         const std::size_t at = run.err.find(line);
         ASSERT_NE(at, std::string::npos) << run.err;
         const std::string rest = run.err.substr(at + line.size());
-        if (c.after == further) {
-            // The suite's line that makes the call, then the end of the line.
-            EXPECT_TRUE(std::regex_search(rest, std::regex(R"(^[^\n]*crash_demo\.cpp:[0-9]+\)\n)"))) << rest;
-        }
-        if (c.after == expectedRun) {
-            EXPECT_TRUE(std::regex_search(
-                    rest, std::regex(R"(^[^\n]*crash_demo\.cpp:[0-9]+\), in the run of its expected output )"
-                                     R"(with image 1's values given to every image\n)")))
-                << rest;
+        if (c.after == further || c.after == expectedRun) {
+            // The suite's line that makes the call, then what follows it.
+            std::smatch suiteLine;
+            const bool found = std::regex_search(rest, suiteLine, std::regex(R"(^[^\n]*crash_demo\.cpp:[0-9]+\))"));
+            EXPECT_TRUE(found) << rest;
+            if (found) {
+                const std::size_t end = static_cast<std::size_t>(suiteLine.length(0));
+                EXPECT_EQ(rest.substr(end, c.afterLine.size()), c.afterLine) << rest;
+            }
         }
 #if !defined(__SANITIZE_ADDRESS__)
         EXPECT_EQ(run.signal, SIGSEGV);

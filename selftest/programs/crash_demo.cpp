@@ -3,7 +3,8 @@
 // one that hangs until a signal stops it, and cases that do so only in a repeated run; and
 // cases of a suite with an entry-point row that crash in the case's own call, in a further
 // call, or after the own call, on the host backend inside the call and on the Tavu backend
-// at the stream's synchronisation.
+// at the stream's synchronisation, and, with the stand-in runtime, in the suite's copies to
+// and from Tavu memory.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "main.cpp"
@@ -230,14 +232,69 @@ TEST_P(DilateTest, CrashInExpectedRun) {
     vexotest::further_call<unsigned char>(
         vexotest::Resembled::no_case(), target,
         [&] {
-            const vexotest::ExpectedRunNotice run("the run of its expected output with image 1's values given to "
-                                                  "every image");
+            const vexotest::CallNotice run = vexotest::CallNotice::expected_run(
+                    "the run of its expected output with image 1's values given to every image");
             (void)crashing_call(backend(), handle);
             handle.sync();
             return std::vector<unsigned char>{1, 2};
         },
         [] { return VEXO_SUCCESS; }, "alternating factors");
 }
+
+#if defined(VEXOTEST_STANDIN_RUNTIME)
+// Host memory that faults when it is touched. The stand-in runtime takes a host pointer on
+// trust, so a copy to or from Tavu memory through it faults inside the runtime's copy.
+void* faulting_host_memory() {
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) std::abort();
+    return page;
+}
+
+// Crashes in the suite's copies (Tavu backend: the host backend's buffers are copied by
+// the suite's own code, no runtime call): to the device before the own call, back from it
+// before and after the own call's wait, and inside a further call, where its expected
+// output is made.
+TEST_P(DilateTest, CrashInCopyToDevice) {
+    vexotest::VexoHandle handle(backend(), 1);
+    vexotest::DeviceTensor src(backend(), 2);
+    src.write(faulting_host_memory(), 2);
+}
+
+TEST_P(DilateTest, CrashInCopyBack) {
+    vexotest::VexoHandle handle(backend(), 1);
+    vexotest::DeviceTensor dst(backend(), 2);
+    (void)handle.get();
+    handle.sync();
+    dst.read(faulting_host_memory(), 2);
+}
+
+TEST_P(DilateTest, CrashInCopyInOwnCall) {
+    vexotest::VexoHandle handle(backend(), 1);
+    vexotest::DeviceTensor dst(backend(), 2);
+    (void)handle.get();
+    dst.read(faulting_host_memory(), 2);
+    handle.sync();
+}
+
+TEST_P(DilateTest, CrashInCopyInFurtherCall) {
+    vexotest::VexoHandle handle(backend(), 1);
+    (void)handle.get();
+    handle.sync();
+    vexotest::DeviceTensor dst(backend(), 2);
+    const vexotest::CallTarget<unsigned char> target{
+        nullptr, dst, handle, [](const std::vector<unsigned char>& expected) { return expected; },
+        [](const std::vector<unsigned char>&, const std::vector<unsigned char>&) {
+            return testing::AssertionSuccess();
+        }};
+    vexotest::further_call<unsigned char>(
+        vexotest::Resembled::no_case(), target,
+        [&] {
+            dst.read(faulting_host_memory(), 2);
+            return std::vector<unsigned char>{1, 2};
+        },
+        [] { return VEXO_SUCCESS; }, "every image with k5");
+}
+#endif
 
 // A crash after the own call has ended and outside any further call names no call.
 TEST_P(DilateTest, AfterOwnCall) {
