@@ -4,6 +4,8 @@
 // - the interpolation's case-name token and tolerance rule, and the
 //   configurations of the resampling suites;
 // - the first other value of a further call whose case is not listed;
+// - the image taller than wide of the further calls of the warps, the lens
+//   correction and the fisheye;
 // - the case owners RegionCase (the region-sized block at the top-left corner
 //   of each destination image) and ResizeCase (the block of each image's
 //   destination size): they build what a case's own call is handed and what
@@ -202,6 +204,31 @@ struct RegionCase : GeometricBuffers<T> {
                                   what);
     }
 };
+
+// The image of the further call over regions taller than wide: one image 13
+// columns wide and 45 rows high. The cases' images are 48 or 55 wide and 36
+// high, so every row of their regions lies above the column of the region's
+// right edge, and a sampler that tests or clamps a sample's row against that
+// edge instead of the region's bottom passes them all. On this image the whole
+// region {0, 0, 13, 45} and the partial one {3, 11, 6, 22} (make_roi) both have
+// rows far below it: such a sampler takes them for outside.
+inline constexpr Size kTallImageSize{1, 45, 13};
+
+// The configuration cfg on kTallImageSize: its backend, element type,
+// layouts and region mode on the taller image.
+inline TestConfig on_tall_image(TestConfig cfg) {
+    cfg.size = kTallImageSize;
+    return cfg;
+}
+
+// Whether the case of configuration cfg makes the further call on the taller
+// image. The call takes nothing of the case's own size: of the cases that
+// differ in their size alone, the one of kDefaultSize makes it, and the
+// others would only repeat it.
+inline bool makes_tall_image_call(const TestConfig& cfg) {
+    return cfg.size.n == presets::kDefaultSize.n && cfg.size.h == presets::kDefaultSize.h &&
+           cfg.size.w == presets::kDefaultSize.w;
+}
 
 // The destination sizes of the resize suites' cases: scaled up and down
 // (resize, resize-crop-mirror), at a ratio of no small whole numbers
