@@ -303,14 +303,21 @@ FisheyeMargins fisheye_margins(const VexotROI& roi) {
 }
 
 // The regions of the fisheye further calls on the suite's 48- and 55-column
-// images (the odd images' of varied_roi, and every image's of left_edge_roi):
-// every source point at least 1e-3 of a texel from a half texel and every
-// radius at least 1e-3 from 1, far beyond the few units in the last place by
-// which a library's single-precision cosine, sine or arc tangent may differ.
-// The case's own partial region of a 55-column image, {13, 9, 27, 18}, comes
-// within 2e-5 of a half texel, and so would the same size at the left edge.
+// images (the odd images' of varied_roi, and every image's of left_edge_roi)
+// and on the image taller than wide (both region modes): every source point
+// at least 1e-3 of a texel from a half texel and every radius at least 1e-3
+// from 1, far beyond the few units in the last place by which a library's
+// single-precision cosine, sine or arc tangent may differ. The case's own
+// partial region of a 55-column image, {13, 9, 27, 18}, comes within 2e-5 of
+// a half texel, and so would the same size at the left edge.
 TEST(DistortionRefs, FisheyeFurtherRegionsKeepOffTies) {
     for (const TestConfig& cfg : fisheye_configs()) {
+        const VexotDesc tall = make_src_descriptor(on_tall_image(cfg), true);
+        for (const VexotROI& r : make_roi(tall, cfg.roi)) {
+            const FisheyeMargins m = fisheye_margins(r);
+            EXPECT_GE(m.halfTexel, 1e-3) << "taller image, " << config_name(cfg);
+            EXPECT_GE(m.rim, 1e-3) << "taller image, " << config_name(cfg);
+        }
         if (cfg.roi != Roi::Partial) continue;
         const VexotDesc d = make_src_descriptor(cfg, true);
         std::vector<VexotROI> regions = left_edge_roi(d);
