@@ -221,14 +221,17 @@ inline TestConfig on_tall_image(TestConfig cfg) {
     return cfg;
 }
 
+// Whether cfg's size is kDefaultSize.
+inline bool has_default_size(const TestConfig& cfg) {
+    return cfg.size.n == presets::kDefaultSize.n && cfg.size.h == presets::kDefaultSize.h &&
+           cfg.size.w == presets::kDefaultSize.w;
+}
+
 // Whether the case of configuration cfg makes the further call on the taller
 // image. The call takes nothing of the case's own size: of the cases that
 // differ in their size alone, the one of kDefaultSize makes it, and the
 // others would only repeat it.
-inline bool makes_tall_image_call(const TestConfig& cfg) {
-    return cfg.size.n == presets::kDefaultSize.n && cfg.size.h == presets::kDefaultSize.h &&
-           cfg.size.w == presets::kDefaultSize.w;
-}
+inline bool makes_tall_image_call(const TestConfig& cfg) { return has_default_size(cfg); }
 
 // The destination sizes of the resize suites' cases: scaled up and down
 // (resize, resize-crop-mirror), at a ratio of no small whole numbers
@@ -552,6 +555,24 @@ inline std::vector<VexotROI> jpeg_odd_height_roi(const VexotDesc& d, Roi mode) {
         rois[i].xywhROI.roiHeight = 17;
     }
     return rois;
+}
+
+// The quality of the JPEG distortion's further call at the top of the range,
+// where every entry of both tables is 1, and its regions: the first 48
+// columns of every image, 24 rows from row 5. Every coefficient is then
+// quantised to a whole number; with the suite's inputs none of those regions
+// lies within 1e-4 of a rounding tie (the cases' own regions come within
+// 2e-5), so a library that transforms in single precision or in another order
+// rounds as the reference does. The call takes nothing of the case's region
+// mode or size: the cases of the whole-image mode and of kDefaultSize make it.
+inline constexpr int kJpegTopQuality = 100;
+inline std::vector<VexotROI> jpeg_top_quality_roi(const VexotDesc& d) {
+    std::vector<VexotROI> rois = make_roi(d, Roi::Full);
+    for (VexotROI& r : rois) r.xywhROI = {{0, 5}, 48, 24};
+    return rois;
+}
+inline bool makes_jpeg_top_quality_call(const TestConfig& cfg) {
+    return cfg.roi == Roi::Full && has_default_size(cfg);
 }
 
 }  // namespace vexotest
