@@ -217,19 +217,18 @@ void call_over_whole_images(CallArguments& arguments, DeviceTensor& dst, VexoHan
         call, what);
 }
 
-// The elements of every destination image whole that reference(out) writes:
-// its runs over zeros and over a start apart from zeros agree there (the
-// values it copies) and differ where it leaves the start as it was.
+// The elements that reference(out) writes, from its run over zeros
+// (overZeros, already made) and one more over a start of all-ones bytes: the
+// two agree where it copies its values and differ where it leaves the start
+// as it was.
 template <typename T, typename Reference>
-std::vector<bool> elements_written(const VexotDesc& desc, DType dt, Reference reference) {
-    const std::vector<VexotROI> whole = make_roi(desc, Roi::Full);
-    std::vector<T> overZeros(element_count(desc));
-    std::vector<T> overApart = start_apart_from(overZeros, desc, whole.data(), VexotRoiType::XYWH, dt);
-    reference(overZeros.data());
-    reference(overApart.data());
+std::vector<bool> elements_written(const std::vector<T>& overZeros, Reference reference) {
+    std::vector<T> overOnes(overZeros.size());
+    std::memset(static_cast<void*>(overOnes.data()), 0xFF, overOnes.size() * sizeof(T));
+    reference(overOnes.data());
     std::vector<bool> written(overZeros.size());
     for (std::size_t i = 0; i < written.size(); ++i)
-        written[i] = std::memcmp(&overZeros[i], &overApart[i], sizeof(T)) == 0;
+        written[i] = std::memcmp(&overZeros[i], &overOnes[i], sizeof(T)) == 0;
     return written;
 }
 
@@ -259,22 +258,23 @@ testing::AssertionResult compare_whole_images_where(const std::vector<T>& actual
 
 // call_over_whole_images for a call whose patches leave elements of the
 // images uncovered, which the library may leave as they were or write as it
-// chooses: every element the reference writes (elements_written) is started
-// apart from its expected value and compared within bound, and no other.
+// chooses: every element of the images is started apart from its expected
+// value, and those the reference writes (elements_written) are compared
+// within bound, no other.
 template <typename T, typename Reference, typename Call>
 void call_over_written_elements(CallArguments& arguments, DeviceTensor& dst, VexoHandle& handle, DType dt,
                                 const HandedArrays& handed, const Resembled& resembled, Bound bound,
                                 Reference reference, Call call, const CallName& what) {
     const VexotDesc desc = arguments.goldenDesc;
     const std::vector<VexotROI> whole = make_roi(desc, Roi::Full);
-    const std::vector<bool> written = elements_written<T>(desc, dt, reference);
+    std::vector<bool> written;  // set with the expected output, before any comparison
     HandedWithArrays all(arguments, handed);
     CallTarget<T> target{
         &all, dst, handle,
         [desc, whole, dt](const std::vector<T>& expected) {
             return start_apart_from(expected, desc, whole.data(), VexotRoiType::XYWH, dt);
         },
-        [desc, written, bound](const std::vector<T>& actual, const std::vector<T>& expected) {
+        [desc, &written, bound](const std::vector<T>& actual, const std::vector<T>& expected) {
             return compare_whole_images_where(actual, expected, desc, written, bound);
         }};
     further_call<T>(
@@ -282,6 +282,7 @@ void call_over_written_elements(CallArguments& arguments, DeviceTensor& dst, Vex
         [&] {
             std::vector<T> out(element_count(desc));
             reference(out.data());
+            written = elements_written(out, reference);
             return out;
         },
         call, what);

@@ -558,17 +558,18 @@ inline std::vector<VexotROI> jpeg_odd_height_roi(const VexotDesc& d, Roi mode) {
 }
 
 // The quality of the JPEG distortion's further call at the top of the range,
-// where every entry of both tables is 1, and its regions: the first 48
-// columns of every image, 24 rows from row 5. Every coefficient is then
-// quantised to a whole number; with the suite's inputs none of those regions
-// lies within 1e-4 of a rounding tie (the cases' own regions come within
-// 2e-5), so a library that transforms in single precision or in another order
-// rounds as the reference does. The call takes nothing of the case's region
-// mode or size: the cases of the whole-image mode and of kDefaultSize make it.
+// where every entry of both tables is 1, and its regions: the 16 x 16 block
+// at column 4, row 4 of every image (four luminance blocks, one block of
+// each chroma plane). Every coefficient is then quantised to a whole number;
+// with the suite's inputs no quotient of those regions lies within 1e-4 of a
+// rounding tie (the cases' own regions come within 2e-5), so a library that
+// transforms in single precision or in another order rounds as the reference
+// does. The call takes nothing of the case's region mode or size: the cases
+// of the whole-image mode and of kDefaultSize make it.
 inline constexpr int kJpegTopQuality = 100;
 inline std::vector<VexotROI> jpeg_top_quality_roi(const VexotDesc& d) {
     std::vector<VexotROI> rois = make_roi(d, Roi::Full);
-    for (VexotROI& r : rois) r.xywhROI = {{0, 5}, 48, 24};
+    for (VexotROI& r : rois) r.xywhROI = {{4, 4}, 16, 16};
     return rois;
 }
 inline bool makes_jpeg_top_quality_call(const TestConfig& cfg) {
