@@ -8,11 +8,13 @@
 //   regions, or with images whose values and regions differ, its blocks
 //   compared as the case's own are;
 // - a case whose output covers whole images (RICAP), its expected output
-//   built over zeros and compared over every image's whole area.
+//   built over zeros and compared over every image's whole area, or over
+//   the elements its patches cover where they leave some uncovered.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include <vexo.h>
 
 #include "framework/backend_memory.hpp"
+#include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
 #include "framework/further_call.hpp"
@@ -209,6 +212,77 @@ void call_over_whole_images(CallArguments& arguments, DeviceTensor& dst, VexoHan
         [&] {
             std::vector<T> out(element_count(arguments.goldenDesc));
             reference(out.data());
+            return out;
+        },
+        call, what);
+}
+
+// The elements that reference(out) writes, from its run over zeros
+// (overZeros, already made) and one more over a start of all-ones bytes: the
+// two agree where it copies its values and differ where it leaves the start
+// as it was.
+template <typename T, typename Reference>
+std::vector<bool> elements_written(const std::vector<T>& overZeros, Reference reference) {
+    std::vector<T> overOnes(overZeros.size());
+    std::memset(static_cast<void*>(overOnes.data()), 0xFF, overOnes.size() * sizeof(T));
+    reference(overOnes.data());
+    std::vector<bool> written(overZeros.size());
+    for (std::size_t i = 0; i < written.size(); ++i)
+        written[i] = std::memcmp(&overZeros[i], &overOnes[i], sizeof(T)) == 0;
+    return written;
+}
+
+// compare_roi over every destination image whole, of the elements marked in
+// `compared` alone.
+template <typename T>
+testing::AssertionResult compare_whole_images_where(const std::vector<T>& actual, const std::vector<T>& expected,
+                                                    const VexotDesc& d, const std::vector<bool>& compared,
+                                                    Bound bound) {
+    Mismatches mismatches(bound);
+    for (Vexo32u n = 0; n < d.n; ++n)
+        for (Vexo32u c = 0; c < d.c; ++c) {
+            const std::size_t base = plane_base(d, n, c);
+            for (Vexo32u y = 0; y < d.h; ++y) {
+                if (mismatches.settled()) return mismatches.result();
+                for (Vexo32u x = 0; x < d.w; ++x) {
+                    const std::size_t i = plane_index(d, base, y, x);
+                    if (!compared[i]) continue;
+                    mismatches.check(to_double(actual[i]), to_double(expected[i]), [&] {
+                        return named_coord({{"n", n}, {"c", c}, {"row", y}, {"col", x}});
+                    });
+                }
+            }
+        }
+    return mismatches.result();
+}
+
+// call_over_whole_images for a call whose patches leave elements of the
+// images uncovered, which the library may leave as they were or write as it
+// chooses: every element of the images is started apart from its expected
+// value, and those the reference writes (elements_written) are compared
+// within bound, no other.
+template <typename T, typename Reference, typename Call>
+void call_over_written_elements(CallArguments& arguments, DeviceTensor& dst, VexoHandle& handle, DType dt,
+                                const HandedArrays& handed, const Resembled& resembled, Bound bound,
+                                Reference reference, Call call, const CallName& what) {
+    const VexotDesc desc = arguments.goldenDesc;
+    const std::vector<VexotROI> whole = make_roi(desc, Roi::Full);
+    std::vector<bool> written;  // set with the expected output, before any comparison
+    HandedWithArrays all(arguments, handed);
+    CallTarget<T> target{
+        &all, dst, handle,
+        [desc, whole, dt](const std::vector<T>& expected) {
+            return start_apart_from(expected, desc, whole.data(), VexotRoiType::XYWH, dt);
+        },
+        [desc, &written, bound](const std::vector<T>& actual, const std::vector<T>& expected) {
+            return compare_whole_images_where(actual, expected, desc, written, bound);
+        }};
+    further_call<T>(
+        resembled, target,
+        [&] {
+            std::vector<T> out(element_count(desc));
+            reference(out.data());
+            written = elements_written(out, reference);
             return out;
         },
         call, what);

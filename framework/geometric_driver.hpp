@@ -4,6 +4,8 @@
 // - the interpolation's case-name token and tolerance rule, and the
 //   configurations of the resampling suites;
 // - the first other value of a further call whose case is not listed;
+// - the image taller than wide of the further calls of the warps, the lens
+//   correction and the fisheye;
 // - the case owners RegionCase (the region-sized block at the top-left corner
 //   of each destination image) and ResizeCase (the block of each image's
 //   destination size): they build what a case's own call is handed and what
@@ -202,6 +204,34 @@ struct RegionCase : GeometricBuffers<T> {
                                   what);
     }
 };
+
+// The image of the further call over regions taller than wide: one image 13
+// columns wide and 45 rows high. The cases' images are 48 or 55 wide and 36
+// high, so every row of their regions lies above the column of the region's
+// right edge, and a sampler that tests or clamps a sample's row against that
+// edge instead of the region's bottom passes them all. On this image the whole
+// region {0, 0, 13, 45} and the partial one {3, 11, 6, 22} (make_roi) both have
+// rows far below it: such a sampler takes them for outside.
+inline constexpr Size kTallImageSize{1, 45, 13};
+
+// The configuration cfg on kTallImageSize: its backend, element type,
+// layouts and region mode on the taller image.
+inline TestConfig on_tall_image(TestConfig cfg) {
+    cfg.size = kTallImageSize;
+    return cfg;
+}
+
+// Whether cfg's size is kDefaultSize.
+inline bool has_default_size(const TestConfig& cfg) {
+    return cfg.size.n == presets::kDefaultSize.n && cfg.size.h == presets::kDefaultSize.h &&
+           cfg.size.w == presets::kDefaultSize.w;
+}
+
+// Whether the case of configuration cfg makes the further call on the taller
+// image. The call takes nothing of the case's own size: of the cases that
+// differ in their size alone, the one of kDefaultSize makes it, and the
+// others would only repeat it.
+inline bool makes_tall_image_call(const TestConfig& cfg) { return has_default_size(cfg); }
 
 // The destination sizes of the resize suites' cases: scaled up and down
 // (resize, resize-crop-mirror), at a ratio of no small whole numbers
@@ -525,6 +555,25 @@ inline std::vector<VexotROI> jpeg_odd_height_roi(const VexotDesc& d, Roi mode) {
         rois[i].xywhROI.roiHeight = 17;
     }
     return rois;
+}
+
+// The quality of the JPEG distortion's further call at the top of the range,
+// where every entry of both tables is 1, and its regions: the 16 x 16 block
+// at column 4, row 4 of every image (four luminance blocks, one block of
+// each chroma plane). Every coefficient is then quantised to a whole number;
+// with the suite's inputs no quotient of those regions lies within 1e-4 of a
+// rounding tie (the cases' own regions come within 2e-5), so a library that
+// transforms in single precision or in another order rounds as the reference
+// does. The call takes nothing of the case's region mode or size: the cases
+// of the whole-image mode and of kDefaultSize make it.
+inline constexpr int kJpegTopQuality = 100;
+inline std::vector<VexotROI> jpeg_top_quality_roi(const VexotDesc& d) {
+    std::vector<VexotROI> rois = make_roi(d, Roi::Full);
+    for (VexotROI& r : rois) r.xywhROI = {{4, 4}, 16, 16};
+    return rois;
+}
+inline bool makes_jpeg_top_quality_call(const TestConfig& cfg) {
+    return cfg.roi == Roi::Full && has_default_size(cfg);
 }
 
 }  // namespace vexotest

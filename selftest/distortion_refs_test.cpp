@@ -303,14 +303,21 @@ FisheyeMargins fisheye_margins(const VexotROI& roi) {
 }
 
 // The regions of the fisheye further calls on the suite's 48- and 55-column
-// images (the odd images' of varied_roi, and every image's of left_edge_roi):
-// every source point at least 1e-3 of a texel from a half texel and every
-// radius at least 1e-3 from 1, far beyond the few units in the last place by
-// which a library's single-precision cosine, sine or arc tangent may differ.
-// The case's own partial region of a 55-column image, {13, 9, 27, 18}, comes
-// within 2e-5 of a half texel, and so would the same size at the left edge.
+// images (the odd images' of varied_roi, and every image's of left_edge_roi)
+// and on the image taller than wide (both region modes): every source point
+// at least 1e-3 of a texel from a half texel and every radius at least 1e-3
+// from 1, far beyond the few units in the last place by which a library's
+// single-precision cosine, sine or arc tangent may differ. The case's own
+// partial region of a 55-column image, {13, 9, 27, 18}, comes within 2e-5 of
+// a half texel, and so would the same size at the left edge.
 TEST(DistortionRefs, FisheyeFurtherRegionsKeepOffTies) {
     for (const TestConfig& cfg : fisheye_configs()) {
+        const VexotDesc tall = make_src_descriptor(on_tall_image(cfg), true);
+        for (const VexotROI& r : make_roi(tall, cfg.roi)) {
+            const FisheyeMargins m = fisheye_margins(r);
+            EXPECT_GE(m.halfTexel, 1e-3) << "taller image, " << config_name(cfg);
+            EXPECT_GE(m.rim, 1e-3) << "taller image, " << config_name(cfg);
+        }
         if (cfg.roi != Roi::Partial) continue;
         const VexotDesc d = make_src_descriptor(cfg, true);
         std::vector<VexotROI> regions = left_edge_roi(d);
@@ -380,6 +387,38 @@ double jpeg_odd_image_margin(std::vector<VexotROI> (*regions)(const VexotDesc&, 
 TEST(DistortionRefs, JpegFurtherRegionsKeepQuantisationOffTies) {
     for (int quality : kJpegQualities) EXPECT_GE(jpeg_odd_image_margin(jpeg_varied_roi, quality), 1e-4) << quality;
     EXPECT_LT(jpeg_odd_image_margin(varied_roi, 90), 1e-5);
+}
+
+// The least quotient margin at `quality` of every image of every
+// configuration of the JPEG suite (its input pattern) in `regions`.
+double jpeg_all_image_margin(std::vector<VexotROI> (*regions)(const VexotDesc&, Roi), int quality) {
+    double margin = 0.5;
+    std::set<std::array<int, 6>> seen;
+    for (const TestConfig& cfg : jpeg_configs()) {
+        const std::array<int, 6> key{static_cast<int>(cfg.dtype), static_cast<int>(cfg.layoutIn),
+                                     static_cast<int>(cfg.size.n), static_cast<int>(cfg.size.h),
+                                     static_cast<int>(cfg.size.w), static_cast<int>(cfg.roi)};
+        if (!seen.insert(key).second) continue;
+        const VexotDesc d = jpeg_descriptor(cfg);
+        const std::vector<VexotROI> rois = regions(d, cfg.roi);
+        dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(cfg.dtype, [&](auto tag) {
+            using T = typename decltype(tag)::type;
+            std::vector<T> src(element_count(d));
+            fill_input<T>(src.data(), src.size(), cfg.dtype, kJpegInputSalt);
+            for (Vexo32u i = 0; i < d.n; ++i)
+                margin = std::min(margin, region_quotient_margin(src, d, cfg.dtype, i, rois[i], quality));
+        });
+    }
+    return margin;
+}
+
+// The regions of the call at quality 100, where every coefficient is rounded
+// to a whole number: no quotient within 1e-4 of a tie, where the cases' own
+// regions come within 2e-5.
+TEST(DistortionRefs, JpegTopQualityRegionsKeepQuantisationOffTies) {
+    EXPECT_GE(jpeg_all_image_margin([](const VexotDesc& d, Roi) { return jpeg_top_quality_roi(d); }, kJpegTopQuality),
+              1e-4);
+    EXPECT_LT(jpeg_all_image_margin(make_roi, kJpegTopQuality), 2e-5);
 }
 
 // The regions of 16k + 1 rows, every image of every case at quality 50.

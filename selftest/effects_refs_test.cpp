@@ -1,9 +1,11 @@
 // Worked examples of the effect references: snow (with the hue of red pixels
 // with more blue than green kept on the colour circle), rain, non-linear blend
-// and RICAP placement.
+// and RICAP placement, and the elements of a RICAP call its comparison reads
+// where the patches leave rows uncovered.
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <vexo.h>
 
 #include "framework/config_param.hpp"
+#include "framework/dropout_driver.hpp"
 #include "framework/dtype.hpp"
 #include "framework/intensity.hpp"
 #include "framework/tensor_setup.hpp"
@@ -126,6 +129,47 @@ TEST(RicapReference, QuadPlacement) {
     EXPECT_EQ(out[plane_index(d, plane_base(d, 0, 0), 0, 0)], 193);
     // Bottom-right of image 1 from image 0 at (14 + i, 8 + j).
     EXPECT_EQ(out[plane_index(d, plane_base(d, 1, 2), 16, 20)], in[plane_index(d, plane_base(d, 0, 2), 8, 14)]);
+}
+
+// Crop 1 four rows shorter than crop 0 (quad's crops): the lower patches still
+// start at row 16, and rows 12 to 15 of the right quadrants (columns 20 to
+// 47) are all that no patch writes; the comparison of the call skips those
+// and reads every other element.
+TEST(RicapReference, ShorterCropOneLeavesRowsTheComparisonSkips) {
+    const VexotDesc d = make_descriptor({4, 3, 36, 48}, DType::U8, Layout::PKD3, true);
+    std::vector<unsigned char> in(element_count(d)), out(element_count(d));
+    fill_input(in.data(), in.size(), DType::U8, 0);
+    const std::vector<VexotROI> crop = {selftest::xywh(2, 3, 20, 16), selftest::xywh(10, 5, 28, 12),
+                                        selftest::xywh(6, 12, 20, 20), selftest::xywh(14, 8, 28, 20)};
+    std::vector<Vexo32u> perm;
+    for (Vexo32u n = 0; n < 4; ++n)
+        for (Vexo32u k = 0; k < 4; ++k) perm.push_back((n + k) % 4);
+    const auto reference = [&](unsigned char* o) {
+        ricap_reference(in.data(), d, o, d, perm.data(), crop.data(), XYWH);
+    };
+    reference(out.data());
+    // Image 1's bottom-right patch from image 0 at (14 + i, 8 + j), from row 16.
+    EXPECT_EQ(out[plane_index(d, plane_base(d, 1, 2), 16, 20)], in[plane_index(d, plane_base(d, 0, 2), 8, 14)]);
+    const std::vector<bool> written = elements_written(out, reference);
+    std::size_t unwritten = 0;
+    for (Vexo32u n = 0; n < d.n; ++n)
+        for (Vexo32u c = 0; c < d.c; ++c)
+            for (Vexo32u y = 0; y < d.h; ++y)
+                for (Vexo32u x = 0; x < d.w; ++x) {
+                    const bool strip = y >= 12 && y < 16 && x >= 20;
+                    EXPECT_EQ(written[plane_index(d, plane_base(d, n, c), y, x)], !strip) << n << c << y << x;
+                    unwritten += strip ? 1 : 0;
+                }
+    EXPECT_EQ(unwritten, 4u * 3u * 4u * 28u);
+    std::vector<unsigned char> seen = out;
+    seen[plane_index(d, plane_base(d, 2, 1), 13, 30)] ^= 0x80;
+    EXPECT_TRUE(compare_whole_images_where(seen, out, d, written, 0.0));
+    seen[plane_index(d, plane_base(d, 2, 1), 16, 30)] ^= 0x80;
+    const testing::AssertionResult r = compare_whole_images_where(seen, out, d, written, 0.0);
+    EXPECT_FALSE(r);
+    EXPECT_NE(std::string(r.message()).find("1 of 19392 values exceeded tolerance:\n  at n=2 c=1 row=16 col=30"),
+              std::string::npos)
+        << r.message();
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // RICAP: every output image of a batch of four is a mosaic of four crops, crop
 // k taken from the image the permutation table names and placed in quadrant k.
 // The destination of the case's own call is never uploaded, those of the
-// further calls (a second table, then crops to the image's last column and
-// row) start apart from their expected images, and whole images are compared
-// exactly, so the library must write every element it owns.
+// further calls (a second table, crops to the image's last column and row,
+// then crop 1 shorter than crop 0) start apart from their expected images,
+// and whole images (what the patches cover, where they leave rows uncovered)
+// are compared exactly, so the library must write every element it owns.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -129,15 +130,14 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
     // transpose in every entry off the diagonal, and from a table read as
     // image n's own patches. The destination starts apart from its expected
     // images; the call is left out while a case it resembles is listed.
+    const auto call = [&] {
+        return vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(), cropRegion.data(), XYWH,
+                           handle.get(), cfg.backend);
+    };
     for (Vexo32u n = 0; n < N; ++n)
         for (Vexo32u k = 0; k < 4; ++k) permVec[n * 4 + k] = (n + 2 * k + 1) % N;
-    call_over_whole_images<T>(args, dst, handle, cfg.dtype, handed,
-                              distinct_sources_siblings(cfg, op), 0.0, reference,
-                              [&] {
-                                  return vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(),
-                                                     cropRegion.data(), XYWH, handle.get(), cfg.backend);
-                              },
-                              "second permutation table");
+    call_over_whole_images<T>(args, dst, handle, cfg.dtype, handed, distinct_sources_siblings(cfg, op), 0.0, reference,
+                              call, "second permutation table");
 
     // The case's table once more over crops of the same sizes moved to the
     // image's edges: the right-hand crops (1, 3) end at its last column and
@@ -151,12 +151,19 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
     }
     own_table();
     args.set_regions(edgeCrops);
-    call_over_whole_images<T>(args, dst, handle, cfg.dtype, handed, Resembled::no_case(), 0.0, reference,
-                              [&] {
-                                  return vexot_ricap(src.ptr(), &srcDesc, dst.ptr(), &dstDesc, permutation.data(),
-                                                     cropRegion.data(), XYWH, handle.get(), cfg.backend);
-                              },
+    call_over_whole_images<T>(args, dst, handle, cfg.dtype, handed, Resembled::no_case(), 0.0, reference, call,
                               "the case's table over crops to the last column and row");
+
+    // The case's table and crops once more with crop 1 four rows shorter
+    // than crop 0: the lower patches still start at crop 0's height, so a
+    // library that places them by crop 1's fails. The four rows of the right
+    // quadrants that no patch then covers are not compared
+    // (call_over_written_elements); no record's crops differ so.
+    std::vector<VexotROI> shortCrops = cropVec;
+    shortCrops[1].xywhROI.roiHeight -= 4;
+    args.set_regions(shortCrops);
+    call_over_written_elements<T>(args, dst, handle, cfg.dtype, handed, Resembled::no_case(), 0.0, reference, call,
+                                  "crop 1 four rows shorter than crop 0");
 }
 
 std::vector<WithParams<RicapParams>> ricap_configs() {

@@ -1,7 +1,7 @@
 // Fisheye: each image's region distorted as a fisheye inscribed in it
-// (nearest-neighbour, single-precision map), compared exactly; partial cases
-// again over regions at the left edge below the top rows, and with regions of
-// their own per image.
+// (nearest-neighbour, single-precision map), compared exactly; again on an
+// image taller than wide; partial cases again over regions at the left edge
+// below the top rows, and with regions of their own per image.
 #include <cstddef>
 #include <vector>
 
@@ -49,14 +49,35 @@ void run_fisheye(const TestConfig& cfg) {
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roiVec.data(), XYWH, kTol));
     }
 
+    // The reference and the call of a further call on case owner c.
+    const auto reference_on = [&cfg](RegionCase<T>& c) {
+        return [&c, &cfg](T* out) {
+            fisheye_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH);
+        };
+    };
+    const auto call_on = [&cfg](RegionCase<T>& c, VexoHandle& h) {
+        return [&c, &h, &cfg] {
+            return vexot_fisheye(c.src.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, c.roi.data(), XYWH, h.get(),
+                                 cfg.backend);
+        };
+    };
+
+    // Once more on an image taller than wide (kTallImageSize), its region of
+    // the case's mode: a sampler that tests rows against the region's right
+    // edge takes the lower rows for outside. No case has that image, so the
+    // call asks the skip list nothing; the cases of one size make it
+    // (makes_tall_image_call).
+    if (makes_tall_image_call(cfg)) {
+        RegionCase<T> tall(on_tall_image(cfg), DstStart::Salt1);
+        tall.upload();
+        VexoHandle tallHandle(cfg.backend, kTallImageSize.n);
+        tall.further_call(Resembled::no_case(), kTol, tallHandle, reference_on(tall), call_on(tall, tallHandle),
+                          "an image taller than wide");
+    }
+
     if (cfg.roi != Roi::Partial) return;
-    const auto reference = [&](T* out) {
-        fisheye_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH);
-    };
-    const auto call = [&] {
-        return vexot_fisheye(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, k.roi.data(), XYWH, handle.get(),
-                             cfg.backend);
-    };
+    const auto reference = reference_on(k);
+    const auto call = call_on(k, handle);
     // Partial cases again over other regions. No other case of the suite
     // takes the regions of these calls, so they ask the skip list about none.
     // First regions farther from the top than from the left edge

@@ -77,19 +77,19 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
     // another row in odd images, jpeg_odd_height_roi): the chroma planes end
     // in a 16-row unit that holds one pixel row. The call exercises what the case does and asks
     // the skip list nothing.
-    // Both calls hand the case's quality to every image, with the input
-    // `from` in the source and the regions of args.
-    const auto further_at_quality = [&](const std::vector<T>& from, const CallName& what) {
+    // These calls hand every image the quality q, with the input `from` in
+    // the source and the regions of args.
+    const auto further_at_quality = [&](const std::vector<T>& from, int q, const CallName& what) {
         further_call<T>(
             Resembled::no_case(), image_blocks<T>(args, dst, handle, cfg.dtype, kJpegTolerance(cfg.dtype)),
             [&] {
                 std::vector<T> expected = dstInit;
                 jpeg_compression_distortion_reference<T>(from.data(), expected.data(), goldenDesc, cfg.dtype,
-                                                         roiVec.data(), XYWH, op.quality);
+                                                         roiVec.data(), XYWH, q);
                 return expected;
             },
             [&] {
-                for (Vexo32u i = 0; i < n; ++i) quality[i] = op.quality;
+                for (Vexo32u i = 0; i < n; ++i) quality[i] = q;
                 return vexot_jpeg_compression_distortion(src.ptr(), &desc, dst.ptr(), &desc, quality.data(),
                                                          roi.data(), XYWH, handle.get(), cfg.backend);
             },
@@ -97,7 +97,7 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
     };
     if (op.quality == 50) {
         args.set_regions(jpeg_odd_height_roi(goldenDesc, cfg.roi));
-        further_at_quality(input, "regions of 17 rows");
+        further_at_quality(input, op.quality, "regions of 17 rows");
         if (testing::Test::HasFatalFailure()) return;
     }
 
@@ -119,8 +119,21 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
                         });
         args.set_regions(probeRegions);
         src.write(probe.data(), bytes);
-        further_at_quality(probe, "the table probe in every image");
+        further_at_quality(probe, op.quality, "the table probe in every image");
         src.write(input.data(), bytes);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+
+    // At quality 90, once more at quality 100 (kJpegTopQuality), the top of
+    // the range, over regions that keep clear of rounding ties
+    // (jpeg_top_quality_roi): every table entry is 1, so a library that
+    // clamps the quality below 100 (or scales 100 otherwise) quantises with
+    // coarser steps and fails. The quality scales as 90 does, so the call
+    // exercises what the case does and asks the skip list nothing; the cases
+    // of one region mode and size make it (makes_jpeg_top_quality_call).
+    if (op.quality == 90 && makes_jpeg_top_quality_call(cfg)) {
+        args.set_regions(jpeg_top_quality_roi(goldenDesc));
+        further_at_quality(input, kJpegTopQuality, "quality " + std::to_string(kJpegTopQuality));
         if (testing::Test::HasFatalFailure()) return;
     }
     args.set_regions(make_roi(goldenDesc, cfg.roi));

@@ -3,7 +3,8 @@
 // the rounding tolerance; in partial cases again over regions at the left
 // edge below the top rows; then with the even images given a rational lens
 // model and the odd ones the barrel calibration (in partial cases over
-// regions of their own).
+// regions of their own); and with the case's lens model on an image taller
+// than wide.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -82,42 +83,41 @@ void fill_rational_camera(Vexo32f* m, Vexo32u w, Vexo32u h) {
     for (int i = 0; i < 9; ++i) m[i] = static_cast<Vexo32f>(v[i]);
 }
 
-template <typename T>
-void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
-    const Vexo32u N = cfg.size.n, imgH = cfg.size.h, imgW = cfg.size.w;
-    // One padded descriptor of the case's layout serves source and
-    // destination; the destination starts from the second fill.
-    RegionCase<T> k(cfg, DstStart::Salt1);
-
-    // The remap tables: one float per pixel of every whole image, dense.
-    VexotDesc td{};
-    td.numDims = 4;
-    td.offsetInBytes = 0;
-    td.dataType = VexotDataType::F32;
-    td.n = N;
-    td.c = 1;
-    td.h = imgH;
-    td.w = imgW;
-    td.strides.nStride = imgH * imgW;
-    td.strides.cStride = 1;
-    td.strides.hStride = imgW;
-    td.strides.wStride = 1;
-    td.layout = VexotLayout::NHWC;
-    const VexotDesc tableDesc = td;  // the case's own table descriptor
-
-    PinnedArray<float> cameraMatrix(cfg.backend, static_cast<std::size_t>(N) * 9);
-    PinnedArray<float> distortion(cfg.backend, static_cast<std::size_t>(N) * 8);
-    std::vector<float> cameraVec(static_cast<std::size_t>(N) * 9), distortionVec(static_cast<std::size_t>(N) * 8);
-    for (Vexo32u i = 0; i < N; ++i) {
-        fill_camera_matrix(cameraVec.data() + 9 * i, imgW, imgH, op.kind);
-        fill_distortion(distortionVec.data() + 8 * i, op.kind);
+// What a lens call is handed beside the images of a batch of n images h x w:
+// per image a camera matrix and eight coefficients of the lens kind (the
+// camera scaled to the image), the two remap tables (one float per pixel of
+// every whole image, dense) and their descriptor. hand() hands the case's
+// own camera, coefficients, table descriptor and zero tables afresh.
+struct LensArrays {
+    LensArrays(VexoBackend backend, Vexo32u n, Vexo32u h, Vexo32u w, LensKind kind)
+        : tblCount(static_cast<std::size_t>(n) * h * w),
+          cameraVec(static_cast<std::size_t>(n) * 9),
+          distortionVec(static_cast<std::size_t>(n) * 8),
+          cameraMatrix(backend, cameraVec.size()),
+          distortion(backend, distortionVec.size()),
+          rowT(backend, tblCount),
+          colT(backend, tblCount) {
+        td.numDims = 4;
+        td.offsetInBytes = 0;
+        td.dataType = VexotDataType::F32;
+        td.n = n;
+        td.c = 1;
+        td.h = h;
+        td.w = w;
+        td.strides.nStride = h * w;
+        td.strides.cStride = 1;
+        td.strides.hStride = w;
+        td.strides.wStride = 1;
+        td.layout = VexotLayout::NHWC;
+        tableDesc = td;
+        for (Vexo32u i = 0; i < n; ++i) {
+            fill_camera_matrix(cameraVec.data() + 9 * i, w, h, kind);
+            fill_distortion(distortionVec.data() + 8 * i, kind);
+        }
+        hand();
     }
-    const std::size_t tblCount = static_cast<std::size_t>(N) * imgH * imgW;
-    PinnedArray<float> rowT(cfg.backend, tblCount);
-    PinnedArray<float> colT(cfg.backend, tblCount);
-    // Every call is handed the case's camera, coefficients, table descriptor
-    // and zero tables afresh.
-    const auto hand_arrays = [&] {
+
+    void hand() {
         for (std::size_t e = 0; e < cameraVec.size(); ++e) cameraMatrix[e] = cameraVec[e];
         for (std::size_t e = 0; e < distortionVec.size(); ++e) distortion[e] = distortionVec[e];
         for (std::size_t e = 0; e < tblCount; ++e) {
@@ -125,8 +125,49 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
             colT[e] = 0.0f;
         }
         td = tableDesc;
+    }
+
+    std::size_t tblCount;
+    std::vector<float> cameraVec, distortionVec;  // the case's own
+    PinnedArray<float> cameraMatrix, distortion;  // handed to the library
+    PinnedArray<float> rowT, colT;                // handed to the library
+    VexotDesc td{};                               // handed to the library
+    VexotDesc tableDesc{};                        // the case's own table descriptor
+};
+
+// The reference and the call of a further call on case owner c with the
+// camera and coefficients now in a, handed afresh.
+template <typename T>
+auto lens_reference_on(const TestConfig& cfg, RegionCase<T>& c, const LensArrays& a) {
+    return [&cfg, &c, &a](T* out) {
+        lens_correction_reference<T>(c.input.data(), out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                     a.cameraVec.data(), a.distortionVec.data(), VexotInterpolationType::BILINEAR);
     };
-    hand_arrays();
+}
+template <typename T>
+auto lens_call_on(const TestConfig& cfg, RegionCase<T>& c, LensArrays& a, VexoHandle& h) {
+    return [&cfg, &c, &a, &h] {
+        a.hand();
+        return vexot_lens_correction(c.src.ptr(), &c.srcDesc, c.dst.ptr(), &c.srcDesc, a.rowT.data(), a.colT.data(),
+                                     &a.td, a.cameraMatrix.data(), a.distortion.data(), c.roi.data(), XYWH, h.get(),
+                                     cfg.backend);
+    };
+}
+
+template <typename T>
+void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
+    const Vexo32u N = cfg.size.n, imgH = cfg.size.h, imgW = cfg.size.w;
+    // One padded descriptor of the case's layout serves source and
+    // destination; the destination starts from the second fill.
+    RegionCase<T> k(cfg, DstStart::Salt1);
+    LensArrays a(cfg.backend, N, imgH, imgW, op.kind);
+    std::vector<float>& cameraVec = a.cameraVec;
+    std::vector<float>& distortionVec = a.distortionVec;
+    PinnedArray<float>& cameraMatrix = a.cameraMatrix;
+    PinnedArray<float>& distortion = a.distortion;
+    PinnedArray<float>& rowT = a.rowT;
+    PinnedArray<float>& colT = a.colT;
+    VexotDesc& td = a.td;
 
     // What the library is handed: one descriptor for source and destination.
     VexoHandle handle(cfg.backend, N);
@@ -153,16 +194,8 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     // from the top than from the left edge (left_edge_roi): a library that
     // tests columns against the region's top row takes its first columns for
     // outside.
-    const auto reference = [&](T* out) {
-        lens_correction_reference<T>(k.input.data(), out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
-                                     cameraVec.data(), distortionVec.data(), VexotInterpolationType::BILINEAR);
-    };
-    const auto call = [&] {
-        hand_arrays();
-        return vexot_lens_correction(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.srcDesc, rowT.data(), colT.data(), &td,
-                                     cameraMatrix.data(), distortion.data(), k.roi.data(), XYWH, handle.get(),
-                                     cfg.backend);
-    };
+    const auto reference = lens_reference_on(cfg, k, a);
+    const auto call = lens_call_on(cfg, k, a, handle);
     if (cfg.roi == Roi::Partial)
         k.further_call_with_regions(left_edge_roi(k.inputDesc), Resembled::no_case(),
                                     kLensCorrectionTolerance(cfg.dtype), handle, reference, call,
@@ -183,6 +216,21 @@ void run_lens_correction(const TestConfig& cfg, const LensParams& op) {
     }
     k.further_call_odd_regions_moved(resembled_cases(cfg, op, {"Barrel"}), kLensCorrectionTolerance(cfg.dtype), handle,
                                      reference, call, "rational lens model, odd images barrel");
+
+    // The case's lens model once more on an image taller than wide
+    // (kTallImageSize, the camera scaled to it), its region of the case's
+    // mode: a sampler that tests rows against the region's right edge takes
+    // the lower rows for outside. No case has that image, so the call asks
+    // the skip list nothing; the cases of one size make it
+    // (makes_tall_image_call).
+    if (!makes_tall_image_call(cfg)) return;
+    RegionCase<T> tall(on_tall_image(cfg), DstStart::Salt1);
+    tall.upload();
+    LensArrays tallArrays(cfg.backend, kTallImageSize.n, kTallImageSize.h, kTallImageSize.w, op.kind);
+    VexoHandle tallHandle(cfg.backend, kTallImageSize.n);
+    tall.further_call(Resembled::no_case(), kLensCorrectionTolerance(cfg.dtype), tallHandle,
+                      lens_reference_on(cfg, tall, tallArrays), lens_call_on(cfg, tall, tallArrays, tallHandle),
+                      "the case's lens model on an image taller than wide");
 }
 
 class LensCorrectionTest : public SkipListTest<WithParams<LensParams>> {};

@@ -4,7 +4,7 @@
 // the region-sized block at the top-left corner of each destination image is
 // compared after the case's matrix, then again with the odd images given a
 // matrix (and in partial cases a region) of their own and the even ones a
-// general matrix.
+// general matrix, and with the case's matrix on an image taller than wide.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -66,22 +66,45 @@ void run_warp_affine(const TestConfig& cfg, const WarpAffineParams& op) {
                                    warp_affine_tolerance(cfg.dtype, op.interp)));
     }
 
-    // The matrices now in affineVec, handed afresh.
-    const auto reference = [&](T* out) {
-        warp_affine_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(), XYWH,
-                                 affineVec.data(), op.interp);
+    // The reference and the call of a further call on case owner c with the
+    // matrices now in mv (six per image), handed afresh through pm.
+    const auto reference_on = [&cfg, &op](RegionCase<T>& c, const std::vector<float>& mv) {
+        return [&c, &mv, &cfg, &op](T* out) {
+            warp_affine_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                     mv.data(), op.interp);
+        };
     };
-    const auto call = [&] {
-        for (std::size_t e = 0; e < affineVec.size(); ++e) affine[e] = affineVec[e];
-        return vexot_warp_affine(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, affine.data(), op.interp,
-                                 k.roi.data(), XYWH, handle.get(), cfg.backend);
+    const auto call_on = [&cfg, &op](RegionCase<T>& c, const std::vector<float>& mv, PinnedArray<float>& pm,
+                                     VexoHandle& h) {
+        return [&c, &mv, &pm, &h, &cfg, &op] {
+            for (std::size_t e = 0; e < mv.size(); ++e) pm[e] = mv[e];
+            return vexot_warp_affine(c.src.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, pm.data(), op.interp,
+                                     c.roi.data(), XYWH, h.get(), cfg.backend);
+        };
     };
+    const auto reference = reference_on(k, affineVec);
+    const auto call = call_on(k, affineVec, affine, handle);
     // The images' own matrices (warp_second_call): the odd ones a second
     // matrix of the preset's kind, the even ones the general matrix.
     const WarpSecondCall second = warp_second_call(cfg, op, affine_second_matrix(op.tag), kAffineGeneral, "general");
     affineVec = second.matrices;
     k.further_call_odd_regions_moved(second.resembled, warp_affine_tolerance(cfg.dtype, op.interp), handle, reference,
                                      call, second.what);
+
+    // The case's matrix once more on an image taller than wide
+    // (kTallImageSize, one image, one matrix), its region of the case's mode:
+    // a sampler that tests rows against the region's right edge takes the
+    // lower rows for outside. No case has that image, so the call asks the
+    // skip list nothing; the cases of one size make it (makes_tall_image_call).
+    if (!makes_tall_image_call(cfg)) return;
+    RegionCase<T> tall(on_tall_image(cfg), DstStart::CopyOfSource);
+    tall.upload();
+    const std::vector<float> tallVec(op.m.begin(), op.m.end());
+    PinnedArray<float> tallAffine(cfg.backend, tallVec.size());
+    VexoHandle tallHandle(cfg.backend, kTallImageSize.n);
+    tall.further_call(Resembled::no_case(), warp_affine_tolerance(cfg.dtype, op.interp), tallHandle,
+                      reference_on(tall, tallVec), call_on(tall, tallVec, tallAffine, tallHandle),
+                      "the case's matrix on an image taller than wide");
 }
 
 constexpr VexotInterpolationType NN = VexotInterpolationType::NEAREST_NEIGHBOR;

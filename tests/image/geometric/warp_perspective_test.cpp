@@ -3,7 +3,8 @@
 // the rounding tolerance; after the case's matrix, in partial cases again
 // with regions at the left edge below the top rows, then with the odd images
 // given a matrix (and in partial cases a region) of their own and the even
-// ones a general projective matrix.
+// ones a general projective matrix; and with the case's matrix on an image
+// taller than wide.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -68,16 +69,24 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
                                    warp_perspective_tolerance(cfg.dtype, op.interp)));
     }
 
-    // A further call with the matrices now in perspVec, handed afresh.
-    const auto reference = [&](T* out) {
-        warp_perspective_reference<T>(k.input.data(), k.inputDesc, out, k.goldenDesc, cfg.dtype, k.roiVec.data(),
-                                      XYWH, perspVec.data(), op.interp);
+    // The reference and the call of a further call on case owner c with the
+    // matrices now in mv (nine per image), handed afresh through pm.
+    const auto reference_on = [&cfg, &op](RegionCase<T>& c, const std::vector<float>& mv) {
+        return [&c, &mv, &cfg, &op](T* out) {
+            warp_perspective_reference<T>(c.input.data(), c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(),
+                                          XYWH, mv.data(), op.interp);
+        };
     };
-    const auto call = [&] {
-        for (std::size_t e = 0; e < perspVec.size(); ++e) persp[e] = perspVec[e];
-        return vexot_warp_perspective(k.src.ptr(), &k.srcDesc, k.dst.ptr(), &k.dstDesc, persp.data(), op.interp,
-                                      k.roi.data(), XYWH, handle.get(), cfg.backend);
+    const auto call_on = [&cfg, &op](RegionCase<T>& c, const std::vector<float>& mv, PinnedArray<float>& pm,
+                                     VexoHandle& h) {
+        return [&c, &mv, &pm, &h, &cfg, &op] {
+            for (std::size_t e = 0; e < mv.size(); ++e) pm[e] = mv[e];
+            return vexot_warp_perspective(c.src.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, pm.data(), op.interp,
+                                          c.roi.data(), XYWH, h.get(), cfg.backend);
+        };
     };
+    const auto reference = reference_on(k, perspVec);
+    const auto call = call_on(k, perspVec, persp, handle);
     // A partial case again with the case's matrix and regions farther from
     // the top than from the left edge (left_edge_roi): a library that tests
     // columns against the region's top row takes its first columns for
@@ -93,6 +102,21 @@ void run_warp_perspective(const TestConfig& cfg, const WarpPerspectiveParams& op
     perspVec = second.matrices;
     k.further_call_odd_regions_moved(second.resembled, warp_perspective_tolerance(cfg.dtype, op.interp), handle,
                                      reference, call, second.what);
+
+    // The case's matrix once more on an image taller than wide
+    // (kTallImageSize, one image, one matrix), its region of the case's mode:
+    // a sampler that tests rows against the region's right edge takes the
+    // lower rows for outside. No case has that image, so the call asks the
+    // skip list nothing; the cases of one size make it (makes_tall_image_call).
+    if (!makes_tall_image_call(cfg)) return;
+    RegionCase<T> tall(on_tall_image(cfg), DstStart::CopyOfSource);
+    tall.upload();
+    const std::vector<float> tallVec(op.m.begin(), op.m.end());
+    PinnedArray<float> tallPersp(cfg.backend, tallVec.size());
+    VexoHandle tallHandle(cfg.backend, kTallImageSize.n);
+    tall.further_call(Resembled::no_case(), warp_perspective_tolerance(cfg.dtype, op.interp), tallHandle,
+                      reference_on(tall, tallVec), call_on(tall, tallVec, tallPersp, tallHandle),
+                      "the case's matrix on an image taller than wide");
 }
 
 const std::vector<WarpPerspectiveParams>& projective_warp_params() {
