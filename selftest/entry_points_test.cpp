@@ -188,16 +188,14 @@ TEST(EntryPointTable, EveryRowIsOneRegisteredFixture) {
 // the reader of the report, and a missing row names "the library".
 TEST(EntryPointTable, EachColumnNamesTheEntryPointItsCasesCallFirst) {
     const Recording& rec = recording();
-    for (const std::string& problem : rec.problems) ADD_FAILURE() << "the recorded run: " << problem;
-    ASSERT_TRUE(rec.problems.empty());
-    if (!rec.anyCall) {
-#ifdef VEXOTEST_STANDIN_RUNTIME
-        FAIL() << "no case called the library: the stand-in named no call on VEXO_STANDIN_CALL_FD";
-#else
+#ifndef VEXOTEST_STANDIN_RUNTIME
+    if (!rec.anyCall)
         GTEST_SKIP() << "the installed library named no call: only the stand-in names its calls "
                         "(VEXO_STANDIN_CALL_FD); the columns are checked against the fixtures' files";
 #endif
-    }
+    for (const std::string& problem : rec.problems) ADD_FAILURE() << "the recorded run: " << problem;
+    ASSERT_TRUE(rec.problems.empty());
+    ASSERT_TRUE(rec.anyCall) << "no case called the library: the stand-in named no call on VEXO_STANDIN_CALL_FD";
     for (const auto& group : case_groups()) {
         const std::string& fixture = group.first.first;
         const bool host = group.first.second;

@@ -1,9 +1,11 @@
 // Library core: status texts, handle calls, element access by type code,
-// descriptor and region access, argument checks and work submission.
+// descriptor and region access, argument checks, the calls' names and work
+// submission.
 
 #include "internal.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +94,7 @@ void name_call(const char* entryPoint) {
     size_t left = size > 0 ? std::min(static_cast<size_t>(size), sizeof line - 1) : 0;
     while (left > 0) {
         const ssize_t n = write(fd, text, left);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         text += n;
         left -= static_cast<size_t>(n);
