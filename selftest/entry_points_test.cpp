@@ -153,7 +153,8 @@ using CaseGroups = std::map<std::pair<std::string, bool>, std::vector<std::strin
 
 CaseGroups case_groups() {
     CaseGroups groups;
-    for (const std::string& c : suite_cases()) groups[{fixture_of(c.substr(0, c.find('.'))), is_host_case(c)}].push_back(c);
+    for (const std::string& c : suite_cases())
+        groups[{fixture_of(c.substr(0, c.find('.'))), is_host_case(c)}].push_back(c);
     return groups;
 }
 
@@ -188,6 +189,8 @@ TEST(EntryPointTable, EveryRowIsOneRegisteredFixture) {
 // the reader of the report, and a missing row names "the library".
 TEST(EntryPointTable, EachColumnNamesTheEntryPointItsCasesCallFirst) {
     const Recording& rec = recording();
+    // A build of the stand-ins (VEXOTEST_STANDIN_RUNTIME) runs against the stand-in library,
+    // which must name its calls; an installed library that names none is another one.
 #ifndef VEXOTEST_STANDIN_RUNTIME
     if (!rec.anyCall)
         GTEST_SKIP() << "the installed library named no call: only the stand-in names its calls "
