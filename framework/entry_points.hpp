@@ -2,9 +2,10 @@
 // suite's fixture: what a further call the library refuses names in its
 // failure, and what a crash in the case's own call names. The morphology
 // suites call the host backend through an entry point of its own. A
-// self-test runs cases of every fixture with the library's calls recorded and
-// ties each column to the entry point its backend's cases call first, and
-// every fixture whose cases call the library to its row.
+// self-test runs every case against the stand-in library, which names each
+// entry point as it is called, and ties each column to the entry point every
+// case of its backend calls first, and every fixture whose cases call the
+// library to its row.
 #pragma once
 
 #include <cstring>

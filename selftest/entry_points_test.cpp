@@ -1,18 +1,18 @@
-// The entry-point table against what the suite's cases call. The suite is run with the call
-// recorder preloaded (selftest/recorder/: it defines every entry point the library exports,
-// writes each call's name to the suite's standard output and jumps on to the library), on
-// the first host case and the first Tavu case of every fixture. A case's first call of the
-// library is its own call, the one a crash line names; its fixture's row must name it in that
-// backend's column. Every fixture whose cases call the library has a row, and every row names
-// a fixture the suite registers.
+// The entry-point table against what the suite's cases call. The suite is run once, whole
+// and with the skip list off so that every case runs, with the stand-in library asked to
+// name its calls: each of its entry points writes its name to the descriptor
+// VEXO_STANDIN_CALL_FD names, here the suite's standard output, where it follows the
+// "[ RUN      ]" line of the case that called it. A case's first call of the library is its
+// own call, the one a crash line names; its fixture's row must name it in that backend's
+// column, for every case, and a case of a fixture with a row that passes without a call
+// fails. Every fixture whose cases call the library has a row, and every row names a
+// fixture the suite registers. Only the stand-in names its calls: against another
+// installed library the columns are checked against the fixtures' files alone.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -31,7 +31,8 @@ using vexotest_selftest::ProgramRun;
 using vexotest_selftest::run_program;
 
 const char kRunLine[] = "[ RUN      ] ";
-const char kCallLine[] = "vexotest-recorder: ";
+const char kOkLine[] = "[       OK ] ";
+const char kCallLine[] = "vexo-standin: ";
 
 // The fixture of a case's suite name: without its instantiation prefix.
 std::string fixture_of(const std::string& suite) { return suite.substr(suite.find('/') + 1); }
@@ -93,129 +94,68 @@ bool is_host_case(const std::string& testCase) {
     return testCase.find("/HOST_", testCase.find('.')) != std::string::npos;
 }
 
-// The cases of one fixture on one backend, in the suite's order, and what the recorded runs
-// found of them.
-struct CaseGroup {
-    std::string fixture;
-    bool host = false;
-    std::vector<std::string> cases;
-    std::size_t next = 0;    // the first case not yet run
-    std::string caller;      // the first case that called the library
-    std::string firstCall;   // and the entry point it called first
+struct CaseRun {
+    std::vector<std::string> calls;  // the entry points it called, in order
+    bool passed = false;
 };
 
 struct Recording {
-    std::vector<CaseGroup> groups;
-    std::vector<std::string> problems;  // runs that did not give what was asked of them
+    std::map<std::string, CaseRun> cases;  // by "Suite.Name"
+    bool anyCall = false;
+    std::vector<std::string> problems;  // what the run did not give that was asked of it
 };
 
-using CallsByCase = std::map<std::string, std::vector<std::string>>;
-
-// Runs `cases` in one run of the suite with the recorder preloaded; adds each case that ran,
-// with its calls in order, to `calls`.
-void record_calls_of(const std::vector<std::string>& cases, CallsByCase& calls, std::vector<std::string>& problems) {
-    std::string filter = "--gtest_filter=";
-    for (const std::string& c : cases) {
-        // Characters the filter reads as its own match one character of the name instead.
-        std::string pattern = c;
-        for (char& ch : pattern)
-            if (ch == '-' || ch == ':' || ch == '*' || ch == '?') ch = '?';
-        filter += pattern + ":";
-    }
-    filter.pop_back();
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    // The recorder comes before the sanitizer's runtime in the load order.
-    const std::string asanOptions =
-            std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+// The whole suite, list off, with the stand-in naming each call on standard output.
+Recording record_calls() {
     const EnvChanges env{{"VEXO_TEST_PLAIN_OUTPUT", "1"},
                          {"VEXO_TEST_NO_SKIP_LIST", "1"},
-                         {"VEXOTEST_RECORD_FD", "1"},
-                         {"LD_PRELOAD", std::string(VEXOTEST_CALL_RECORDER)},
-                         {"ASAN_OPTIONS", asanOptions}};
-    const ProgramRun run = run_program(VEXOTEST_BINARY, {filter, "--gtest_color=no"}, env);
-
+                         {"VEXO_STANDIN_CALL_FD", "1"}};
+    const ProgramRun run = run_program(VEXOTEST_BINARY, {"--gtest_color=no"}, env);
+    Recording rec;
     std::istringstream lines(run.out);
     std::string line;
-    std::vector<std::string>* current = nullptr;
+    CaseRun* current = nullptr;
     while (std::getline(lines, line)) {
         if (line.rfind(kRunLine, 0) == 0) {
-            current = &calls[line.substr(sizeof kRunLine - 1)];
+            current = &rec.cases[line.substr(sizeof kRunLine - 1)];
+            continue;
+        }
+        if (line.rfind(kOkLine, 0) == 0) {
+            const std::string name = line.substr(sizeof kOkLine - 1, line.rfind(" (") - (sizeof kOkLine - 1));
+            const auto found = rec.cases.find(name);
+            if (found != rec.cases.end()) found->second.passed = true;
+            current = nullptr;
             continue;
         }
         const std::size_t at = line.find(kCallLine);
-        if (at != std::string::npos && current != nullptr) current->push_back(line.substr(at + sizeof kCallLine - 1));
+        if (at == std::string::npos || current == nullptr) continue;
+        current->calls.push_back(line.substr(at + sizeof kCallLine - 1));
+        rec.anyCall = true;
     }
     std::size_t missing = 0;
-    for (const std::string& c : cases) missing += calls.count(c) == 0;
+    for (const std::string& c : suite_cases()) missing += rec.cases.count(c) == 0;
     if (missing > 0 || run.signal != 0) {
-        problems.push_back(testing::PrintToString(missing) + " of the " + testing::PrintToString(cases.size()) +
-                           " cases asked for did not run (exit status " + testing::PrintToString(run.status) +
-                           ", signal " + testing::PrintToString(run.signal) + "); standard error:\n" +
-                           run.err.substr(0, 4000));
-    }
-}
-
-// The calls of `cases`, in as many runs as keep each run's filter within what one argument
-// of a program may hold.
-CallsByCase record_calls(const std::vector<std::string>& cases, std::vector<std::string>& problems) {
-    CallsByCase calls;
-    std::vector<std::string> chunk;
-    std::size_t size = 0;
-    for (const std::string& c : cases) {
-        chunk.push_back(c);
-        size += c.size() + 1;
-        if (size > 64 * 1024) {
-            record_calls_of(chunk, calls, problems);
-            chunk.clear();
-            size = 0;
-        }
-    }
-    if (!chunk.empty()) record_calls_of(chunk, calls, problems);
-    return calls;
-}
-
-// The first call of the first case of every fixture and backend that calls the library. A
-// case may skip itself before its call; then the next cases of its group are run, more each
-// time, until one calls or none is left.
-Recording record_first_calls() {
-    Recording rec;
-    std::map<std::pair<std::string, bool>, std::size_t> index;
-    for (const std::string& c : suite_cases()) {
-        const std::string fixture = fixture_of(c.substr(0, c.find('.')));
-        const bool host = is_host_case(c);
-        const auto key = std::make_pair(fixture, host);
-        if (index.count(key) == 0) {
-            index[key] = rec.groups.size();
-            rec.groups.push_back(CaseGroup{fixture, host, {}, 0, "", ""});
-        }
-        rec.groups[index[key]].cases.push_back(c);
-    }
-    for (std::size_t batch = 1; rec.problems.empty(); batch *= 16) {
-        std::vector<std::string> selected;
-        for (const CaseGroup& g : rec.groups) {
-            if (!g.firstCall.empty()) continue;
-            for (std::size_t i = g.next; i < g.cases.size() && i < g.next + batch; ++i) selected.push_back(g.cases[i]);
-        }
-        if (selected.empty()) break;
-        const auto calls = record_calls(selected, rec.problems);
-        for (CaseGroup& g : rec.groups) {
-            if (!g.firstCall.empty()) continue;
-            const std::size_t end = std::min(g.cases.size(), g.next + batch);
-            for (; g.next < end && g.firstCall.empty(); ++g.next) {
-                const auto found = calls.find(g.cases[g.next]);
-                if (found == calls.end() || found->second.empty()) continue;
-                g.caller = g.cases[g.next];
-                g.firstCall = found->second.front();
-            }
-            g.next = end;
-        }
+        rec.problems.push_back(testing::PrintToString(missing) + " of the " +
+                               testing::PrintToString(suite_cases().size()) + " cases did not run (exit status " +
+                               testing::PrintToString(run.status) + ", signal " + testing::PrintToString(run.signal) +
+                               "); standard error:\n" + run.err.substr(0, 4000));
     }
     return rec;
 }
 
 const Recording& recording() {
-    static const Recording rec = record_first_calls();
+    static const Recording rec = record_calls();
     return rec;
+}
+
+// The cases of one fixture on one backend, in the suite's order.
+using CaseGroups = std::map<std::pair<std::string, bool>, std::vector<std::string>>;
+
+CaseGroups case_groups() {
+    CaseGroups groups;
+    for (const std::string& c : suite_cases())
+        groups[{fixture_of(c.substr(0, c.find('.'))), is_host_case(c)}].push_back(c);
+    return groups;
 }
 
 const SuiteEntryPoint* row_of(const std::string& fixture) {
@@ -225,6 +165,13 @@ const SuiteEntryPoint* row_of(const std::string& fixture) {
 }
 
 const char* backend_name(bool host) { return host ? "host" : "Tavu"; }
+
+// "CASE" for one case, "N of its M BACKEND cases (the first: CASE)" for more.
+std::string cases_text(const std::vector<std::string>& which, std::size_t of, bool host) {
+    if (which.size() == 1) return which.front();
+    return testing::PrintToString(which.size()) + " of its " + testing::PrintToString(of) + " " +
+           backend_name(host) + " cases (the first: " + which.front() + ")";
+}
 
 TEST(EntryPointTable, EveryRowIsOneRegisteredFixture) {
     const std::set<std::string> fixtures = fixtures_of(suite_cases());
@@ -236,42 +183,66 @@ TEST(EntryPointTable, EveryRowIsOneRegisteredFixture) {
     }
 }
 
-// Each fixture's cases of a backend call first the entry point its row names for that
-// backend; a fixture whose cases call the library has a row. The failure a further call's
-// refusal prints and a crash line name that entry point, so a wrong column misleads the
-// reader of the report, and a missing row names "the library".
+// Each case of a fixture and backend calls first the entry point its fixture's row names for
+// that backend; a fixture whose cases call the library has a row. The failure a further
+// call's refusal prints and a crash line name that entry point, so a wrong column misleads
+// the reader of the report, and a missing row names "the library".
 TEST(EntryPointTable, EachColumnNamesTheEntryPointItsCasesCallFirst) {
-    if (std::string(VEXOTEST_CALL_RECORDER).empty())
-        GTEST_SKIP() << "the call recorder is built for x86-64 only, with nm found";
     const Recording& rec = recording();
+    // A build of the stand-ins (VEXOTEST_STANDIN_RUNTIME) runs against the stand-in library,
+    // which must name its calls; an installed library that names none is another one.
+#ifndef VEXOTEST_STANDIN_RUNTIME
+    if (!rec.anyCall)
+        GTEST_SKIP() << "the installed library named no call: only the stand-in names its calls "
+                        "(VEXO_STANDIN_CALL_FD); the columns are checked against the fixtures' files";
+#endif
     for (const std::string& problem : rec.problems) ADD_FAILURE() << "the recorded run: " << problem;
     ASSERT_TRUE(rec.problems.empty());
-    bool anyCall = false;
-    for (const CaseGroup& g : rec.groups) {
-        if (g.firstCall.empty()) continue;
-        anyCall = true;
-        const SuiteEntryPoint* row = row_of(g.fixture);
+    ASSERT_TRUE(rec.anyCall) << "no case called the library: the stand-in named no call on VEXO_STANDIN_CALL_FD";
+    for (const auto& group : case_groups()) {
+        const std::string& fixture = group.first.first;
+        const bool host = group.first.second;
+        const SuiteEntryPoint* row = row_of(fixture);
+        std::map<std::string, std::vector<std::string>> byFirstCall;
+        std::vector<std::string> passedWithoutCall;
+        for (const std::string& c : group.second) {
+            const CaseRun& run = rec.cases.at(c);
+            if (!run.calls.empty())
+                byFirstCall[run.calls.front()].push_back(c);
+            else if (run.passed)
+                passedWithoutCall.push_back(c);
+        }
         if (row == nullptr) {
-            ADD_FAILURE() << g.fixture << " has no row, but its " << backend_name(g.host) << " cases call "
-                          << g.firstCall << " (" << g.caller << ")";
+            for (const auto& call : byFirstCall)
+                ADD_FAILURE() << fixture << " has no row, but its " << backend_name(host) << " cases call "
+                              << call.first << " (" << call.second.front() << ")";
             continue;
         }
-        const std::string column = g.host ? row->host : row->tavu;
-        if (column != g.firstCall)
-            ADD_FAILURE() << g.fixture << ": its row names " << column << " for the " << backend_name(g.host)
-                          << " backend, but " << g.caller << " calls " << g.firstCall << " first";
+        const std::string column = host ? row->host : row->tavu;
+        for (const auto& call : byFirstCall) {
+            if (call.first == column) continue;
+            const bool one = call.second.size() == 1;
+            ADD_FAILURE() << fixture << ": its row names " << column << " for the " << backend_name(host)
+                          << " backend, but " << cases_text(call.second, group.second.size(), host)
+                          << (one ? " calls " : " call ") << call.first << " first";
+        }
+        if (!passedWithoutCall.empty())
+            ADD_FAILURE() << fixture << ": " << cases_text(passedWithoutCall, group.second.size(), host)
+                          << (passedWithoutCall.size() == 1 ? " passes" : " pass")
+                          << " without a call of the library (its row names " << column << ")";
     }
-    ASSERT_TRUE(anyCall) << "no case called the library: the recorder ("
-                         << VEXOTEST_CALL_RECORDER << ") recorded nothing";
 }
 
 // A column no running case checks (a fixture without cases of that backend, or whose cases
 // of it all skip themselves) names an entry point the fixture's file names.
 TEST(EntryPointTable, ColumnsNoCaseCallsAreNamedInTheFixturesFile) {
     std::set<std::pair<std::string, bool>> checked;
-    if (!std::string(VEXOTEST_CALL_RECORDER).empty()) {
-        for (const CaseGroup& g : recording().groups)
-            if (!g.firstCall.empty()) checked.insert({g.fixture, g.host});
+    const Recording& rec = recording();
+    for (const auto& group : case_groups()) {
+        for (const std::string& c : group.second) {
+            const auto found = rec.cases.find(c);
+            if (found != rec.cases.end() && !found->second.calls.empty()) checked.insert(group.first);
+        }
     }
     const std::map<std::string, std::string> files = suite_files_by_fixture();
     for (const SuiteEntryPoint& e : kSuiteEntryPoints) {

@@ -1,11 +1,14 @@
 // Library core: status texts, handle calls, element access by type code,
-// descriptor and region access, argument checks and work submission.
+// descriptor and region access, argument checks, the calls' names and work
+// submission.
 
 #include "internal.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -13,6 +16,8 @@
 #include <new>
 #include <set>
 #include <vector>
+
+#include <unistd.h>
 
 namespace vexo_impl {
 
@@ -71,6 +76,29 @@ void run_work(void* userData) {
 void diagnose(const char* call, const char* what) {
     std::fprintf(stderr, "vexo: %s: %s\n", call, what);
     std::fflush(stderr);
+}
+
+void name_call(const char* entryPoint) {
+    static const int fd = [] {
+        const char* value = std::getenv("VEXO_STANDIN_CALL_FD");
+        if (value == nullptr || *value < '0' || *value > '9') return -1;
+        char* end = nullptr;
+        const long parsed = std::strtol(value, &end, 10);
+        return *end == '\0' && parsed <= std::numeric_limits<int>::max() ? static_cast<int>(parsed) : -1;
+    }();
+    if (fd < 0) return;
+    std::fflush(stdout);
+    char line[128];
+    const int size = std::snprintf(line, sizeof line, "vexo-standin: %s\n", entryPoint);
+    const char* text = line;
+    size_t left = size > 0 ? std::min(static_cast<size_t>(size), sizeof line - 1) : 0;
+    while (left > 0) {
+        const ssize_t n = write(fd, text, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        left -= static_cast<size_t>(n);
+    }
 }
 
 bool handle_live(const Handle* h) {

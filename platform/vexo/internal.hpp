@@ -200,6 +200,14 @@ VexoStatus check_operand_memory(const Handle& h, const void* ptr, size_t bytes, 
 // after the call was checked) reports it here.
 void diagnose(const char* call, const char* what);
 
+// Every entry point names itself here first, before its argument checks. When
+// VEXO_STANDIN_CALL_FD holds a descriptor's number, the name is written to that
+// descriptor as one line, "vexo-standin: <entry point>", after standard output
+// is flushed (so that on standard output it follows what the caller printed
+// before the call). The project's self-tests read it to learn which entry point
+// each case calls; unset, nothing is written.
+void name_call(const char* entryPoint);
+
 // ---- execution ----
 // Host backend: runs `work` now. Tavu backend: queues it on h.stream; it runs at
 // tavuStreamSynchronize of that stream. Returns VEXO_SUCCESS or VEXO_ERROR_TAVU_LAUNCH.

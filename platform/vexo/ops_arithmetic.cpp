@@ -34,6 +34,7 @@ VexoStatus vexot_magnitude(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr sr
                            VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
                            VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                            vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[2] = {srcPtr1, srcPtr2};

@@ -80,6 +80,7 @@ VexoStatus vexot_brightness(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                             Vexo32f* alphaTensor, Vexo32f* betaTensor,
                             VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                             vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -108,6 +109,7 @@ VexoStatus vexot_contrast(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                           Vexo32f* contrastFactorTensor, Vexo32f* contrastCenterTensor,
                           VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                           vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -139,6 +141,7 @@ VexoStatus vexot_exposure(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                           Vexo32f* exposureFactorTensor,
                           VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                           vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -168,6 +171,7 @@ VexoStatus vexot_gamma_correction(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                   Vexo32f* gammaTensor,
                                   VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                   vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -200,6 +204,7 @@ VexoStatus vexot_blend(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr srcDes
                        Vexo32f* alphaTensor,
                        VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                        vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[2] = {srcPtr1, srcPtr2};
@@ -225,6 +230,7 @@ VexoStatus vexot_color_cast(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                             VexotRGB* rgbTensor, Vexo32f* alphaTensor,
                             VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                             vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -259,6 +265,7 @@ VexoStatus vexot_color_temperature(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                    Vexo32s* adjustmentValueTensor,
                                    VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                    vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};

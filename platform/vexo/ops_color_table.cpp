@@ -175,6 +175,7 @@ VexoStatus vexot_color_jitter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr
                               Vexo32f* contrastTensor, Vexo32f* hueTensor, Vexo32f* saturationTensor,
                               VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle,
                               VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_colour(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
@@ -206,6 +207,7 @@ VexoStatus vexot_color_twist(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_
                              Vexo32f* contrastTensor, Vexo32f* hueTensor, Vexo32f* saturationTensor,
                              VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle,
                              VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_colour(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
@@ -228,6 +230,7 @@ VexoStatus vexot_color_twist(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_
 VexoStatus vexot_hue(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                      VexotDescPtr dstDescPtr, Vexo32f* hueTensor, VexotROIPtr roiTensorPtrSrc,
                      VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_colour(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
@@ -247,6 +250,7 @@ VexoStatus vexot_saturation(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t
                             VexotDescPtr dstDescPtr, Vexo32f* saturationFactorTensor,
                             VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle,
                             VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_colour(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
@@ -265,6 +269,7 @@ VexoStatus vexot_saturation(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t
 VexoStatus vexot_histogram_equalize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                                     VexotDescPtr dstDescPtr, VexotROIPtr roiTensorPtrSrc,
                                     VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -313,6 +318,7 @@ VexoStatus vexot_histogram_equalize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, V
 VexoStatus vexot_lut(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                      VexotDescPtr dstDescPtr, VexoPtr_t lutPtr, VexotROIPtr roiTensorPtrSrc,
                      VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};

@@ -252,6 +252,7 @@ VexoStatus run_yuv(Upsample mode, VexoPtr_t srcY, VexoPtr_t srcUV,
 
 VexoStatus vexot_copy(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                       VexotDescPtr dstDescPtr, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_whole_images(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, &h, uses);
@@ -267,6 +268,7 @@ VexoStatus vexot_copy(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPt
 VexoStatus vexot_channel_permute(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                                  VexotDescPtr dstDescPtr, Vexo32u* permutationTensor,
                                  vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_whole_images(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, &h, uses);
@@ -302,6 +304,7 @@ VexoStatus vexot_channel_permute(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, Vexo
 VexoStatus vexot_color_to_greyscale(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                                     VexotDescPtr dstDescPtr, VexotSubpixelLayout srcSubpixelLayout,
                                     vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_whole_images(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, &h, uses);
@@ -334,6 +337,7 @@ VexoStatus vexot_bayer_to_rgb(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr
                               VexotDescPtr dstDescPtr, VexotBayerPattern bayerPattern,
                               VexotImageBorderType borderType, VexotROIPtr roiTensorPtrSrc,
                               VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_handle(handle, backend, &h);
@@ -377,6 +381,7 @@ VexoStatus vexot_yuv_to_rgb(VexoPtr_t srcYPtr, VexoPtr_t srcUVPtr, VexotDescPtr 
                             Vexo32u srcUVPitch, Vexo32u dstPitch, Vexo32u width, Vexo32u height,
                             VexotColorStandard colorStandard, VexotColorRange colorRange,
                             vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_yuv(Upsample::Nearest, srcYPtr, srcUVPtr, srcDescPtr, dstPtr,
                    dstDescPtr, srcYPitch, srcUVPitch, dstPitch, width, height, colorStandard,
                    colorRange, handle, backend);
@@ -388,6 +393,7 @@ VexoStatus vexot_yuv_to_rgb_linear_v(VexoPtr_t srcYPtr, VexoPtr_t srcUVPtr, Vexo
                                      Vexo32u height, VexotColorStandard colorStandard,
                                      VexotColorRange colorRange, vexoHandle_t handle,
                                      VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_yuv(Upsample::LinearV, srcYPtr, srcUVPtr, srcDescPtr,
                    dstPtr, dstDescPtr, srcYPitch, srcUVPitch, dstPitch, width, height,
                    colorStandard, colorRange, handle, backend);
@@ -399,6 +405,7 @@ VexoStatus vexot_yuv_to_rgb_cubic_v(VexoPtr_t srcYPtr, VexoPtr_t srcUVPtr, Vexot
                                     Vexo32u height, VexotColorStandard colorStandard,
                                     VexotColorRange colorRange, vexoHandle_t handle,
                                     VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_yuv(Upsample::CubicV, srcYPtr, srcUVPtr, srcDescPtr,
                    dstPtr, dstDescPtr, srcYPitch, srcUVPitch, dstPitch, width, height,
                    colorStandard, colorRange, handle, backend);

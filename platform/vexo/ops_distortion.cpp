@@ -209,6 +209,7 @@ VexoStatus vexot_warp_perspective(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, Vex
                                   VexotDescPtr dstDescPtr, Vexo32f* perspectiveTensor,
                                   VexotInterpolationType interpolationType, VexotROIPtr roiTensorPtrSrc,
                                   VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -240,6 +241,7 @@ VexoStatus vexot_warp_perspective(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, Vex
 VexoStatus vexot_fisheye(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
                          VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle,
                          VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -272,6 +274,7 @@ VexoStatus vexot_lens_correction(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, Vexo
                                  VexotDescPtr tableDescPtr, Vexo32f* cameraMatrixTensor,
                                  Vexo32f* distortionCoeffsTensor, VexotROIPtr roiTensorPtrSrc,
                                  VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -315,6 +318,7 @@ VexoStatus vexot_jpeg_compression_distortion(VexoPtr_t srcPtr, VexotDescPtr srcD
                                              VexotDescPtr dstDescPtr, Vexo32s* qualityTensor,
                                              VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                              vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -385,6 +389,7 @@ VexoStatus vexot_jpeg_compression_distortion(VexoPtr_t srcPtr, VexotDescPtr srcD
 VexoStatus vexot_phase(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                        VexotDescPtr dstDescPtr, VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                        vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[2] = {srcPtr1, srcPtr2};

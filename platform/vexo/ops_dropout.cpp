@@ -85,6 +85,7 @@ VexoStatus vexot_channel_dropout(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, Vexo
                                  VexotDescPtr dstDescPtr, Vexo8u* dropoutTensor,
                                  VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                  vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_dropout(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
@@ -110,6 +111,7 @@ VexoStatus vexot_coarse_dropout(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoP
                                 Vexo32u* numBoxesTensor, Vexo32u maxBoxesPerImage,
                                 VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                 vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_dropout(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
@@ -141,6 +143,7 @@ VexoStatus vexot_cutout_dropout(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoP
                                 void* colorsTensor, Vexo32u* numBoxesTensor,
                                 VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                 vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_dropout(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
@@ -183,6 +186,7 @@ VexoStatus vexot_grid_dropout(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr
                               Vexo32u boxesInEachImage, Vexo32u maxHoleWidth, Vexo32u maxHoleHeight,
                               VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                               vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_dropout(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr,
@@ -208,6 +212,7 @@ VexoStatus vexot_gridmask(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t d
                           Vexo32f gridAngle, VexotUintVector2D translateVector,
                           VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle,
                           VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_dropout(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr,

@@ -428,6 +428,7 @@ VexoStatus vexot_bilateral_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                   Vexo32u kernelSize, VexotImageBorderType borderType,
                                   VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                   vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
@@ -465,6 +466,7 @@ VexoStatus vexot_box_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                             Vexo32u kernelSize, VexotImageBorderType borderType,
                             VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                             vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
@@ -481,6 +483,7 @@ VexoStatus vexot_gaussian_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                  VexotImageBorderType borderType,
                                  VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                  vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
@@ -514,6 +517,7 @@ VexoStatus vexot_median_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                Vexo32u kernelSize, VexotImageBorderType borderType,
                                VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
@@ -530,6 +534,7 @@ VexoStatus vexot_emboss(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                         VexotImageBorderType borderType,
                         VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                         vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
@@ -553,6 +558,7 @@ VexoStatus vexot_prewitt_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 Vexo32u prewittType, VexotImageBorderType borderType,
                                 VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                 vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,
@@ -570,6 +576,7 @@ VexoStatus vexot_sobel_filter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                               Vexo32u sobelType, Vexo32u kernelSize,
                               VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                               vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_filter(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc, roiType,

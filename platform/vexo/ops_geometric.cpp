@@ -218,6 +218,7 @@ VexoStatus submit_resize(const char* call, const Handle& h, const Uses& uses, Ve
 VexoStatus vexot_crop(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                       VexotDescPtr dstDescPtr, VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                       vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -239,6 +240,7 @@ VexoStatus vexot_crop_and_patch(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescP
                                 VexoPtr_t dstPtr, VexotDescPtr dstDescPtr, VexotROIPtr dstRoiTensor,
                                 VexotROIPtr cropRoiTensor, VexotROIPtr patchRoiTensor,
                                 VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[2] = {srcPtr1, srcPtr2};
@@ -294,6 +296,7 @@ VexoStatus vexot_flip(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPt
                       VexotDescPtr dstDescPtr, Vexo32u* horizontalTensor, Vexo32u* verticalTensor,
                       VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle,
                       VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -326,6 +329,7 @@ VexoStatus vexot_crop_mirror_normalize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr
                                        Vexo32f* multiplierTensor, Vexo32u* mirrorTensor,
                                        VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                        vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -371,6 +375,7 @@ VexoStatus vexot_resize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dst
                         VexotDescPtr dstDescPtr, VexotImagePatchPtr dstImgSizes,
                         VexotInterpolationType interpolationType, VexotROIPtr roiTensorPtrSrc,
                         VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_resize(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, dstImgSizes,
@@ -387,6 +392,7 @@ VexoStatus vexot_resize_crop_mirror(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, V
                                     VexotInterpolationType interpolationType, Vexo32u* mirrorTensor,
                                     VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                     vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_resize(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, dstImgSizes,
@@ -405,6 +411,7 @@ VexoStatus vexot_resize_mirror_normalize(VexoPtr_t srcPtr, VexotDescPtr srcDescP
                                          Vexo32f* stdDevTensor, Vexo32u* mirrorTensor,
                                          VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                          vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_resize(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, dstImgSizes,
@@ -436,6 +443,7 @@ VexoStatus vexot_rotate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dst
                         VexotDescPtr dstDescPtr, Vexo32f* angleDegTensor,
                         VexotInterpolationType interpolationType, VexotROIPtr roiTensorPtrSrc,
                         VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_sampling(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, interpolationType,
@@ -460,6 +468,7 @@ VexoStatus vexot_warp_affine(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_
                              VexotDescPtr dstDescPtr, Vexo32f* affineTensor,
                              VexotInterpolationType interpolationType, VexotROIPtr roiTensorPtrSrc,
                              VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_sampling(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, interpolationType,
@@ -485,6 +494,7 @@ VexoStatus vexot_remap(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstP
                        VexotDescPtr tableDescPtr, VexotInterpolationType interpolationType,
                        VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle,
                        VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_sampling(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, interpolationType,

@@ -65,6 +65,7 @@ VexoStatus vexot_bitwise_and(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr 
                              VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
                              VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                              vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_bitwise(BitOp::And, srcPtr1, srcPtr2, srcDescPtr, dstPtr, dstDescPtr,
                        roiTensorPtrSrc, roiType, handle, backend);
 }
@@ -73,6 +74,7 @@ VexoStatus vexot_bitwise_or(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr s
                             VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
                             VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                             vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_bitwise(BitOp::Or, srcPtr1, srcPtr2, srcDescPtr, dstPtr, dstDescPtr,
                        roiTensorPtrSrc, roiType, handle, backend);
 }
@@ -81,6 +83,7 @@ VexoStatus vexot_bitwise_xor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDescPtr 
                              VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
                              VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                              vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_bitwise(BitOp::Xor, srcPtr1, srcPtr2, srcDescPtr, dstPtr, dstDescPtr,
                        roiTensorPtrSrc, roiType, handle, backend);
 }
@@ -89,6 +92,7 @@ VexoStatus vexot_bitwise_not(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                              VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
                              VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                              vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_bitwise(BitOp::Not, srcPtr, nullptr, srcDescPtr, dstPtr, dstDescPtr,
                        roiTensorPtrSrc, roiType, handle, backend);
 }

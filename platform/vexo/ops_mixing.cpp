@@ -31,6 +31,7 @@ VexoStatus vexot_erase(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                        Vexo32u* numBoxesTensor,
                        VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                        vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -80,6 +81,7 @@ VexoStatus vexot_random_erase(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                               VexotRoiLtrb* anchorBoxInfoTensor, VexoPtr_t noiseBuffer,
                               VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                               vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -114,6 +116,7 @@ VexoStatus vexot_ricap(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                        VexoPtr_t dstPtr, VexotDescPtr dstDescPtr,
                        Vexo32u* permutationTensor, VexotROIPtr roiPtrInputCropRegion,
                        VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_handle(handle, backend, &h);
@@ -183,6 +186,7 @@ VexoStatus vexot_non_linear_blend(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotDes
                                   Vexo32f* stdDevTensor,
                                   VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                   vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[2] = {srcPtr1, srcPtr2};

@@ -69,6 +69,7 @@ VexoStatus run_morph(Morph op, const char* call, VexoPtr_t srcPtr, VexotDescPtr 
 VexoStatus vexot_dilate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                         VexotDescPtr dstDescPtr, Vexo32u kernelSize, VexotROIPtr roiTensorPtrSrc,
                         VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_morph(Morph::Dilate, "vexot_dilate", srcPtr, srcDescPtr, dstPtr, dstDescPtr, kernelSize,
                      roiTensorPtrSrc, roiType, handle, backend);
 }
@@ -76,6 +77,7 @@ VexoStatus vexot_dilate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dst
 VexoStatus vexot_erode(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                        VexotDescPtr dstDescPtr, Vexo32u kernelSize, VexotROIPtr roiTensorPtrSrc,
                        VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_morph(Morph::Erode, "vexot_erode", srcPtr, srcDescPtr, dstPtr, dstDescPtr, kernelSize,
                      roiTensorPtrSrc, roiType, handle, backend);
 }
@@ -83,6 +85,7 @@ VexoStatus vexot_erode(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstP
 VexoStatus vexot_dilate_host(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                              VexotDescPtr dstDescPtr, Vexo32u kernelSize,
                              VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle) {
+    vexo_impl::name_call(__func__);
     return run_morph(Morph::Dilate, "vexot_dilate_host", srcPtr, srcDescPtr, dstPtr, dstDescPtr,
                      kernelSize, roiTensorPtrSrc, roiType, handle, VEXO_HOST_BACKEND);
 }
@@ -90,6 +93,7 @@ VexoStatus vexot_dilate_host(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_
 VexoStatus vexot_erode_host(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstPtr,
                             VexotDescPtr dstDescPtr, Vexo32u kernelSize,
                             VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle) {
+    vexo_impl::name_call(__func__);
     return run_morph(Morph::Erode, "vexot_erode_host", srcPtr, srcDescPtr, dstPtr, dstDescPtr,
                      kernelSize, roiTensorPtrSrc, roiType, handle, VEXO_HOST_BACKEND);
 }

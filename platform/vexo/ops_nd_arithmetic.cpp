@@ -84,6 +84,7 @@ VexoStatus vexot_tensor_add_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotGe
                                    VexotGenericDescPtr dstGenericDescPtr, VexotBroadcastMode broadcastMode,
                                    Vexo32u* roiTensorSrc1, Vexo32u* roiTensorSrc2, vexoHandle_t handle,
                                    VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_arithmetic("vexot_tensor_add_tensor", ArithOp::Add, srcPtr1, srcPtr2, srcPtr1GenericDescPtr,
                           srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1, roiTensorSrc2,
                           handle, backend);
@@ -94,6 +95,7 @@ VexoStatus vexot_tensor_subtract_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, Ve
                                         VexotGenericDescPtr dstGenericDescPtr, VexotBroadcastMode broadcastMode,
                                         Vexo32u* roiTensorSrc1, Vexo32u* roiTensorSrc2, vexoHandle_t handle,
                                         VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_arithmetic("vexot_tensor_subtract_tensor", ArithOp::Subtract, srcPtr1, srcPtr2, srcPtr1GenericDescPtr,
                           srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1, roiTensorSrc2,
                           handle, backend);
@@ -104,6 +106,7 @@ VexoStatus vexot_tensor_multiply_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, Ve
                                         VexotGenericDescPtr dstGenericDescPtr, VexotBroadcastMode broadcastMode,
                                         Vexo32u* roiTensorSrc1, Vexo32u* roiTensorSrc2, vexoHandle_t handle,
                                         VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_arithmetic("vexot_tensor_multiply_tensor", ArithOp::Multiply, srcPtr1, srcPtr2, srcPtr1GenericDescPtr,
                           srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1, roiTensorSrc2,
                           handle, backend);
@@ -114,6 +117,7 @@ VexoStatus vexot_tensor_divide_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, Vexo
                                       VexotGenericDescPtr dstGenericDescPtr, VexotBroadcastMode broadcastMode,
                                       Vexo32u* roiTensorSrc1, Vexo32u* roiTensorSrc2, vexoHandle_t handle,
                                       VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_arithmetic("vexot_tensor_divide_tensor", ArithOp::Divide, srcPtr1, srcPtr2, srcPtr1GenericDescPtr,
                           srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1, roiTensorSrc2,
                           handle, backend);
@@ -122,6 +126,7 @@ VexoStatus vexot_tensor_divide_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, Vexo
 VexoStatus vexot_log(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
                      VexotGenericDescPtr dstGenericDescPtr, Vexo32u* roiTensor, vexoHandle_t handle,
                      VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_log("vexot_log", LogOp::Log, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, roiTensor, handle,
                    backend);
 }
@@ -129,6 +134,7 @@ VexoStatus vexot_log(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, Ve
 VexoStatus vexot_log1p(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
                        VexotGenericDescPtr dstGenericDescPtr, Vexo32u* roiTensor, vexoHandle_t handle,
                        VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_log("vexot_log1p", LogOp::Log1p, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, roiTensor, handle,
                    backend);
 }

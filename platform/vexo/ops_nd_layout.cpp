@@ -153,6 +153,7 @@ VexoStatus vexot_concat(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotGenericDescPt
                         VexotGenericDescPtr srcPtr2GenericDescPtr, VexoPtr_t dstPtr,
                         VexotGenericDescPtr dstGenericDescPtr, Vexo32u axis, Vexo32u* roiTensorSrc1,
                         Vexo32u* roiTensorSrc2, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_handle(handle, backend, &h);
@@ -212,6 +213,7 @@ VexoStatus vexot_slice(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, 
                        VexotGenericDescPtr dstGenericDescPtr, Vexo32s* anchorTensor, Vexo32s* shapeTensor,
                        VexoPtr_t fillValue, bool enablePadding, Vexo32u* roiTensor, vexoHandle_t handle,
                        VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s =
@@ -278,6 +280,7 @@ VexoStatus vexot_slice(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, 
 VexoStatus vexot_transpose(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
                            VexotGenericDescPtr dstGenericDescPtr, Vexo32u* permTensor, Vexo32u* roiTensor,
                            vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s =
@@ -327,6 +330,7 @@ VexoStatus vexot_normalize(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescP
                            VexotGenericDescPtr dstGenericDescPtr, Vexo32u axisMask, Vexo32f* meanTensor,
                            Vexo32f* stdDevTensor, Vexo8u computeMeanStddev, Vexo32f scale, Vexo32f shift,
                            Vexo32u* roiTensor, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s =

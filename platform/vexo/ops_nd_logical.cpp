@@ -31,6 +31,7 @@ VexoStatus vexot_tensor_and_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotGe
                                    VexotGenericDescPtr dstGenericDescPtr, VexotBroadcastMode broadcastMode,
                                    Vexo32u* roiTensorSrc1, Vexo32u* roiTensorSrc2, vexoHandle_t handle,
                                    VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_bitwise("vexot_tensor_and_tensor", BitOp::And, srcPtr1, srcPtr2, srcPtr1GenericDescPtr,
                        srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1, roiTensorSrc2,
                        handle, backend);
@@ -41,6 +42,7 @@ VexoStatus vexot_tensor_or_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotGen
                                   VexotGenericDescPtr dstGenericDescPtr, VexotBroadcastMode broadcastMode,
                                   Vexo32u* roiTensorSrc1, Vexo32u* roiTensorSrc2, vexoHandle_t handle,
                                   VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_bitwise("vexot_tensor_or_tensor", BitOp::Or, srcPtr1, srcPtr2, srcPtr1GenericDescPtr,
                        srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1, roiTensorSrc2,
                        handle, backend);
@@ -51,6 +53,7 @@ VexoStatus vexot_tensor_xor_tensor(VexoPtr_t srcPtr1, VexoPtr_t srcPtr2, VexotGe
                                    VexotGenericDescPtr dstGenericDescPtr, VexotBroadcastMode broadcastMode,
                                    Vexo32u* roiTensorSrc1, Vexo32u* roiTensorSrc2, vexoHandle_t handle,
                                    VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_bitwise("vexot_tensor_xor_tensor", BitOp::Xor, srcPtr1, srcPtr2, srcPtr1GenericDescPtr,
                        srcPtr2GenericDescPtr, dstPtr, dstGenericDescPtr, broadcastMode, roiTensorSrc1, roiTensorSrc2,
                        handle, backend);

@@ -40,6 +40,7 @@ VexoStatus vexot_gaussian_noise(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                                 Vexo32f* meanTensor, Vexo32f* stdDevTensor, Vexo32u seed,
                                 VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                 vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -73,6 +74,7 @@ VexoStatus vexot_glitch(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                         VexotChannelOffsets* rgbOffsets,
                         VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                         vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -103,6 +105,7 @@ VexoStatus vexot_jitter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                         Vexo32u* kernelSizeTensor, Vexo32u seed,
                         VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                         vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -147,6 +150,7 @@ VexoStatus vexot_shot_noise(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                             Vexo32f* shotNoiseFactorTensor, Vexo32u seed,
                             VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                             vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};

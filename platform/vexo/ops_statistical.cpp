@@ -167,6 +167,7 @@ VexoStatus run_stat(const char* call, Stat stat, VexoPtr_t src, VexotDescPtr sd,
 VexoStatus vexot_tensor_max(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, void* maxArr,
                             Vexo32u maxArrLength, VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                             vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_stat("vexot_tensor_max", Stat::Max, srcPtr, srcDescPtr, maxArr, maxArrLength, nullptr,
                     roiTensorPtrSrc, roiType, handle, backend);
 }
@@ -174,6 +175,7 @@ VexoStatus vexot_tensor_max(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, void* max
 VexoStatus vexot_tensor_min(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, void* minArr,
                             Vexo32u minArrLength, VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                             vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_stat("vexot_tensor_min", Stat::Min, srcPtr, srcDescPtr, minArr, minArrLength, nullptr,
                     roiTensorPtrSrc, roiType, handle, backend);
 }
@@ -181,6 +183,7 @@ VexoStatus vexot_tensor_min(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, void* min
 VexoStatus vexot_tensor_mean(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, void* tensorMeanArr,
                              Vexo32u tensorMeanArrLength, VexotROIPtr roiTensorPtrSrc,
                              VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_stat("vexot_tensor_mean", Stat::Mean, srcPtr, srcDescPtr, tensorMeanArr,
                     tensorMeanArrLength, nullptr, roiTensorPtrSrc, roiType, handle, backend);
 }
@@ -189,6 +192,7 @@ VexoStatus vexot_tensor_stddev(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, void* 
                                Vexo32u tensorStddevArrLength, Vexo32f* meanTensor,
                                VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                                vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_stat("vexot_tensor_stddev", Stat::Stddev, srcPtr, srcDescPtr, tensorStddevArr,
                     tensorStddevArrLength, meanTensor, roiTensorPtrSrc, roiType, handle, backend);
 }
@@ -196,6 +200,7 @@ VexoStatus vexot_tensor_stddev(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, void* 
 VexoStatus vexot_tensor_sum(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, void* tensorSumArr,
                             Vexo32u tensorSumArrLength, VexotROIPtr roiTensorPtrSrc,
                             VexotRoiType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return run_stat("vexot_tensor_sum", Stat::Sum, srcPtr, srcDescPtr, tensorSumArr,
                     tensorSumArrLength, nullptr, roiTensorPtrSrc, roiType, handle, backend);
 }
@@ -204,6 +209,7 @@ VexoStatus vexot_threshold(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t 
                            VexotDescPtr dstDescPtr, Vexo32f* minTensor, Vexo32f* maxTensor,
                            VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType, vexoHandle_t handle,
                            VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};

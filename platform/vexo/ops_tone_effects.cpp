@@ -57,6 +57,7 @@ VexoStatus vexot_pixelate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                           VexoPtr_t scratchPtr, Vexo32f pixelationPercentage,
                           VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                           vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
@@ -122,6 +123,7 @@ VexoStatus vexot_posterize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                            Vexo8u* levelBitsTensor,
                            VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                            vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
@@ -154,6 +156,7 @@ VexoStatus vexot_solarize(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                           Vexo32f* thresholdTensor,
                           VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                           vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
@@ -179,6 +182,7 @@ VexoStatus vexot_vignette(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                           Vexo32f* intensityTensor,
                           VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                           vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,
@@ -226,6 +230,7 @@ VexoStatus vexot_water(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                        Vexo32f* phaseXTensor, Vexo32f* phaseYTensor,
                        VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                        vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_image_op(handle, backend, srcPtr, srcDescPtr, dstPtr, dstDescPtr, roiTensorPtrSrc,

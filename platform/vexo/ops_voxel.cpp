@@ -155,6 +155,7 @@ bool noise_params_ok(float mean, float dev) { return mean >= 0.0f && dev >= 0.0f
 VexoStatus vexot_add_scalar(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescPtr, VexoPtr_t dstPtr,
                             VexotGenericDescPtr dstGenericDescPtr, Vexo32f* addTensor, VexotROI3DPtr roiGenericPtrSrc,
                             VexotRoi3DType roiType, vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return scalar_op("vexot_add_scalar", ScalarOp::Add, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, addTensor,
                      nullptr, roiGenericPtrSrc, roiType, handle, backend);
 }
@@ -163,6 +164,7 @@ VexoStatus vexot_subtract_scalar(VexoPtr_t srcPtr, VexotGenericDescPtr srcGeneri
                                  VexotGenericDescPtr dstGenericDescPtr, Vexo32f* subtractTensor,
                                  VexotROI3DPtr roiGenericPtrSrc, VexotRoi3DType roiType, vexoHandle_t handle,
                                  VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return scalar_op("vexot_subtract_scalar", ScalarOp::Subtract, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr,
                      subtractTensor, nullptr, roiGenericPtrSrc, roiType, handle, backend);
 }
@@ -171,6 +173,7 @@ VexoStatus vexot_multiply_scalar(VexoPtr_t srcPtr, VexotGenericDescPtr srcGeneri
                                  VexotGenericDescPtr dstGenericDescPtr, Vexo32f* mulTensor,
                                  VexotROI3DPtr roiGenericPtrSrc, VexotRoi3DType roiType, vexoHandle_t handle,
                                  VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return scalar_op("vexot_multiply_scalar", ScalarOp::Multiply, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr,
                      mulTensor, nullptr, roiGenericPtrSrc, roiType, handle, backend);
 }
@@ -179,6 +182,7 @@ VexoStatus vexot_fused_multiply_add_scalar(VexoPtr_t srcPtr, VexotGenericDescPtr
                                            VexotGenericDescPtr dstGenericDescPtr, Vexo32f* mulTensor,
                                            Vexo32f* addTensor, VexotROI3DPtr roiGenericPtrSrc, VexotRoi3DType roiType,
                                            vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     return scalar_op("vexot_fused_multiply_add_scalar", ScalarOp::Fma, srcPtr, srcGenericDescPtr, dstPtr,
                      dstGenericDescPtr, mulTensor, addTensor, roiGenericPtrSrc, roiType, handle, backend);
 }
@@ -187,6 +191,7 @@ VexoStatus vexot_gaussian_noise_voxel(VexoPtr_t srcPtr, VexotGenericDescPtr srcG
                                       VexotGenericDescPtr dstGenericDescPtr, Vexo32f* meanTensor, Vexo32f* stdDevTensor,
                                       Vexo32u seed, VexotROI3DPtr roiGenericPtrSrc, VexotRoi3DType roiType,
                                       vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_voxel(handle, backend, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, roiGenericPtrSrc,
@@ -223,6 +228,7 @@ VexoStatus vexot_flip_voxel(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDesc
                             VexotGenericDescPtr dstGenericDescPtr, Vexo32u* horizontalTensor, Vexo32u* verticalTensor,
                             Vexo32u* depthTensor, VexotROI3DPtr roiGenericPtrSrc, VexotRoi3DType roiType,
                             vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     VexoStatus s = check_voxel(handle, backend, srcPtr, srcGenericDescPtr, dstPtr, dstGenericDescPtr, roiGenericPtrSrc,

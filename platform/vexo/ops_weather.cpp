@@ -112,6 +112,7 @@ VexoStatus vexot_fog(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                      Vexo32f* intensityFactor, Vexo32f* greyFactor,
                      VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                      vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -154,6 +155,7 @@ VexoStatus vexot_rain(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                       Vexo32f slantAngle, Vexo32f* alpha,
                       VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                       vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -202,6 +204,7 @@ VexoStatus vexot_snow(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                       Vexo32s* darkMode,
                       VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                       vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
@@ -242,6 +245,7 @@ VexoStatus vexot_spatter(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                          VexotRGB spatterColor,
                          VexotROIPtr roiTensorPtrSrc, VexotRoiType roiType,
                          vexoHandle_t handle, VexoBackend backend) {
+    vexo_impl::name_call(__func__);
     Handle* h = nullptr;
     Uses uses;
     const void* srcs[1] = {srcPtr};
