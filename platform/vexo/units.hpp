@@ -38,9 +38,17 @@ inline void store_clamped(void* base, VexotDataType t, size_t index, double v) {
     store_round_sat(base, t, index, v);
 }
 
-// A stored element of `bytes` bytes copied as it is.
+// A stored element of `bytes` bytes copied as it is (the element types' own
+// sizes as fixed-size copies, which compile to a plain load and store).
 inline void copy_element(unsigned char* dst, size_t di, const unsigned char* src, size_t si, size_t bytes) {
-    std::memcpy(dst + di * bytes, src + si * bytes, bytes);
+    unsigned char* to = dst + di * bytes;
+    const unsigned char* from = src + si * bytes;
+    switch (bytes) {
+    case 1: *to = *from; return;
+    case 2: std::memcpy(to, from, 2); return;
+    case 4: std::memcpy(to, from, 4); return;
+    default: std::memcpy(to, from, bytes); return;
+    }
 }
 
 }  // namespace vexo_impl
