@@ -423,25 +423,9 @@ TEST(DistortionRefs, JpegTopQualityRegionsKeepQuantisationOffTies) {
 
 // The regions of 16k + 1 rows, every image of every case at quality 50.
 TEST(DistortionRefs, JpegOddHeightRegionsKeepQuantisationOffTies) {
-    double margin = 0.5;
-    std::set<std::array<int, 6>> seen;
-    for (const TestConfig& cfg : jpeg_configs()) {
-        const std::array<int, 6> key{static_cast<int>(cfg.dtype), static_cast<int>(cfg.layoutIn),
-                                     static_cast<int>(cfg.size.n), static_cast<int>(cfg.size.h),
-                                     static_cast<int>(cfg.size.w), static_cast<int>(cfg.roi)};
-        if (!seen.insert(key).second) continue;
-        const VexotDesc d = jpeg_descriptor(cfg);
-        const std::vector<VexotROI> rois = jpeg_odd_height_roi(d, cfg.roi);
-        for (const VexotROI& r : rois) ASSERT_EQ(r.xywhROI.roiHeight % 16, 1);
-        dispatch_dtype<DType::U8, DType::F16, DType::F32, DType::I8>(cfg.dtype, [&](auto tag) {
-            using T = typename decltype(tag)::type;
-            std::vector<T> src(element_count(d));
-            fill_input<T>(src.data(), src.size(), cfg.dtype, kJpegInputSalt);
-            for (Vexo32u i = 0; i < d.n; ++i)
-                margin = std::min(margin, region_quotient_margin(src, d, cfg.dtype, i, rois[i], 50));
-        });
-    }
-    EXPECT_GE(margin, 1e-4);
+    for (const TestConfig& cfg : jpeg_configs())
+        for (const VexotROI& r : jpeg_odd_height_roi(jpeg_descriptor(cfg), cfg.roi)) ASSERT_EQ(r.xywhROI.roiHeight % 16, 1);
+    EXPECT_GE(jpeg_all_image_margin(jpeg_odd_height_roi, 50), 1e-4);
 }
 
 // The table probe, stored in single precision as the suite stores it: its
