@@ -44,16 +44,18 @@
 #  11. the stand-ins' program under LD_LIBRARY_PATH says which files it loaded
 #      and reports the same; against a library lacking vexot_fog it stops at
 #      the start with the loader's message and status 127; copied with the
-#      stand-ins into a folder whose path holds a ':', it loads the copies, and
-#      check_loader.sh says why a copy of it alone finds neither;
+#      stand-ins into a folder whose path holds a ':', it loads the copies and
+#      says nothing of them, also once that folder is moved, and check_loader.sh
+#      says why a copy of it alone finds neither;
 #  12. GoogleTest (configures of the stand-ins): a GTest_DIR given by hand is
 #      taken when the same configure drops or changes GTest_ROOT or
 #      CMAKE_PREFIX_PATH, and kept until removed; one in the environment is
-#      taken alone and not kept; a root in either spelling, from the
-#      environment too, relative to the build folder; every root or GTest_DIR
-#      (the environment's too) that holds no GoogleTest stops the configure,
-#      naming it, also beside a root that holds one; a good root after a
-#      failed configure.
+#      taken alone and not kept, a relative one read from the folder configure
+#      runs in; a root in either spelling, from the environment too, relative
+#      to the build folder, the cache's before the environment's; every root
+#      or GTest_DIR (the environment's too) that holds no GoogleTest, or only
+#      one CMake passes over for this build, stops the configure, naming it,
+#      also beside a root that holds one; a good root after a failed configure.
 # Configure only, apart from one small program built for `ldd` in 9 and 10, and
 # runs of one case of the stand-ins' program in 11.
 #   check_install_search.sh STANDIN_BUILD SCRATCH
@@ -654,12 +656,26 @@ said="$(env -u LD_LIBRARY_PATH bash "$root/scripts/check_loader.sh" "$copy/vexot
 cp -L "$standin/libvexo.so.3" "$standin/libtavu_runtime.so.1" "$copy/"
 [ "$(vexotest_loaded_folders "$copy/vexotest" -u LD_LIBRARY_PATH)" = "$copy" ] ||
   fail "a copy of the stand-ins' program and libraries in '$copy' loads from: $(vexotest_loaded_folders "$copy/vexotest" -u LD_LIBRARY_PATH)"
+# The copy, and the copy moved, load the libraries their run path names: the program says
+# nothing of them, and does name them beside another copy on LD_LIBRARY_PATH.
+moved="$scratch/moved copy"
+for program in "$copy/vexotest" "$moved/vexotest"; do
+  [ "$program" = "$copy/vexotest" ] || mv -- "$copy" "$moved"
+  env -u LD_LIBRARY_PATH "$program" --gtest_filter="$one_case" >"$scratch/run.out" 2>"$scratch/run.err" ||
+    fail "one case of $program: status $?: $(cat "$scratch/run.err")"
+  [ ! -s "$scratch/run.err" ] || fail "one case of $program: the program said: $(cat "$scratch/run.err")"
+done
+LD_LIBRARY_PATH="$other/lib64" "$moved/vexotest" --gtest_filter="$one_case" >"$scratch/run.out" 2>"$scratch/run.err" ||
+  fail "one case of $moved/vexotest under LD_LIBRARY_PATH: status $?: $(cat "$scratch/run.err")"
+grep -qF "warning: this run loaded $other/lib64/libvexo.so.3 for the Vexo library (libvexo.so.3), not $moved/libvexo.so.3, which the build linked" "$scratch/run.err" ||
+  fail "one case of $moved/vexotest under LD_LIBRARY_PATH=$other/lib64: the program did not name its own library: $(cat "$scratch/run.err")"
 
 # 12. GoogleTest: a GTest_DIR given by hand is taken, also when the same configure drops or
 # changes GTest_ROOT or CMAKE_PREFIX_PATH, and kept until removed; one in the environment is
-# taken as given by hand too; every root given (either spelling, from the environment too,
-# relative to the folder configure runs in) is searched and must hold a GoogleTest; what names
-# none stops the configure, saying why, rather than taking another. On a small GoogleTest
+# taken as given by hand too, relative to the folder configure runs in; every root given
+# (either spelling, from the environment too, relative to the folder configure runs in) is
+# searched, the cache's first, and must hold a GoogleTest CMake takes; what names none stops
+# the configure, saying why, rather than taking another. On a small GoogleTest
 # prefix: the package files of the GoogleTest a search finds here copied, its headers and
 # libraries linked.
 unset GTest_ROOT GTEST_ROOT GTest_DIR
@@ -681,6 +697,7 @@ gtest_configure() {
 build="$scratch/build-12"
 cmake -S "$root" -B "$build" -G Ninja >"$out" 2>&1 || fail "GoogleTest searched, no root given: configure failed: $(errors)"
 system_gtest="$(sed -n 's/^-- GoogleTest: .*, from //p' "$out")"
+system_version="$(sed -n 's/^-- GoogleTest: \(.*\), from .*/\1/p' "$out")"
 if ! [[ "$system_gtest" =~ ^(.*)/(lib[^/]*(/[^/]+)?/cmake/GTest)$ ]] || ! [ -f "$system_gtest/GTestConfig.cmake" ]; then
   echo "check_install_search.sh: the GoogleTest found here ('$system_gtest') has no package folder" \
        "PREFIX/lib.../cmake/GTest to copy: the GoogleTest search checks are left out" >&2
@@ -709,9 +726,25 @@ else
   # The roots: either spelling, the environment's, a relative one from the build folder.
   gtest_configure "GTEST_ROOT at a GoogleTest" "$gtest_dir" "$scratch/build-12-upper" -DGTEST_ROOT="$gtest"
   GTest_ROOT="$gtest" gtest_configure "GTest_ROOT of the environment" "$gtest_dir" "$scratch/build-12-env"
+  # The cache's roots before the environment's, as CMake's search orders them.
+  GTest_ROOT="$system_prefix" gtest_configure "GTEST_ROOT given, GTest_ROOT of the environment at another" \
+                                              "$gtest_dir" "$scratch/build-12-env" -DGTEST_ROOT="$gtest"
+  gtest_configure "GTEST_ROOT removed" "$system_gtest" "$scratch/build-12-env" -UGTEST_ROOT
   mkdir -p "$scratch/build-12-relative"
   CDPATH= cd -- "$scratch/build-12-relative"
   gtest_configure "GTest_ROOT=../gtest from the build folder" "$gtest_dir" . -DGTest_ROOT=../gtest
+  # A relative GTest_DIR of the environment is read from there too, not from the source
+  # folder, and the configure says so.
+  GTest_DIR="../gtest/$gtest_rel" gtest_configure "GTest_DIR=../gtest/$gtest_rel in the environment" \
+                                                  "$gtest_dir" . -UGTest_ROOT
+  grep -qxF -- "-- GTest_DIR given by hand in the environment: ../gtest/$gtest_rel (read from $PWD)" "$out" ||
+    fail "GTest_DIR=../gtest/$gtest_rel in the environment: not said: $(grep -E '^-- G' "$out")"
+  from_source="$(realpath -m --relative-to="$root" "$gtest_dir")"
+  if ! [ -e "$from_source" ]; then
+    GTest_DIR="$from_source" gtest_configure "GTest_DIR=$from_source in the environment" "" .
+    expect_error "GTest_DIR=$from_source in the environment" \
+                 "GTest_DIR, given by hand in the environment, is '$from_source' (read from $PWD), which does not exist"
+  fi
   CDPATH= cd -- "$root"
   # A GTest_DIR of the environment: taken alone, and not kept.
   GTest_DIR="$gtest_dir" gtest_configure "GTest_DIR of the environment" "$gtest_dir" "$scratch/build-12-env" \
@@ -740,7 +773,20 @@ else
   GTEST_ROOT="$no_gtest/none" gtest_configure "two roots at no GoogleTest" "" "$build" -DGTest_ROOT="$no_gtest"
   refused "GTest_ROOT='$no_gtest', GTEST_ROOT='$no_gtest/none' (from the environment) hold" \
           "-UGTest_ROOT, unset GTEST_ROOT in the environment" "$system_gtest"
-  gtest_configure "a good GTest_ROOT after a failed configure" "$gtest_dir" "$build" -DGTest_ROOT="$gtest"
+  # A root whose GoogleTest CMake passes over, as a 32-bit one in a 64-bit build, is named so.
+  gtest32="$scratch/gtest32"
+  cp -R "$gtest" "$gtest32"
+  sed -i 's/"8"/"4"/g; s/8 \* 8/4 * 8/' "$gtest32/$gtest_rel/GTestConfigVersion.cmake"
+  gtest_configure "GTest_ROOT at a 32-bit GoogleTest" "" "$build" -DGTest_ROOT="$gtest32"
+  expect_error "GTest_ROOT at a 32-bit GoogleTest" \
+               "GoogleTest not found: GTest_ROOT='$gtest32' holds no GoogleTest that CMake takes for this build: it passed over $gtest32/$gtest_rel/GTestConfig.cmake (version $system_version (32bit)) as unsuitable (the search would have taken $system_gtest instead)" \
+               "remove it (-UGTest_ROOT)"
+  gtest_configure "GTest_ROOT at a GoogleTest, GTEST_ROOT at a 32-bit one and an empty folder" "" "$build" \
+                  -DGTest_ROOT="$gtest" -DGTEST_ROOT="$gtest32;$no_gtest"
+  expect_error "GTest_ROOT at a GoogleTest, GTEST_ROOT at a 32-bit one and an empty folder" \
+               "GoogleTest not found: GTEST_ROOT='$no_gtest' holds no GoogleTest, no GTestConfig.cmake in lib/cmake/GTest/ or the other folders CMake searches in a prefix; GTEST_ROOT='$gtest32' holds no GoogleTest that CMake takes" \
+               "(the search would have taken $gtest_dir instead)" "remove it (-UGTEST_ROOT)"
+  gtest_configure "a good GTest_ROOT after a failed configure" "$gtest_dir" "$build" -DGTest_ROOT="$gtest" -UGTEST_ROOT
   build="$scratch/build-12-no-dir"
   gtest_configure "GTest_DIR at an empty folder" "" "$build" -DGTest_DIR="$no_gtest"
   expect_error "GTest_DIR at an empty folder" \
@@ -750,6 +796,9 @@ else
   gtest_configure "GTest_DIR that does not exist" "" "$build" -DGTest_DIR="$no_gtest/none"
   expect_error "GTest_DIR that does not exist" "is '$no_gtest/none', which does not exist"
   gtest_configure "GTest_DIR removed after a failed configure" "$system_gtest" "$build" -UGTest_DIR
+  gtest_configure "a relative GTest_DIR" "" "$build" -DGTest_DIR=no/such
+  expect_error "a relative GTest_DIR" "is 'no/such' (read from $root), which does not exist"
+  gtest_configure "a relative GTest_DIR removed" "$system_gtest" "$build" -UGTest_DIR
   for dir in "$no_gtest" "$no_gtest/none"; do
     GTest_DIR="$dir" gtest_configure "GTest_DIR=$dir in the environment" "" "$build"
     expect_error "GTest_DIR=$dir in the environment" "GTest_DIR, given by hand in the environment, is '$dir'" \
