@@ -180,8 +180,10 @@ vexotest_stop_command() { # vexotest_stop_command SIGNAL
        "(process group $vexotest_stoppable_pid) and what it started" >&2
   kill -s TERM -- "-$vexotest_stoppable_pid" 2>/dev/null || true
   wait "$vexotest_stoppable_pid" 2>/dev/null || true
+  # What it started ends soon after it, later on a loaded machine: waited for, at most a
+  # minute.
   local tries=0
-  while kill -0 -- "-$vexotest_stoppable_pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
+  while kill -0 -- "-$vexotest_stoppable_pid" 2>/dev/null && [ "$tries" -lt 600 ]; do
     sleep 0.1
     tries=$((tries + 1))
   done

@@ -18,8 +18,13 @@ if grep -qs '^VEXOTEST_USE_INSTALLED_LIBRARY:BOOL=ON$' "$root/build/CMakeCache.t
        "stand-ins now (a build folder of its own keeps an installed library's build: see README.md)" >&2
 fi
 vexotest_forget_other_generator suite.sh "$root/build"
+# Of configure's output, only the line that names the GoogleTest it took (its messages and
+# errors go to standard error); build/configure.out keeps the rest.
+mkdir -p "$root/build"
 vexotest_stoppable suite.sh cmake -S "$root" -B "$root/build" -G Ninja -DVEXOTEST_USE_INSTALLED_LIBRARY=OFF \
-      -UVEXO_ROOT -UTAVU_ROOT -UVEXO_LIBRARY -UVEXO_INCLUDE_DIR -UTAVU_LIBRARY -UTAVU_INCLUDE_DIR >/dev/null
+      -UVEXO_ROOT -UTAVU_ROOT -UVEXO_LIBRARY -UVEXO_INCLUDE_DIR -UTAVU_LIBRARY -UTAVU_INCLUDE_DIR \
+      >"$root/build/configure.out"
+grep -E '^-- GoogleTest: ' "$root/build/configure.out" || true
 vexotest_stoppable suite.sh cmake --build "$root/build" -j "$jobs" --target vexotest
 bash "$root/scripts/check_loader.sh" "$root/build/vexotest" "$root/build"
 exec "$root/build/vexotest" "$@"

@@ -272,12 +272,21 @@ done
 mkdir -p "$scratch/bin"
 cat >"$scratch/bin/cmake" <<EOF
 #!/usr/bin/env bash
-[ "\$1" = --build ] || exit 0
+if [ "\$1" != --build ]; then
+  printf '%s\n' "-- The CXX compiler identification is GNU" "-- GoogleTest: 1.99.0, from /fake/cmake/GTest" \
+                 "-- Configuring done"
+  exit 0
+fi
+[ -z "\${FAKE_BUILD_FAILS:-}" ] || exit 1
 sleep 60 &
 echo "\$\$ \$!" >"$scratch/building"
 wait
 EOF
 chmod +x "$scratch/bin/cmake"
+# Of configure's output suite.sh prints only the line that names the GoogleTest taken.
+said="$(PATH="$scratch/bin:$PATH" FAKE_BUILD_FAILS=1 bash "$src/scripts/suite.sh" 2>/dev/null)" || true
+[ "$said" = "-- GoogleTest: 1.99.0, from /fake/cmake/GTest" ] ||
+  fail "suite.sh printed, of configure's output: $said"
 for signal in TERM INT; do
   rm -f "$scratch/building"
   PATH="$scratch/bin:$PATH" env --default-signal="$signal" bash "$src/scripts/suite.sh" \
@@ -289,11 +298,18 @@ for signal in TERM INT; do
   kill -s "$signal" "$suite"
   status=0
   wait "$suite" || status=$?
-  sleep 0.2
+  # The fake build and its child, sent SIGTERM, end soon after suite.sh: waited for (at most
+  # a minute, a loaded machine's worst), then any still there named.
   left=""
-  for pid in $fake_build $fake_child; do
-    if kill -0 "$pid" 2>/dev/null; then left+=" $pid"; kill "$pid" 2>/dev/null || true; fi
+  for _ in $(seq 600); do
+    left=""
+    for pid in $fake_build $fake_child; do
+      if kill -0 "$pid" 2>/dev/null; then left+=" $pid"; fi
+    done
+    [ -n "$left" ] || break
+    sleep 0.1
   done
+  for pid in $left; do kill "$pid" 2>/dev/null || true; done
   [ "$status" -eq $((128 + $(kill -l "$signal"))) ] && [ -z "$left" ] &&
     grep -qF "suite.sh: stopped by SIG$signal: stopping 'cmake --build" "$scratch/suite.err" ||
     fail "suite.sh sent SIG$signal while it builds: status $status, still running:${left:- none}," \
