@@ -456,9 +456,10 @@ inline constexpr WaterSurface kWaterOddSurface{3.0f, 1.5f, 2.9f, 2.1f, 4.0f, 3.5
 // some value of its block however the library draws and whichever unit it
 // reads (unit range or 8-bit levels), kRaise (mean 0.5, deviation 0) must
 // lower no value and, on F16 and F32, raise some (raise_asked). Each suite
-// says why its smallest block meets that with the certainty it needs. The mean of kRaise lies well inside what
-// a library accepts (only a negative mean or deviation is refused; 0.5 is the
-// positive mean of the refused pairs, refused for their deviation alone).
+// says why its smallest block meets that with the certainty it needs. No
+// case gives a positive mean or deviation, so a library may refuse a call
+// with kSpread or kRaise, its destination left as it was
+// (values_beyond_cases).
 struct NoiseSetting {
     float mean;
     float stdDev;
