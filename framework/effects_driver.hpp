@@ -244,11 +244,12 @@ bool effect_further_call(ImageCase<T>& c, const Resembled& resembled, const Call
 
 // A further call whose expected output is the suite's reference:
 // reference(out) writes the expected blocks into out, started as the case's
-// destination start; compared within bound.
+// destination start; compared within bound. Returns whether the call's
+// output was read back (effect_further_call).
 template <typename T, typename Reference, typename Call>
-void reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled, Reference reference,
+bool reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled, Reference reference,
                             Call call, const CallName& what, const std::vector<T>* input = nullptr) {
-    effect_further_call(
+    return effect_further_call(
         c, resembled, blocks_within(c, dt, bound),
         [&] {
             std::vector<T> out = c.dstInit;
@@ -288,12 +289,13 @@ void regions_further_call(ImageCase<T>& c, const TestConfig& cfg, const std::vec
 // expected output from the suite's reference run once per image:
 // reference(i, rois, out) writes image i's block with image i's values for
 // the regions rois (image i's own region, region_of_image_alone: empty for
-// every other image); compared within bound.
+// every other image); compared within bound. Returns whether the call's
+// output was read back.
 template <typename T, typename Reference, typename Call>
-void per_image_reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled,
+bool per_image_reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled,
                                       Reference reference, Call call, const CallName& what,
                                       const std::vector<T>* input = nullptr) {
-    effect_further_call(
+    return effect_further_call(
         c, resembled, blocks_within(c, dt, bound),
         [&] {
             return per_image_alone_expected(c.dstInit, c.goldenDesc, c.roiVec, reference);
