@@ -3,8 +3,10 @@
 // (the snow point, the protected blue band), its grey brightens with the
 // second set and not with the first, and its pixels between blue and magenta
 // and between green and cyan lie clear of every decision and every rounding
-// tie with either set, and so do its pixels at the ends of the protected
-// band, on the side of each end they are meant to lie.
+// tie with either set (and with the second threshold at the first
+// brightness, the call a library that refuses the second brightness gets),
+// and so do its pixels at the ends of the protected band, on the side of
+// each end they are meant to lie.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
