@@ -244,11 +244,12 @@ bool effect_further_call(ImageCase<T>& c, const Resembled& resembled, const Call
 
 // A further call whose expected output is the suite's reference:
 // reference(out) writes the expected blocks into out, started as the case's
-// destination start; compared within bound.
+// destination start; compared within bound. Returns whether the call's
+// output was read back (effect_further_call).
 template <typename T, typename Reference, typename Call>
-void reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled, Reference reference,
+bool reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled, Reference reference,
                             Call call, const CallName& what, const std::vector<T>* input = nullptr) {
-    effect_further_call(
+    return effect_further_call(
         c, resembled, blocks_within(c, dt, bound),
         [&] {
             std::vector<T> out = c.dstInit;
@@ -288,12 +289,13 @@ void regions_further_call(ImageCase<T>& c, const TestConfig& cfg, const std::vec
 // expected output from the suite's reference run once per image:
 // reference(i, rois, out) writes image i's block with image i's values for
 // the regions rois (image i's own region, region_of_image_alone: empty for
-// every other image); compared within bound.
+// every other image); compared within bound. Returns whether the call's
+// output was read back.
 template <typename T, typename Reference, typename Call>
-void per_image_reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled,
+bool per_image_reference_further_call(ImageCase<T>& c, DType dt, Bound bound, const Resembled& resembled,
                                       Reference reference, Call call, const CallName& what,
                                       const std::vector<T>* input = nullptr) {
-    effect_further_call(
+    return effect_further_call(
         c, resembled, blocks_within(c, dt, bound),
         [&] {
             return per_image_alone_expected(c.dstInit, c.goldenDesc, c.roiVec, reference);
@@ -456,9 +458,10 @@ inline constexpr WaterSurface kWaterOddSurface{3.0f, 1.5f, 2.9f, 2.1f, 4.0f, 3.5
 // some value of its block however the library draws and whichever unit it
 // reads (unit range or 8-bit levels), kRaise (mean 0.5, deviation 0) must
 // lower no value and, on F16 and F32, raise some (raise_asked). Each suite
-// says why its smallest block meets that with the certainty it needs. The mean of kRaise lies well inside what
-// a library accepts (only a negative mean or deviation is refused; 0.5 is the
-// positive mean of the refused pairs, refused for their deviation alone).
+// says why its smallest block meets that with the certainty it needs. No
+// case gives a positive mean or deviation, so a library may refuse a call
+// with kSpread or kRaise, its destination left as it was
+// (values_beyond_cases).
 struct NoiseSetting {
     float mean;
     float stdDev;

@@ -3,8 +3,10 @@
 // (the snow point, the protected blue band), its grey brightens with the
 // second set and not with the first, and its pixels between blue and magenta
 // and between green and cyan lie clear of every decision and every rounding
-// tie with either set, and so do its pixels at the ends of the protected
-// band, on the side of each end they are meant to lie.
+// tie with either set (and with the second threshold at the first
+// brightness, the call a library that refuses the second brightness gets),
+// and so do its pixels at the ends of the protected band, on the side of
+// each end they are meant to lie.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -138,8 +140,9 @@ TEST(SnowSecondSet, ProtectedBandDecidedClearlyForEveryInputPixel) {
 }
 
 // The grey's lightness lies between the two snow points, clear of both: the
-// reference brightens it with the second set and keeps it with the first, in
-// either dark mode, as a grey pixel and as a one-channel value.
+// reference brightens it with the second set (and with the second threshold
+// alone) and keeps it with the first, in either dark mode, as a grey pixel
+// and as a one-channel value.
 template <typename T>
 void expect_grey_between_the_points(DType dt) {
     SCOPED_TRACE(dtype_name(dt));
@@ -152,14 +155,18 @@ void expect_grey_between_the_points(DType dt) {
             const VexotDesc d = make_descriptor({1, c, 1, 1}, dt, c == 1 ? Layout::PLN1 : Layout::PKD3, false);
             const std::vector<T> src(c, grey);
             const VexotROI roi = selftest::xywh(0, 0, 1, 1);
-            std::vector<T> first(c, grey), second(c, grey);
+            std::vector<T> first(c, grey), second(c, grey), secondThreshold(c, grey);
             snow_reference<T>(src.data(), d, first.data(), d, dt, &roi, VexotRoiType::XYWH, kSnowFirstBrightness,
                               kSnowFirstThreshold, darkMode);
             snow_reference<T>(src.data(), d, second.data(), d, dt, &roi, VexotRoiType::XYWH, kSnowSecondBrightness,
                               kSnowSecondThreshold, darkMode);
+            snow_reference<T>(src.data(), d, secondThreshold.data(), d, dt, &roi, VexotRoiType::XYWH,
+                              kSnowFirstBrightness, kSnowSecondThreshold, darkMode);
             for (Vexo32u k = 0; k < c; ++k) {
                 EXPECT_EQ(to_double(first[k]), to_double(grey)) << c << " channel(s), dark mode " << darkMode;
                 EXPECT_GT(to_double(second[k]), to_double(grey)) << c << " channel(s), dark mode " << darkMode;
+                EXPECT_GT(to_double(secondThreshold[k]), to_double(grey))
+                    << c << " channel(s), dark mode " << darkMode << ", the second threshold alone";
             }
         }
 }
@@ -172,11 +179,13 @@ TEST(SnowSecondSet, GreyBrightensWithTheSecondSetAlone) {
 }
 
 // Calls fn(brightness, snow point, dark mode) for both parameter sets of the
-// suite, each with both dark modes, under a trace that names them.
+// suite and for the second threshold with the first brightness, each with
+// both dark modes, under a trace that names them.
 template <typename Fn>
 void for_each_snow_setting(Fn fn) {
-    const float sets[2][2] = {{kSnowFirstBrightness, kSnowFirstThreshold},
-                              {kSnowSecondBrightness, kSnowSecondThreshold}};
+    const float sets[3][2] = {{kSnowFirstBrightness, kSnowFirstThreshold},
+                              {kSnowSecondBrightness, kSnowSecondThreshold},
+                              {kSnowFirstBrightness, kSnowSecondThreshold}};
     for (const auto& set : sets)
         for (const int darkMode : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "brightness " << set[0] << ", threshold " << set[1] << ", dark mode "

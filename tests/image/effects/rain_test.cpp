@@ -3,8 +3,9 @@
 // the CPU reference within the rain tolerance, at the case's alpha and at a
 // second one, and with alphas and regions of each image's own. With rain on,
 // the drops must leave the plain blend somewhere, and change when any one
-// streak parameter changes; the cases give neither rain nor another streak,
-// so a library may refuse those calls, its destination left as it was.
+// streak parameter changes. The cases give neither the second alpha, nor
+// rain, nor another streak, so a library may refuse those calls, its
+// destination left as it was.
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -38,7 +39,9 @@ struct RainParams {
 };
 
 // Every case also blends at a second alpha: a library that fixes alpha, or
-// reads it from elsewhere, blends the same at both.
+// reads it from elsewhere, blends the same at both. The cases give one alpha
+// and name no range of it, so a library may refuse the second, its
+// destination left as it was; one that takes it must blend by it.
 const float kOtherAlpha = 0.75f;
 // Rain percentage of the drop checks, halfway through 0 to 100.
 const Vexo32f kRainOn = 50.0f;
@@ -115,7 +118,7 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
         [&](T* out) {
             rain_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, kOtherAlpha);
         },
-        call, "alpha " + num_token(kOtherAlpha));
+        call, values_beyond_cases("alpha " + num_token(kOtherAlpha)));
     if (testing::Test::HasFatalFailure()) return;
 
     // With rain on, drops must show: some value of the block leaves the
@@ -160,8 +163,9 @@ void run_rain(const TestConfig& cfg, const RainParams& op) {
         [&](Vexo32u i, const VexotROI* rois, T* out) {
             rain_reference<T>(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, ownAlpha[i]);
         },
-        call, "images with alphas of their own: even images " + num_token(op.alpha) + ", odd images " +
-                  num_token(kOtherAlpha));
+        call,
+        values_beyond_cases("images with alphas of their own: even images " + num_token(op.alpha) + ", odd images " +
+                            num_token(kOtherAlpha)));
 }
 
 class RainTest : public SkipListTest<WithParams<RainParams>> {};

@@ -2,7 +2,8 @@
 // point, protected blue band), at brightness 2.5 and threshold 0.5 in both
 // dark modes, again at a second brightness and threshold, and with
 // parameters and regions of each image's own, compared within the snow
-// tolerance.
+// tolerance. A library may refuse the second brightness; it then gets the
+// second threshold with the case's own brightness.
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -44,7 +45,8 @@ struct SnowParams {
 // Every case also runs at a second brightness and threshold
 // (kSnowSecondBrightness, kSnowSecondThreshold), with its own dark mode: a
 // library that fixes either value at the first set's gives another image
-// there. The second snow point lies clear of the lightness of every input
+// there (one that refuses the second set, at the second threshold with the
+// first brightness). The second snow point lies clear of the lightness of every input
 // value, so that no pixel sits where a library computing the lightness or
 // the point in another precision could fall on the other side of it. The
 // second input holds the grey kSnowSecondGrey at the first pixel of every
@@ -129,16 +131,26 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
         if (y == 0 && x - greenCyanFrom < std::size(kSnowGreenCyan)) put(pixel, kSnowGreenCyan[x - greenCyanFrom]);
         if (y == 1 && x < std::size(kSnowBandEnds)) put(pixel, kSnowBandEnds[x]);
     });
+    // No case gives the second brightness, and no range of the brightness is
+    // documented: a library may refuse the second set, its destination left
+    // as it was. The threshold's span runs from 0 to 1, so a library that
+    // refuses it gets the second threshold once more with the case's own
+    // brightness, a call it must take.
     const SnowParams other{kSnowSecondBrightness, kSnowSecondThreshold, op.darkMode};
     if (!pairs) {
-        std::fill(own.begin(), own.end(), other);
-        reference_further_call(
-            c, cfg.dtype, kSnowTolerance(cfg.dtype), Resembled::no_case(),
-            [&](T* out) {
-                snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
-                                  other.brightness, other.threshold, other.darkMode);
-            },
-            call, "second parameter set " + other.name(), &onPoint);
+        const auto second_set = [&](const SnowParams& set, const CallName& what) {
+            std::fill(own.begin(), own.end(), set);
+            return reference_further_call(
+                c, cfg.dtype, kSnowTolerance(cfg.dtype), Resembled::no_case(),
+                [&](T* out) {
+                    snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
+                                      set.brightness, set.threshold, set.darkMode);
+                },
+                call, what, &onPoint);
+        };
+        if (second_set(other, values_beyond_cases("second parameter set " + other.name()))) return;
+        const SnowParams threshold{op.brightness, kSnowSecondThreshold, op.darkMode};
+        second_set(threshold, "second threshold alone " + threshold.name());
         return;
     }
     // The skip list names host cases of dark mode 1 (the case of a
@@ -148,18 +160,26 @@ void run_snow(const TestConfig& cfg, const SnowParams& op) {
     // listed (the call then resembles no other case).
     const std::string otherDarkCase = case_name_of(cfg, SnowParams{op.brightness, op.threshold, 1 - op.darkMode});
     const bool otherDarkListed = behaviour_listed(otherDarkCase);
-    const SnowParams odd{other.brightness, other.threshold, otherDarkListed ? op.darkMode : 1 - op.darkMode};
-    own = alternating(n, op, odd);
-    per_image_reference_further_call(
-        c, cfg.dtype, kSnowTolerance(cfg.dtype),
-        otherDarkListed ? Resembled::no_case() : Resembled::cases({otherDarkCase}),
-        [&](Vexo32u i, const VexotROI* rois, T* out) {
-            const SnowParams& p = own[i];
-            snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, rois, XYWH, p.brightness,
-                              p.threshold, p.darkMode);
-        },
-        call, "images with parameters of their own: even images " + op.name() + ", odd images " + odd.name(),
-        &onPoint);
+    const int oddDarkMode = otherDarkListed ? op.darkMode : 1 - op.darkMode;
+    const auto odd_images = [&](const SnowParams& odd, const CallName& what) {
+        own = alternating(n, op, odd);
+        return per_image_reference_further_call(
+            c, cfg.dtype, kSnowTolerance(cfg.dtype),
+            otherDarkListed ? Resembled::no_case() : Resembled::cases({otherDarkCase}),
+            [&](Vexo32u i, const VexotROI* rois, T* out) {
+                const SnowParams& p = own[i];
+                snow_reference<T>(onPoint.data(), sd, out, c.goldenDesc, cfg.dtype, rois, XYWH, p.brightness,
+                                  p.threshold, p.darkMode);
+            },
+            call, what, &onPoint);
+    };
+    const auto name = [&](const SnowParams& odd) {
+        return "images with parameters of their own: even images " + op.name() + ", odd images " + odd.name();
+    };
+    const SnowParams odd{other.brightness, other.threshold, oddDarkMode};
+    if (odd_images(odd, values_beyond_cases(name(odd)))) return;
+    const SnowParams oddThreshold{op.brightness, other.threshold, oddDarkMode};
+    odd_images(oddThreshold, name(oddThreshold));
 }
 
 class SnowTest : public SkipListTest<WithParams<SnowParams>> {};

@@ -47,7 +47,9 @@ struct SpatterParams {
 const VexotRGB kGreyColor{160, 160, 160};
 const VexotRGB kAsymmetricColor{200, 90, 20};
 // A grey whose mean of R, G and B is not whole (160 2/3): a one-channel
-// image takes it rounded, 161 in the 8-bit codes, not 160.
+// image takes it rounded, 161 in the 8-bit codes, not 160. Every colour of
+// 8-bit components is one the operation takes, its one-channel value the
+// mean rounded, so a refusal of this one fails.
 const VexotRGB kUnevenGreyColor{160, 160, 162};
 constexpr Tolerance kSpatterTolerance{0, 0, 0, 0.001, 0.000001};
 

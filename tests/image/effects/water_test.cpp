@@ -2,7 +2,7 @@
 // displacement, black where the displaced position leaves the region,
 // compared exactly with the CPU reference on both backends. The flat surface
 // (both amplitudes 0) copies the region unchanged. A further call gives each
-// image its own six values and region.
+// image its own six values and region; it may be refused.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -94,7 +94,10 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
     // In a flat case the odd images' wave exercises what the wave case of
     // this configuration exercises, so the call asks the skip list about it
     // (the list names both kinds of every partial-region configuration); in
-    // a wave case it resembles no other case.
+    // a wave case it resembles no other case. The odd wave's horizontal
+    // amplitude (3) is larger than any case's, and no range of it is
+    // documented: a library may refuse the call, its destination left as it
+    // was; one that takes it must resample by each image's own wave.
     if (!has_image_pairs(cfg)) return;
     own = SurfaceArrays(alternating(n, caseSurface, kWaterOddSurface));
     c.set_regions(varied_roi(c.inputDesc, cfg.roi));
@@ -120,7 +123,7 @@ void run_water(const TestConfig& cfg, const WaterParams& op) {
                                freqX.data(), freqY.data(), phaseX.data(), phaseY.data(), c.roi.data(), XYWH,
                                c.handle.get(), cfg.backend);
         },
-        "images with surfaces of their own: odd images another wave");
+        values_beyond_cases("images with surfaces of their own: odd images another wave"));
 }
 
 class WaterTest : public SkipListTest<WithParams<WaterParams>> {};

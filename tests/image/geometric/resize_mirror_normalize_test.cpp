@@ -55,7 +55,9 @@ double rmn_tolerance(DType dt, const TestConfig& cfg, const RmnParams& op) {
 // own, of the preset's kind: an identity normalisation stays one and takes
 // the other mirror flag; every other preset keeps its flag and takes the
 // means in another channel order and other standard deviations (1 stays 1,
-// a uniform one grows by 1, per-channel ones change channels).
+// a uniform one grows by 1, per-channel ones change channels). A standard
+// deviation is a plain divisor, any but 0 taken, so a library must take
+// these (a uniform 3 lies between the cases' 2 and 4).
 RmnParams odd_image_values(const RmnParams& op) {
     RmnParams v = op;
     if (identity_normalization(op)) {

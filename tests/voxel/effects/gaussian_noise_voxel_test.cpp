@@ -156,9 +156,13 @@ void run_gaussian_noise_voxel(const VoxelConfig& cfg) {
     std::vector<NoiseSetting> spread(cfg.size.n, kZero), raise(cfg.size.n, kZero);
     spread[0] = kSpread;
     raise[cfg.size.n - 1] = kRaise;
-    further_call_with_settings<T>(c, mean, stdDev, rois, spread, "deviation 1 for sample 0 only");
-    further_call_with_settings<T>(c, mean, stdDev, rois, raise,
-                                  (testing::Message() << "mean " << kRaise.mean << " for the last sample only").GetString());
+    // No case gives a positive mean or deviation, so a library may refuse
+    // either call, its destination left as it was; one that takes it must
+    // meet what the call checks.
+    further_call_with_settings<T>(c, mean, stdDev, rois, spread, values_beyond_cases("deviation 1 for sample 0 only"));
+    further_call_with_settings<T>(
+        c, mean, stdDev, rois, raise,
+        values_beyond_cases((testing::Message() << "mean " << kRaise.mean << " for the last sample only").GetString()));
 }
 
 // The output buffer is uploaded as a copy of the input and never examined.
