@@ -576,4 +576,12 @@ inline bool makes_jpeg_top_quality_call(const TestConfig& cfg) {
     return cfg.roi == Roi::Full && has_default_size(cfg);
 }
 
+// The quality of the JPEG distortion's further call below the suite's
+// lowest: it scales as 10 does (5000 / q), to coarser tables (scale 714
+// against 500). Its regions are those of the call at the top of the range,
+// made by the same cases (jpeg_top_quality_roi, makes_jpeg_top_quality_call):
+// with the suite's inputs no quotient of them lies within 1e-4 of a rounding
+// tie at this quality either.
+inline constexpr int kJpegLowQuality = 7;
+
 }  // namespace vexotest

@@ -32,6 +32,31 @@ inline Vexo32u pixelate_intermediate_extent(Vexo32u extent, double pixelationPer
     return e == 0 ? 1u : e;
 }
 
+// The regions of the pixelate suite's further calls in its partial cases,
+// each the case's own region ({w/4, h/4, w/2, h/2}) with one extent changed:
+// - 11 columns wide: at 87.5 the grid is one column wide (11 / 8 truncates
+//   to 1), so a library that keeps a grid of at least two columns fails; at
+//   50 the grid is 5 columns wide;
+// - 26 rows high: the grid is 3 rows high at 87.5 and 13 at 50, so the row
+//   step 26 / 3 is not a whole number and an enlarge that takes the grid row
+//   under the top edge of an output row instead of under its centre picks
+//   another row for output row 17.
+// Every grid extent of these regions at either percentage is odd, or no
+// richer in factors of 2 than its region extent, so no output of the enlarge
+// samples the grid at a half texel.
+inline constexpr int kPixelateNarrowWidth = 11;
+inline constexpr int kPixelateUnevenHeight = 26;
+inline std::vector<VexotROI> pixelate_narrow_roi(const VexotDesc& d) {
+    std::vector<VexotROI> rois = make_roi(d, Roi::Partial);
+    for (VexotROI& r : rois) r.xywhROI.roiWidth = kPixelateNarrowWidth;
+    return rois;
+}
+inline std::vector<VexotROI> pixelate_uneven_rows_roi(const VexotDesc& d) {
+    std::vector<VexotROI> rois = make_roi(d, Roi::Partial);
+    for (VexotROI& r : rois) r.xywhROI.roiHeight = kPixelateUnevenHeight;
+    return rois;
+}
+
 template <typename T>
 void pixelate_reference(const T* src, T* dst, const VexotDesc& d, DType dt, const VexotROI* roi,
                         VexotRoiType roiType, double pixelationPercentage) {

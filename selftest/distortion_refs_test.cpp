@@ -421,6 +421,14 @@ TEST(DistortionRefs, JpegTopQualityRegionsKeepQuantisationOffTies) {
     EXPECT_LT(jpeg_all_image_margin(make_roi, kJpegTopQuality), 2e-5);
 }
 
+// The same regions at the quality below the suite's lowest: no quotient
+// within 1e-4 of a tie (at qualities 5 and 8 some come within 9e-5).
+TEST(DistortionRefs, JpegLowQualityRegionsKeepQuantisationOffTies) {
+    EXPECT_GE(jpeg_all_image_margin([](const VexotDesc& d, Roi) { return jpeg_top_quality_roi(d); }, kJpegLowQuality),
+              1e-4);
+    EXPECT_LT(jpeg_all_image_margin([](const VexotDesc& d, Roi) { return jpeg_top_quality_roi(d); }, 5), 9e-5);
+}
+
 // The regions of 16k + 1 rows, every image of every case at quality 50.
 TEST(DistortionRefs, JpegOddHeightRegionsKeepQuantisationOffTies) {
     for (const TestConfig& cfg : jpeg_configs())

@@ -181,6 +181,39 @@ TEST(PixelateReference, FurtherCallRegionsKeepNearestNeighbourOffTies) {
     }
 }
 
+// The pixelate suite's further calls with regions 11 columns wide and 26
+// rows high: no output of the enlarge samples the grid within 0.01 of a
+// half texel at either percentage, and at 87.5 the narrow regions' grid is
+// one column wide while some output row of the tall regions lies under one
+// grid row at its top edge and under the next at its centre.
+TEST(PixelateReference, NarrowAndTallRegionsKeepOffTiesAndTellTheFaults) {
+    for (const Vexo32u width : {48u, 55u}) {
+        const VexotDesc d = make_descriptor({2, 3, 36, width}, DType::U8, Layout::PKD3, true);
+        const VexotROI narrow = pixelate_narrow_roi(d)[0];
+        const VexotROI tall = pixelate_uneven_rows_roi(d)[0];
+        ASSERT_LE(narrow.xywhROI.xy.x + narrow.xywhROI.roiWidth, static_cast<int>(width));
+        ASSERT_LE(tall.xywhROI.xy.y + tall.xywhROI.roiHeight, 36);
+        for (const Vexo32s extent : {narrow.xywhROI.roiWidth, narrow.xywhROI.roiHeight, tall.xywhROI.roiWidth,
+                                     tall.xywhROI.roiHeight})
+            for (const double percentage : {87.5, 50.0}) {
+                const Vexo32u e = static_cast<Vexo32u>(extent);
+                const Vexo32u inter = pixelate_intermediate_extent(e, percentage);
+                for (Vexo32u k = 0; k < e; ++k) {
+                    const double at = (k + 0.5) * inter / e;
+                    EXPECT_GE(std::fabs(at - std::round(at)), 0.01)
+                        << extent << " from " << inter << " at " << percentage << ", output " << k;
+                }
+            }
+        EXPECT_EQ(pixelate_intermediate_extent(static_cast<Vexo32u>(narrow.xywhROI.roiWidth), 87.5), 1u);
+        const Vexo32u h = static_cast<Vexo32u>(tall.xywhROI.roiHeight);
+        const Vexo32u inter = pixelate_intermediate_extent(h, 87.5);
+        int rowsTold = 0;
+        for (Vexo32u k = 0; k < h; ++k)
+            if (std::floor(static_cast<double>(k) * inter / h) != std::floor((k + 0.5) * inter / h)) ++rowsTold;
+        EXPECT_GE(rowsTold, 1);
+    }
+}
+
 TEST(VignetteReference, WorkedWeights) {
     EXPECT_NEAR(vignette_weight(0, 0, 48, 36, 6), 0.0959671, 1e-7);
     EXPECT_NEAR(vignette_weight(47, 35, 48, 36, 6), 0.118813, 1e-6);

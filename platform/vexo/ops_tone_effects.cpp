@@ -66,7 +66,12 @@ VexoStatus vexot_pixelate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
     if (s != VEXO_SUCCESS) return s;
     if (!(pixelationPercentage >= 0.0f && pixelationPercentage <= 100.0f)) return VEXO_ERROR_INVALID_ARGUMENTS;
     const VexotDesc sd = *srcDescPtr, dd = *dstDescPtr;
-    const double keep = (100.0 - static_cast<double>(pixelationPercentage)) / 100.0;
+    // The grid keeps (100 - p) / 100 of each extent: (100 - p) * extent / 100,
+    // truncated, and at least 1.
+    const double lose = 100.0 - static_cast<double>(pixelationPercentage);
+    const auto grid_extent = [lose](long long extent) {
+        return std::max(1LL, static_cast<long long>(lose * static_cast<double>(extent) / 100.0));
+    };
     return submit(*h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
@@ -76,10 +81,13 @@ VexoStatus vexot_pixelate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
         const VexotDataType t = sd.dataType;
         for_each_region("vexot_pixelate", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
             if (r.w == 0 || r.h == 0) return;
-            const long long gw = std::max(1LL, static_cast<long long>(static_cast<double>(r.w) * keep));
-            const long long gh = std::max(1LL, static_cast<long long>(static_cast<double>(r.h) * keep));
+            const long long gw = grid_extent(r.w);
+            const long long gh = grid_extent(r.h);
+            // Source texels per grid pixel, and grid pixels per output pixel.
             const double stepX = static_cast<double>(r.w) / static_cast<double>(gw);
             const double stepY = static_cast<double>(r.h) / static_cast<double>(gh);
+            const double backX = static_cast<double>(gw) / static_cast<double>(r.w);
+            const double backY = static_cast<double>(gh) / static_cast<double>(r.h);
             for (size_t c = 0; c < sd.c; ++c) {
                 // Texel of the region, black outside it.
                 auto texel = [&](long long x, long long y) {
@@ -88,12 +96,12 @@ VexoStatus vexot_pixelate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                 };
                 // Shrink: one bilinear sample at the centre of each stretch.
                 for (long long gy = 0; gy < gh; ++gy) {
-                    const double y = std::min(std::max((gy + 0.5) * stepY + r.y - 0.5, double(r.y)),
+                    const double y = std::min(std::max(std::fma(gy + 0.5, stepY, double(r.y)) - 0.5, double(r.y)),
                                               double(r.y + r.h - 1));
                     const long long ya = static_cast<long long>(std::floor(y));
                     const double fy = y - ya;
                     for (long long gx = 0; gx < gw; ++gx) {
-                        const double x = std::min(std::max((gx + 0.5) * stepX + r.x - 0.5, double(r.x)),
+                        const double x = std::min(std::max(std::fma(gx + 0.5, stepX, double(r.x)) - 0.5, double(r.x)),
                                                   double(r.x + r.w - 1));
                         const long long xa = static_cast<long long>(std::floor(x));
                         const double fx = x - xa;
@@ -104,10 +112,10 @@ VexoStatus vexot_pixelate(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr,
                 }
                 // Enlarge: every output pixel copies the grid pixel nearest its centre.
                 for (long long j = 0; j < r.h; ++j) {
-                    const double y = std::min(std::max((j + 0.5) / stepY - 0.5, 0.0), double(gh - 1));
+                    const double y = std::min(std::max((j + 0.5) * backY - 0.5, 0.0), double(gh - 1));
                     const size_t gy = static_cast<size_t>(std::floor(y + 0.5));
                     for (long long i = 0; i < r.w; ++i) {
-                        const double x = std::min(std::max((i + 0.5) / stepX - 0.5, 0.0), double(gw - 1));
+                        const double x = std::min(std::max((i + 0.5) * backX - 0.5, 0.0), double(gw - 1));
                         const size_t gx = static_cast<size_t>(std::floor(x + 0.5));
                         store_raw(out, t, img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
                                   load(grid, t, img_index(sd, n, c, gy, gx)));

@@ -3,8 +3,8 @@
 // blocks, checked against the CPU reference on both backends. The library
 // also receives a working buffer, poisoned before the call and never read back.
 // Partial-region cases run again with regions of each image's own, with
-// regions at the left edge below the top rows, and with regions one row high
-// and one column wide.
+// regions at the left edge below the top rows, with regions one row high and
+// one column wide, 11 columns wide and 26 rows high.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -96,6 +96,13 @@ void run_pixelate(const TestConfig& cfg, const PixelateParams& op) {
     for (VexotROI& r : oneColumn) r.xywhROI.roiWidth = 1;
     regions_further_call(c, cfg, oneColumn, kPixelateTolerance(cfg.dtype), Resembled::no_case(), reference, call,
                          "regions one column wide");
+    // Regions 11 columns wide, whose grid at 87.5 is one column wide, then
+    // regions 26 rows high, whose grid rows are not a whole number of output
+    // rows apart (pixelate_narrow_roi, pixelate_uneven_rows_roi).
+    regions_further_call(c, cfg, pixelate_narrow_roi(c.inputDesc), kPixelateTolerance(cfg.dtype),
+                         Resembled::no_case(), reference, call, "regions 11 columns wide");
+    regions_further_call(c, cfg, pixelate_uneven_rows_roi(c.inputDesc), kPixelateTolerance(cfg.dtype),
+                         Resembled::no_case(), reference, call, "regions 26 rows high");
 }
 
 std::vector<WithParams<PixelateParams>> pixelate_configs() {

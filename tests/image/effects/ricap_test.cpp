@@ -2,7 +2,8 @@
 // k taken from the image the permutation table names and placed in quadrant k.
 // The destination of the case's own call is never uploaded, those of the
 // further calls (a second table, crops to the image's last column and row,
-// then crop 1 shorter than crop 0) start apart from their expected images,
+// crop 1 shorter than crop 0, then crops 1 to 3 smaller than their quadrants)
+// start apart from their expected images,
 // and whole images (what the patches cover, where they leave rows uncovered)
 // are compared exactly, so the library must write every element it owns.
 #include <cstddef>
@@ -164,6 +165,23 @@ void run_ricap(const TestConfig& cfg, const RicapParams& op) {
     args.set_regions(shortCrops);
     call_over_written_elements<T>(args, dst, handle, cfg.dtype, handed, Resembled::no_case(), 0.0, reference, call,
                                   "crop 1 four rows shorter than crop 0");
+
+    // Once more with crops 1 to 3 narrower than their quadrants and crops 2
+    // and 3 shorter, each by its own count: the right patches still start at
+    // crop 0's width and the lower ones at crop 0's height, so a library that
+    // places the right patches (or the lower-right one) by crop 2's width,
+    // or sets the right patches flush with the image's right edge or the
+    // lower ones flush with its bottom, fails. What no patch then covers is
+    // not compared.
+    std::vector<VexotROI> smallCrops = cropVec;
+    smallCrops[1].xywhROI.roiWidth -= 3;
+    smallCrops[2].xywhROI.roiWidth -= 2;
+    smallCrops[2].xywhROI.roiHeight -= 4;
+    smallCrops[3].xywhROI.roiWidth -= 5;
+    smallCrops[3].xywhROI.roiHeight -= 2;
+    args.set_regions(smallCrops);
+    call_over_written_elements<T>(args, dst, handle, cfg.dtype, handed, Resembled::no_case(), 0.0, reference, call,
+                                  "crops 1 to 3 narrower than their quadrants, crops 2 and 3 shorter");
 }
 
 std::vector<WithParams<RicapParams>> ricap_configs() {

@@ -1,7 +1,7 @@
 // Median filter: every region pixel replaced by the middle value of its
 // k x k window, the window clamped into the region, compared exactly with
 // the CPU reference on both backends with the source images behind a byte
-// offset.
+// offset; the 8-bit types again with a stripe of the type's top value.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -13,6 +13,8 @@
 #include "framework/compare.hpp"
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
+#include "framework/intensity.hpp"
+#include "framework/tensor_setup.hpp"
 #include "framework/further_call.hpp"
 #include "framework/skip_list.hpp"
 #include "framework/status_param.hpp"
@@ -52,17 +54,47 @@ void run_median_filter(const TestConfig& cfg, const MedianFilterParams& op) {
         EXPECT_TRUE(compare_roi<T>(actual.data(), golden.data(), dstDesc, roi.data(), XYWH, 0.0));
     }
 
+    const auto call = [&] {
+        return vexot_median_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.kernelSize,
+                                   VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(), cfg.backend);
+    };
+
+    // The 8-bit types once more over the first 12 rows of every region, rows
+    // 1 to 10 of them at the type's top value (255 in U8, 127 in I8): the
+    // windows of the stripe's middle rows hold nothing else, so their middle
+    // value is the top value, which a library whose value bins end one short
+    // takes for the one below. The source and the regions are the case's own
+    // again afterwards.
+    if (cfg.dtype == DType::U8 || cfg.dtype == DType::I8) {
+        std::vector<VexotROI> topRows = make_roi(c.inputDesc, cfg.roi);
+        for (VexotROI& r : topRows) r.xywhROI.roiHeight = 12;
+        std::vector<T> topped = c.src;
+        const T top = from_double<T>(cfg.dtype == DType::U8 ? 255.0 : 127.0);
+        for_each_roi_io(c.inputDesc, topRows.data(), XYWH,
+                        [&](Vexo32u, Vexo32u, Vexo32u y, Vexo32u, std::size_t s, std::size_t) {
+                            if (y >= 1 && y <= 10) topped[c.offsetElems + s] = top;
+                        });
+        c.srcDev.write(topped.data(), topped.size() * sizeof(T));
+        c.set_regions(topRows);
+        window_further_call(
+            c, cfg, Resembled::no_case(), 0.0, kNoPerImageArrays,
+            [&](T* out) {
+                median_filter_reference<T>(topped.data() + c.offsetElems, out, c.goldenDesc, cfg.dtype,
+                                           c.roiVec.data(), XYWH, op.kernelSize);
+            },
+            call, "12-row regions, rows 1 to 10 at the type's top value");
+        c.set_regions(make_roi(c.inputDesc, cfg.roi));
+        c.srcDev.write(c.src.data(), c.src.size() * sizeof(T));
+        if (testing::Test::HasFatalFailure()) return;
+    }
+
     // One kernel size serves the batch: only partial regions can differ.
     window_further_call_images_apart(
         c, cfg, ImagesApart::Regions, Resembled::no_case(), 0.0, kNoPerImageArrays,
         [&](Vexo32u, const VexotROI* rois, T* out) {
             median_filter_reference<T>(c.image, out, c.goldenDesc, cfg.dtype, rois, XYWH, op.kernelSize);
         },
-        [&] {
-            return vexot_median_filter(c.srcDev.ptr(), &c.srcDesc, c.dst.ptr(), &c.dstDesc, op.kernelSize,
-                                       VexotImageBorderType::REPLICATE, c.roi.data(), XYWH, c.handle.get(),
-                                       cfg.backend);
-        });
+        call);
 }
 
 class MedianFilterTest : public SkipListTest<WithParams<MedianFilterParams>> {};

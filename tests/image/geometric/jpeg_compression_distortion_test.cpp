@@ -136,6 +136,16 @@ void run_jpeg_compression_distortion(const TestConfig& cfg, const JpegParams& op
         further_at_quality(input, kJpegTopQuality, "quality " + std::to_string(kJpegTopQuality));
         if (testing::Test::HasFatalFailure()) return;
     }
+    // At quality 10, once more at kJpegLowQuality, below the suite's lowest,
+    // over the same regions: a library that takes a quality below 10 for 10
+    // quantises with finer steps and fails. The quality scales as 10 does,
+    // so the call exercises what the case does and asks the skip list
+    // nothing.
+    if (op.quality == 10 && makes_jpeg_top_quality_call(cfg)) {
+        args.set_regions(jpeg_top_quality_roi(goldenDesc));
+        further_at_quality(input, kJpegLowQuality, "quality " + std::to_string(kJpegLowQuality));
+        if (testing::Test::HasFatalFailure()) return;
+    }
     args.set_regions(make_roi(goldenDesc, cfg.roi));
 
     // Qualities of their own for the images of a batch: every odd image takes
