@@ -7,7 +7,7 @@
 //   value per image, and in partial-region cases its own region), the
 //   expected block of every image from the suite's own reference run on that
 //   image alone, with that image's values and region;
-// - the further call of dilate and erode.
+// - the further calls of dilate and erode.
 #pragma once
 
 #include <algorithm>

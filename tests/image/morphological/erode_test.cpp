@@ -2,7 +2,7 @@
 // square window around it, the window clamped into the region; checked
 // exactly against the CPU reference, the Tavu backend through vexot_erode and
 // the host backend through vexot_erode_host, with the source behind a byte
-// offset.
+// offset, and again on the same handle with another kernel size.
 #include <string>
 #include <vector>
 
