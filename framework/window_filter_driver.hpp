@@ -7,7 +7,7 @@
 //   value per image, and in partial-region cases its own region), the
 //   expected block of every image from the suite's own reference run on that
 //   image alone, with that image's values and region;
-// - the further call of dilate and erode.
+// - the further calls of dilate and erode.
 #pragma once
 
 #include <algorithm>
@@ -142,24 +142,32 @@ void window_further_call_images_apart(ImageCase<T>& c, const TestConfig& cfg, Im
 
 // ---- dilate and erode -----------------------------------------------------------
 
-// The further call of a dilate or erode case, after its own call. The case
+// The further calls of a dilate or erode case, after its own call. The case
 // (an ImageCase with the source behind window_offset_bytes(kernelSize) and
 // the destination a copy of the source) calls the Tavu backend through the
 // entry point with a backend argument and every other backend through the
-// host entry point, and compares exactly; call() is that call, and
-// reference(src, srcDesc, dst, dstDesc, dtype, roi, XYWH, kernelSize) the
-// suite's reference. One kernel size serves the batch: only partial regions
-// can differ.
+// host entry point, and compares exactly; call(k) is that call with the
+// kernel size k, and reference(src, srcDesc, dst, dstDesc, dtype, roi, XYWH,
+// k) the suite's reference. First the case's own handle with another kernel
+// size of the suite's list (7 after 3, 3 after any other), so a library that
+// keeps the kernel size of a handle's first call fails; it exercises what
+// the case of that size and the same configuration does. Then, one kernel
+// size serving the batch, the images apart: only partial regions can differ.
 template <typename T, typename Reference, typename Call>
 void morphology_further_call(ImageCase<T>& c, const TestConfig& cfg, Vexo32u kernelSize, Reference reference,
                              Call call, CallSite site = CallSite()) {
     constexpr VexotRoiType XYWH = VexotRoiType::XYWH;
+    const Vexo32u other = kernelSize == 3 ? 7 : 3;
+    window_further_call(
+        c, cfg, Resembled::cases({config_name(cfg) + "_k" + std::to_string(other)}), 0.0, kNoPerImageArrays,
+        [&](T* out) { reference(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH, other); },
+        [&] { return call(other); }, CallName("the same handle with kernel size " + std::to_string(other), site));
     window_further_call_images_apart(
         c, cfg, ImagesApart::Regions, Resembled::no_case(), 0.0, kNoPerImageArrays,
         [&](Vexo32u, const VexotROI* rois, T* out) {
             reference(c.image, c.inputDesc, out, c.goldenDesc, cfg.dtype, rois, XYWH, kernelSize);
         },
-        call, site);
+        [&] { return call(kernelSize); }, site);
 }
 
 }  // namespace vexotest

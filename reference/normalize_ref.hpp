@@ -114,4 +114,21 @@ void normalize_reference(const Tin* src, Tout* dst, const VexotGenericDesc& srcD
     }
 }
 
+// The statistics the normalize suite's further call with slots of its own
+// deviations supplies where the case supplies both, slot i of the supplied
+// tensors (sample-major): where i is 1 modulo 4, the deviation 1e-4, whose
+// results lie thousands of levels beyond either end of the 8-bit ranges, with
+// the mean 0.375 (exact in half precision); where i is 3 modulo 4, the means
+// 0.375, 0.875 and 1.375 and the deviations 1.25 and 0.625, which keep every
+// 8-bit result at least 0.05 from a half-way point with the suite's scale 1.5
+// and shift 0.25 (pinned over every 8-bit input by a self-test), so a library
+// that folds scale / deviation into one factor, or divides by the deviation,
+// rounds as the reference does. The means and deviations of the cases' own
+// (quarters, 1, 1.5 and 2) put many results on a half.
+inline constexpr Vexo32f kNormalizeSmallDeviation = 1e-4f;
+inline constexpr Vexo32f kNormalizeSmallDeviationMean = 0.375f;
+inline bool normalize_small_deviation_slot(std::size_t i) { return i % 4 == 1; }
+inline Vexo32f normalize_further_mean(std::size_t i) { return 0.375f + 0.5f * static_cast<Vexo32f>(i % 3); }
+inline Vexo32f normalize_further_stddev(std::size_t i) { return (i / 4) % 2 == 0 ? 1.25f : 0.625f; }
+
 }  // namespace vexotest

@@ -1,6 +1,7 @@
 // Worked examples of the N-d concat, slice, transpose and normalize
 // references: where elements come from, what is never written, and the
 // normalize store rules (ties to even, saturation, the half conversion).
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -146,6 +147,62 @@ TEST(NdLayoutReferences, NormalizeStatisticsStayWithinTheirSample) {
     float out[4];
     normalize_reference<float, float>(in, out, d, d, DType::F32, 1, nullptr, nullptr, 3, 1.0f, 0.0f);
     for (float v : out) EXPECT_EQ(std::fabs(v), 1.0f);
+}
+
+// The normalize suite's further call with supplied statistics of its own
+// (scale 1.5, shift 0.25): every 8-bit input, in every slot of the call's
+// means and deviations (their combinations recur within 24 slots), lies at
+// least 0.05 from a half-way point where its result is in range, and the
+// reference stores the exact result rounded; the deviation 1e-4 puts every
+// input, 8-bit or in [0, 1], at least 5000 levels from the shift.
+TEST(NdLayoutReferences, NormalizeFurtherStatisticsKeepEightBitResultsOffHalfLevels) {
+    for (const DType dt : {DType::U8, DType::I8}) {
+        const int lo = dt == DType::U8 ? 0 : -128;
+        std::vector<unsigned char> inU8(256);
+        std::vector<signed char> inI8(256);
+        for (int k = 0; k < 256; ++k) {
+            inU8[static_cast<std::size_t>(k)] = static_cast<unsigned char>(k);
+            inI8[static_cast<std::size_t>(k)] = static_cast<signed char>(k - 128);
+        }
+        const VexotGenericDesc d = make_generic_descriptor({1, 256}, dt, VexotLayout::NCHW, -1);
+        for (std::size_t i = 1; i < 24; i += 2) {
+            const bool small = normalize_small_deviation_slot(i);
+            const float mean = small ? kNormalizeSmallDeviationMean : normalize_further_mean(i);
+            const float dev = small ? kNormalizeSmallDeviation : normalize_further_stddev(i);
+            std::vector<double> stored(256);
+            if (dt == DType::U8) {
+                std::vector<unsigned char> out(256);
+                normalize_reference<unsigned char, unsigned char>(inU8.data(), out.data(), d, d, dt, 1, &mean, &dev, 0,
+                                                                  1.5f, 0.25f);
+                for (int k = 0; k < 256; ++k) stored[static_cast<std::size_t>(k)] = out[static_cast<std::size_t>(k)];
+            } else {
+                std::vector<signed char> out(256);
+                normalize_reference<signed char, signed char>(inI8.data(), out.data(), d, d, dt, 1, &mean, &dev, 0,
+                                                              1.5f, 0.25f);
+                for (int k = 0; k < 256; ++k) stored[static_cast<std::size_t>(k)] = out[static_cast<std::size_t>(k)];
+            }
+            double nearest = 1.0;
+            for (int k = 0; k < 256; ++k) {
+                const long double x = lo + k;
+                const long double v = (x - mean) / dev * 1.5L + 0.25L;
+                if (small) {
+                    EXPECT_GE(std::fabs(static_cast<double>(v - 0.25L)), 5000.0) << "slot " << i << " input " << lo + k;
+                    continue;
+                }
+                if (v < lo - 0.5L || v > lo + 255.5L) continue;
+                nearest = std::min(nearest, static_cast<double>(std::fabs(v - std::floor(v) - 0.5L)));
+                EXPECT_EQ(stored[static_cast<std::size_t>(k)], static_cast<double>(std::nearbyint(v)))
+                    << "slot " << i << " input " << lo + k;
+            }
+            if (!small) {
+                EXPECT_GE(nearest, 0.05 - 1e-9) << "slot " << i << " mean " << mean << " deviation " << dev;
+            }
+        }
+    }
+    // Inputs in [0, 1] (the floating cases) with the mean 0.375: at least
+    // 0.375 from it, so 5625 levels.
+    EXPECT_GE(kNormalizeSmallDeviationMean / kNormalizeSmallDeviation * 1.5f, 5000.0f);
+    EXPECT_GE((1.0f - kNormalizeSmallDeviationMean) / kNormalizeSmallDeviation * 1.5f, 5000.0f);
 }
 
 }  // namespace

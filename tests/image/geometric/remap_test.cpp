@@ -4,7 +4,8 @@
 // tables copy, mirror or shift the region by half a pixel, then do the same
 // with the rows mirrored and the odd images' columns the other way (in partial
 // cases over regions of their own), hand the case's own tables with padded
-// entries, rows and images, and the nearest-neighbour cases once more with
+// entries, rows and images, move the rows down so that the last output row
+// reads below the region, and the nearest-neighbour cases once more with
 // tables off whole pixels. Nearest neighbour exactly, bilinear within the
 // rounding tolerance.
 #include <algorithm>
@@ -235,6 +236,30 @@ void run_remap(const TestConfig& cfg, const RemapParams& op) {
             reference(out);
         },
         call, "rows mirrored, odd images with the other columns");
+
+    // Every kind keeps each output row on a row of the region, so a library
+    // that tests a texel's row against the region's right edge instead of its
+    // bottom edge passes them: the regions are wider than they are tall, and
+    // such a library takes the rows below a region, down to its width, for
+    // inside. The rows one pixel down in nearest-neighbour cases (whole
+    // pixels, no tie), half a pixel down in bilinear ones: the last output
+    // row reads the row below the region, the border, which such a library
+    // reads from the image (or past it). Bilinear sampling between a row of
+    // the region and the border is what the halfshift case exercises along
+    // its columns.
+    const bool nearest = op.interp == VexotInterpolationType::NEAREST_NEIGHBOR;
+    k.further_call(
+        resembled_cases(cfg, op, {nearest ? "identity_NN" : "halfshift_BILINEAR"}), tolerance, handle,
+        [&](T* out) {
+            fill_tables([&](Vexo32u, const RoiBounds& b, Vexo32u i, Vexo32u j, float& row, float& col) {
+                remap_entry(op.kind, b, i, j, false, row, col);
+                row += nearest ? 1.0f : 0.5f;
+            });
+            reference(out);
+        },
+        call,
+        nearest ? "rows one pixel down, the last below the region"
+                : "rows half a pixel down, the last between the region and the row below it");
 
     // Every nearest-neighbour table lands on whole pixels, where bilinear
     // sampling gives the same: a library that ignores the interpolation type

@@ -2,7 +2,7 @@
 // square window around it, the window clamped into the region; checked
 // exactly against the CPU reference, the Tavu backend through vexot_erode and
 // the host backend through vexot_erode_host, with the source behind a byte
-// offset.
+// offset, and again on the same handle with another kernel size.
 #include <string>
 #include <vector>
 
@@ -35,17 +35,17 @@ void run_erode(const TestConfig& cfg, const ErodeParams& op) {
     erode_reference<T>(c.image, c.inputDesc, c.golden.data(), c.goldenDesc, cfg.dtype, c.roiVec.data(), XYWH,
                        op.kernelSize);
 
-    // The call of the case and of its further calls, through the entry
-    // point of the case's backend.
-    auto call = [&] {
+    // The call of the case and of its further calls, with a kernel size,
+    // through the entry point of the case's backend.
+    auto call = [&](Vexo32u kernelSize) {
         auto [srcDev, srcDesc, dst, dstDesc, roi, handle] = call_operands(c);
         if (cfg.backend == VEXO_TAVU_BACKEND)
-            return vexot_erode(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize, roi.data(), XYWH,
+            return vexot_erode(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize, roi.data(), XYWH,
                                handle.get(), VEXO_TAVU_BACKEND);
-        return vexot_erode_host(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, op.kernelSize, roi.data(), XYWH,
+        return vexot_erode_host(srcDev.ptr(), &srcDesc, dst.ptr(), &dstDesc, kernelSize, roi.data(), XYWH,
                                 handle.get());
     };
-    const VexoStatus status = call();
+    const VexoStatus status = call(op.kernelSize);
     ASSERT_EQ(status, VEXO_SUCCESS);
     c.finish();
     {

@@ -1,7 +1,8 @@
 // Natural logarithm of the absolute value of every element of an N-d tensor,
 // for four type conversions, checked against the logarithm reference. The
 // case's input holds no zero; a further call keeps the zeros, each of which
-// expects negative infinity.
+// expects negative infinity, and in the floating types another negates every
+// other element.
 #include <cstddef>
 #include <vector>
 
@@ -55,25 +56,40 @@ void run_log(const NdConfig& cfg) {
 
     EXPECT_TRUE(compare_nd<Tout>(actual.data(), golden.data(), *dstDesc, log_tolerance(cfg.dtypeOut)));
 
+    // A further call of the case's descriptors with another input.
+    NdCallArguments args(host.srcDesc, host.dstDesc, dev.roi, dev.roiVec);
+    const auto call_with_input = [&](const std::vector<Tin>& in, const CallName& what) {
+        further_call_nd<Tout>(
+            Resembled::no_case(), args, dev.dst, dev.handle, cfg.dtypeOut, log_tolerance(cfg.dtypeOut),
+            [&] {
+                std::vector<Tout> expected(host.count);
+                log_reference<Tin, Tout>(in.data(), expected.data(), *host.srcDesc, *host.dstDesc);
+                return expected;
+            },
+            [&] {
+                dev.src.write(in.data(), host.srcBytes);
+                return vexot_log(dev.src.ptr(), host.srcDesc.get(), dev.dst.ptr(), host.dstDesc.get(), dev.roi.data(),
+                                 dev.handle.get(), cfg.backend);
+            },
+            what);
+    };
+
     // Once more with the pattern as it comes, its zeros kept: each zero
     // expects negative infinity, which only negative infinity matches, so a
     // library that stores a finite value for log(0) fails.
     std::vector<Tin> withZeros(host.count);
     fill_input_nd<Tin>(withZeros.data(), *host.srcDesc, cfg.dtypeIn, 0);
-    NdCallArguments args(host.srcDesc, host.dstDesc, dev.roi, dev.roiVec);
-    further_call_nd<Tout>(
-        Resembled::no_case(), args, dev.dst, dev.handle, cfg.dtypeOut, log_tolerance(cfg.dtypeOut),
-        [&] {
-            std::vector<Tout> expected(host.count);
-            log_reference<Tin, Tout>(withZeros.data(), expected.data(), *host.srcDesc, *host.dstDesc);
-            return expected;
-        },
-        [&] {
-            dev.src.write(withZeros.data(), host.srcBytes);
-            return vexot_log(dev.src.ptr(), host.srcDesc.get(), dev.dst.ptr(), host.dstDesc.get(), dev.roi.data(),
-                             dev.handle.get(), cfg.backend);
-        },
-        "the input with its zeros");
+    call_with_input(withZeros, "the input with its zeros");
+
+    // Once more with every other element of the case's input negated, in the
+    // floating types (the I8 input holds negative values of its own): the
+    // logarithm of the absolute value gives the case's own results there, so
+    // a library that takes the logarithm of the value itself (not a number
+    // below 0) fails.
+    if (cfg.dtypeIn != DType::F16 && cfg.dtypeIn != DType::F32) return;
+    std::vector<Tin> negated = host.input;
+    for (std::size_t i = 1; i < negated.size(); i += 2) negated[i] = from_double<Tin>(-to_double(negated[i]));
+    call_with_input(negated, "every other element negated");
 }
 
 }  // namespace

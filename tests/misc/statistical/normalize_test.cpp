@@ -125,11 +125,17 @@ void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
     // with its deviation supplied as 0 where the deviation is supplied, or
     // with its elements all 0 where it is computed (the supplied mean of the
     // slot 0 as well), whose mean and deviation every way of computing them
-    // gets exactly. The other slots keep the case's values, so a library
-    // that divides by a zero deviation fails where the slot's elements lie
-    // off its mean (infinities) or, in a floating output, on it (NaN).
+    // gets exactly. The other slots keep the case's values where a statistic
+    // is computed (their results are the case's own), so a library that
+    // divides by a zero deviation fails where the slot's elements lie off its
+    // mean (infinities) or, in a floating output, on it (NaN). Where both are
+    // supplied, the other slots take the call's own (normalize_further_mean,
+    // normalize_further_stddev), which keep every 8-bit result off a
+    // half-way point, and half of them the deviation 1e-4, which a library
+    // that takes a deviation below some threshold for 0 maps to shift.
     {
         const bool suppliedDeviation = (p.computeMode & 2u) == 0;
+        const bool bothSupplied = p.computeMode == 0;
         const std::vector<unsigned int> paramStrides = normalize_param_strides(paramDims);
         const auto zeroSlot = [](std::size_t i) { return i % 2 == 0; };
         std::vector<Tin> zeroInput = input;
@@ -146,6 +152,10 @@ void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
         for (std::size_t i = 0; i < paramCount; ++i) {
             meanVec[i] = zeroSlot(i) && !suppliedDeviation ? 0.0f : supplied_mean(i);
             stdDevVec[i] = zeroSlot(i) && suppliedDeviation ? 0.0f : supplied_stddev(i);
+            if (!bothSupplied || zeroSlot(i)) continue;
+            const bool small = normalize_small_deviation_slot(i);
+            meanVec[i] = small ? kNormalizeSmallDeviationMean : normalize_further_mean(i);
+            stdDevVec[i] = small ? kNormalizeSmallDeviation : normalize_further_stddev(i);
         }
         further_call_nd<Tout>(
             Resembled::no_case(), args, dst, handle, cfg.dtypeOut, normalize_tolerance(cfg.dtypeOut),
@@ -166,7 +176,7 @@ void run_normalize(const NdConfig& cfg, const NormalizeParams& p) {
                                        stdDev.data(), p.computeMode, kScale, kShift, roi.data(), handle.get(),
                                        cfg.backend);
             },
-            "slots of zero deviation");
+            bothSupplied ? "slots of deviation 0 and 1e-4" : "slots of zero deviation");
     }
 
     // A statistic computed from the data: once more on the same descriptors
