@@ -23,6 +23,7 @@
 #include "framework/tensor_setup.hpp"
 #include "framework/backend_memory.hpp"
 #include "framework/voxel_driver.hpp"
+#include "selftest/support.hpp"
 
 namespace {
 
@@ -466,16 +467,7 @@ TEST(FurtherCallReport, HelperPassesTheSuitesLineOn) {
 }
 
 #if defined(VEXOTEST_STANDIN_RUNTIME)
-// The message of an exception that fn() throws; "" when it throws none.
-template <class Fn>
-std::string runtime_error_of(Fn fn) {
-    try {
-        fn();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
+using selftest::runtime_error_of;
 
 std::string at_line(const char* prefix, int line) {
     return prefix + std::string(__FILE__) + ":" + std::to_string(line) + ")";

@@ -17,6 +17,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/stderr_capture.hpp"
+#include "selftest/support.hpp"
 
 namespace {
 
@@ -32,18 +33,7 @@ tavuMemoryType memory_type(const void* p) {
 
 std::string tavu_message(tavuError_t e) { return std::string("TAVU error: ") + tavuGetErrorString(e); }
 
-// Runs `fn` and returns the message of the std::runtime_error it throws.
-template <class Fn>
-std::string runtime_error_of(Fn fn) {
-    try {
-        fn();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    } catch (...) {
-        return "<other exception>";
-    }
-    return "<no exception>";
-}
+using selftest::runtime_error_of;
 
 // ---- the Tavu error check --------------------------------------------------
 
