@@ -6,9 +6,9 @@
 // (its first call through the case's handle, until the handle's stream is waited for or the
 // case's body ends), a further call (from the step's start to its end, the wait for the
 // stream included, and which of its expected output's library runs it was in), or a call
-// the suite makes itself (the handle's creation and destruction, a copy to or from Tavu
-// memory, a wait for the stream outside the other calls); a call made inside another is
-// named after it (CallNotice).
+// the suite makes itself (the handle's creation and destruction, an allocation, release or
+// copy of Tavu memory, a wait for the stream outside the other calls); a call made inside
+// another is named after it, a copy of a further call's input after that call (CallNotice).
 //
 // Before the line, on standard output, come the failures the case recorded before the
 // signal, as the concise report would have printed them at the case's end (the reporter
