@@ -269,6 +269,15 @@ inline void keep_failures_for_fatal_notice(const std::string& text) {
     failuresLength = static_cast<std::sig_atomic_t>(length);
 }
 
+// The texts of the calls running now, as a fatal signal's line names them after the case
+// (`, in further call "NAME" (FILE:LINE), in the suite's call tavuMemcpy`); empty while no
+// call runs. An error of the suite's own call names them so.
+inline std::string running_calls_text() {
+    using namespace fatal_signal_detail;
+    const int depth = std::min(callDepth.load(std::memory_order_relaxed), kCallDepth);
+    return depth > 0 ? std::string(calls, callEnd[depth - 1]) : std::string();
+}
+
 // The case's own call: its first call through the case's handle, made while no other call
 // runs, is named `, in its own call ENTRY` until it ends: the handle's stream is waited for
 // (VexoHandle::sync), a fatal failure ends the case's body or the case ends (the listener
@@ -292,16 +301,20 @@ public:
     // A further call, from the step's start to its end: `, in further call "NAME"
     // (FILE:LINE)`. The case's own call has ended by then.
     static CallNotice further_call(const std::string& name, const char* file, int line) {
-        return CallNotice(push_further_call(", in further call \"", name, file, line));
-    }
-    // What the suite does for a further call outside its step (copies of the call's own
-    // input to the device and back): `, for further call "NAME" (FILE:LINE)`.
-    static CallNotice for_further_call(const std::string& name, const char* file, int line) {
-        return CallNotice(push_further_call(", for further call \"", name, file, line));
+        fatal_signal_detail::end_own_call();
+        fatal_signal_detail::ownCallMade = true;
+        const std::string at = std::to_string(line);
+        return CallNotice(fatal_signal_detail::push_call({", in further call \"", name, "\" (", file, ":", at, ")"}));
     }
     // A library run that the running further call's expected output is made of: `, in RUN`.
     static CallNotice expected_run(const std::string& run) {
         return CallNotice(fatal_signal_detail::push_call({", in ", run}));
+    }
+    // What the suite does for a further call outside its step (the copies of the call's own
+    // input to the device and back): `, for further call "NAME" (FILE:LINE)`.
+    static CallNotice for_further_call(const std::string& name, const char* file, int line) {
+        const std::string at = std::to_string(line);
+        return CallNotice(fatal_signal_detail::push_call({", for further call \"", name, "\" (", file, ":", at, ")"}));
     }
     // A library or runtime call the suite makes itself (`call`, its name): `, in the
     // suite's call CALL`.
@@ -322,23 +335,8 @@ public:
 
 private:
     explicit CallNotice(int level) : level_(level) {}
-    static int push_further_call(const char* kind, const std::string& name, const char* file, int line) {
-        fatal_signal_detail::end_own_call();
-        fatal_signal_detail::ownCallMade = true;
-        const std::string at = std::to_string(line);
-        return fatal_signal_detail::push_call({kind, name, "\" (", file, ":", at, ")"});
-    }
     int level_;
 };
-
-// The texts of the calls running now, as a fatal signal's line names them after the case
-// (`, in further call "NAME" (FILE:LINE), in the suite's call tavuMemcpy`); empty while no
-// call runs. An error of the suite's own call names them so.
-inline std::string running_calls_text() {
-    using namespace fatal_signal_detail;
-    const int depth = std::min(callDepth.load(std::memory_order_relaxed), kCallDepth);
-    return depth > 0 ? std::string(calls, callEnd[depth - 1]) : std::string();
-}
 
 // Installs the handler for the fatal signals and the listener that tells it the running case.
 // A stop signal the process was started with ignored (a background job of a shell without

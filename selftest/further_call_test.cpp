@@ -500,10 +500,9 @@ TEST(FurtherCallReport, FailedCopyNamesTheCallTheCopyAndTheLine) {
     }
     const TestConfig cfg{VEXO_TAVU_BACKEND, DType::U8, Layout::PKD3, Layout::PKD3, Roi::Full, Size{1, 2, 2}};
     ImageCase<unsigned char> c(cfg, 0, DstStart::CopyOfSource);
-    vexoAcceleratorQueue_t stream = nullptr;
-    ASSERT_EQ(vexoGetStream(c.handle.get(), &stream), vexoStatusSuccess);
+    // Work on the runtime's default stream that uses the case's source buffer.
     const void* uses[] = {c.srcDev.ptr()};
-    ASSERT_EQ(tavuLaunchHostFuncUsing(stream, [](void*) {}, nullptr, uses, 1), tavuSuccess);
+    ASSERT_EQ(tavuLaunchHostFuncUsing(nullptr, [](void*) {}, nullptr, uses, 1), tavuSuccess);
     const std::vector<unsigned char> input(c.count, 7);
     int calls = 0;
     const int line = __LINE__ + 2;
@@ -521,7 +520,7 @@ TEST(FurtherCallReport, FailedCopyNamesTheCallTheCopyAndTheLine) {
                   ", in the suite's call tavuMemcpy of " + std::to_string(c.src.size()) + " bytes to a Tavu buffer of " +
                   std::to_string(c.src.size()) + " bytes");
     EXPECT_EQ(calls, 0);
-    c.handle.sync();
+    EXPECT_EQ(tavuStreamSynchronize(nullptr), tavuSuccess);
 }
 #endif
 
