@@ -24,14 +24,37 @@
 
 namespace vexotest {
 
-// Throws std::runtime_error("TAVU error: " + the runtime's text) for any
-// status other than tavuSuccess.
-inline void tavu_check(tavuError_t status) {
+// Throws std::runtime_error("TAVU error: " + the runtime's text, then
+// `context`) for any status other than tavuSuccess.
+inline void tavu_check(tavuError_t status, const std::string& context = "") {
     if (status != tavuSuccess) {
         const char* text = tavuGetErrorString(status);
-        throw std::runtime_error(std::string("TAVU error: ") + (text ? text : ""));
+        throw std::runtime_error(std::string("TAVU error: ") + (text ? text : "") + context);
     }
 }
+
+// A Tavu runtime call the suite makes itself, `name`, which a crash in it names as
+// the suite's call; throws as tavu_check does where it fails, the message naming the
+// calls it was made in, the suite's call last, followed by detail():
+// "TAVU error: TEXT, in further call "NAME" (FILE:LINE), in the suite's call tavuMemcpy
+// of 12 bytes to a Tavu buffer of 12 bytes".
+template <class Call, class Detail>
+void suite_tavu_call(const char* name, Call call, Detail detail) {
+    const CallNotice notice = CallNotice::suite_call(name);
+    const tavuError_t status = call();
+    if (status != tavuSuccess) tavu_check(status, running_calls_text() + detail());
+}
+
+// A release of Tavu memory the suite makes itself, named as the suite's call; its
+// status is not examined.
+template <class Call>
+void suite_tavu_release(const char* name, Call call) {
+    const CallNotice notice = CallNotice::suite_call(name);
+    (void)call();
+}
+
+// " of N bytes".
+inline std::string of_bytes(std::size_t bytes) { return " of " + std::to_string(bytes) + " bytes"; }
 
 }  // namespace vexotest
 
@@ -87,12 +110,10 @@ public:
                 status = vexoGetStream(handle_, &stream);
             }
             if (status != vexoStatusSuccess) throw std::runtime_error("vexoGetStream failed");
-            tavuError_t waited;
-            {
-                const CallNotice notice = CallNotice::wait_for_stream("tavuStreamSynchronize");
-                waited = tavuStreamSynchronize(stream);
-            }
-            VEXO_TEST_TAVU_CHECK(waited);
+            // The error of work queued by a call names that call.
+            const CallNotice notice = CallNotice::wait_for_stream("tavuStreamSynchronize");
+            const tavuError_t waited = tavuStreamSynchronize(stream);
+            if (waited != tavuSuccess) tavu_check(waited, running_calls_text());
         }
         end_own_call();
     }
@@ -114,7 +135,8 @@ public:
         if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
         if (backend_ == VEXO_TAVU_BACKEND) {
             void* p = nullptr;
-            VEXO_TEST_TAVU_CHECK(tavuHostMalloc(&p, count * sizeof(T), 0));
+            suite_tavu_call("tavuHostMalloc", [&] { return tavuHostMalloc(&p, count * sizeof(T), 0); },
+                            [count] { return of_bytes(count * sizeof(T)); });
             data_ = static_cast<T*>(p);
         } else {
             data_ = new T[count];
@@ -126,7 +148,7 @@ public:
 
     ~PinnedArray() {
         if (backend_ == VEXO_TAVU_BACKEND) {
-            tavuHostFree(data_);
+            suite_tavu_release("tavuHostFree", [this] { return tavuHostFree(data_); });
         } else if (data_ != nullptr) {
             delete[] data_;
         }
@@ -150,7 +172,7 @@ class DeviceTensor {
 public:
     DeviceTensor(VexoBackend backend, std::size_t bytes) : backend_(backend), bytes_(bytes), data_(nullptr) {
         if (backend_ == VEXO_TAVU_BACKEND) {
-            VEXO_TEST_TAVU_CHECK(tavuMalloc(&data_, bytes));
+            suite_tavu_call("tavuMalloc", [&] { return tavuMalloc(&data_, bytes); }, [bytes] { return of_bytes(bytes); });
         } else {
             data_ = std::malloc(bytes);
             // Never hand the library a null buffer for a failed allocation.
@@ -180,7 +202,7 @@ public:
 
     ~DeviceTensor() {
         if (backend_ == VEXO_TAVU_BACKEND) {
-            tavuFree(data_);
+            suite_tavu_release("tavuFree", [this] { return tavuFree(data_); });
         } else {
             std::free(data_);
         }
@@ -191,7 +213,7 @@ public:
     // Copies `bytes` bytes from host memory to the start of the buffer.
     void write(const void* host, std::size_t bytes) {
         if (backend_ == VEXO_TAVU_BACKEND) {
-            tavu_copy(data_, host, bytes, tavuMemcpyHostToDevice);
+            tavu_copy(data_, host, bytes, tavuMemcpyHostToDevice, " to a Tavu buffer");
         } else {
             check_host_copy("write", bytes);
             if (bytes != 0) std::memcpy(data_, host, bytes);
@@ -201,7 +223,7 @@ public:
     // Copies `bytes` bytes from the start of the buffer to host memory.
     void read(void* host, std::size_t bytes) const {
         if (backend_ == VEXO_TAVU_BACKEND) {
-            tavu_copy(host, data_, bytes, tavuMemcpyDeviceToHost);
+            tavu_copy(host, data_, bytes, tavuMemcpyDeviceToHost, " from a Tavu buffer");
         } else {
             check_host_copy("read", bytes);
             if (bytes != 0) std::memcpy(host, data_, bytes);
@@ -209,14 +231,11 @@ public:
     }
 
 private:
-    // A copy to or from Tavu memory, which a crash in it names as the suite's call.
-    static void tavu_copy(void* to, const void* from, std::size_t bytes, tavuMemcpyKind kind) {
-        tavuError_t copied;
-        {
-            const CallNotice notice = CallNotice::suite_call("tavuMemcpy");
-            copied = tavuMemcpy(to, from, bytes, kind);
-        }
-        VEXO_TEST_TAVU_CHECK(copied);
+    // A copy to or from Tavu memory (`way`, to or from this buffer), which a crash or an
+    // error in it names as the suite's call.
+    void tavu_copy(void* to, const void* from, std::size_t bytes, tavuMemcpyKind kind, const char* way) const {
+        suite_tavu_call("tavuMemcpy", [&] { return tavuMemcpy(to, from, bytes, kind); },
+                        [&] { return of_bytes(bytes) + way + of_bytes(bytes_); });
     }
 
     // The runtime rejects a copy past a device allocation; a heap buffer gets

@@ -231,14 +231,20 @@ template <typename T, typename Expected, typename Call>
 bool effect_further_call(ImageCase<T>& c, const Resembled& resembled, const CallTarget<T>& target,
                          Expected expected, Call call, const CallName& what,
                          const std::vector<T>* input = nullptr) {
+    // The copies of the input, before the step and back after it, are the call's: a crash
+    // or an error in one names it.
+    const auto upload = [&](const std::vector<T>& whole) {
+        const CallNotice notice = CallNotice::for_further_call(what.name(), what.file(), what.line());
+        c.srcDev.write(whole.data(), whole.size() * sizeof(T));
+    };
     if (input != nullptr) {
         std::vector<T> whole = c.src;
         std::copy(input->begin(), input->end(), whole.begin() + static_cast<std::ptrdiff_t>(c.offsetElems));
-        c.srcDev.write(whole.data(), whole.size() * sizeof(T));
+        upload(whole);
     }
     std::optional<std::vector<T>> written = further_call<T>(resembled, target, expected, call, what);
     if (written) c.actual = std::move(*written);
-    if (input != nullptr) c.srcDev.write(c.src.data(), c.src.size() * sizeof(T));
+    if (input != nullptr) upload(c.src);
     return written.has_value();
 }
 

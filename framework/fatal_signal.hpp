@@ -6,9 +6,9 @@
 // (its first call through the case's handle, until the handle's stream is waited for or the
 // case's body ends), a further call (from the step's start to its end, the wait for the
 // stream included, and which of its expected output's library runs it was in), or a call
-// the suite makes itself (the handle's creation and destruction, a copy to or from Tavu
-// memory, a wait for the stream outside the other calls); a call made inside another is
-// named after it (CallNotice).
+// the suite makes itself (the handle's creation and destruction, an allocation, release or
+// copy of Tavu memory, a wait for the stream outside the other calls); a call made inside
+// another is named after it, a copy of a further call's input after that call (CallNotice).
 //
 // Before the line, on standard output, come the failures the case recorded before the
 // signal, as the concise report would have printed them at the case's end (the reporter
@@ -269,6 +269,15 @@ inline void keep_failures_for_fatal_notice(const std::string& text) {
     failuresLength = static_cast<std::sig_atomic_t>(length);
 }
 
+// The texts of the calls running now, as a fatal signal's line names them after the case
+// (`, in further call "NAME" (FILE:LINE), in the suite's call tavuMemcpy`); empty while no
+// call runs. An error of the suite's own call names them so.
+inline std::string running_calls_text() {
+    using namespace fatal_signal_detail;
+    const int depth = std::min(callDepth.load(std::memory_order_relaxed), kCallDepth);
+    return depth > 0 ? std::string(calls, callEnd[depth - 1]) : std::string();
+}
+
 // The case's own call: its first call through the case's handle, made while no other call
 // runs, is named `, in its own call ENTRY` until it ends: the handle's stream is waited for
 // (VexoHandle::sync), a fatal failure ends the case's body or the case ends (the listener
@@ -300,6 +309,12 @@ public:
     // A library run that the running further call's expected output is made of: `, in RUN`.
     static CallNotice expected_run(const std::string& run) {
         return CallNotice(fatal_signal_detail::push_call({", in ", run}));
+    }
+    // What the suite does for a further call outside its step (the copies of the call's own
+    // input to the device and back): `, for further call "NAME" (FILE:LINE)`.
+    static CallNotice for_further_call(const std::string& name, const char* file, int line) {
+        const std::string at = std::to_string(line);
+        return CallNotice(fatal_signal_detail::push_call({", for further call \"", name, "\" (", file, ":", at, ")"}));
     }
     // A library or runtime call the suite makes itself (`call`, its name): `, in the
     // suite's call CALL`.

@@ -496,41 +496,36 @@ public:
     int line() const { return site_.line(); }
     bool may_be_refused() const { return mayBeRefused_; }
 
+protected:
+    CallName(std::string name, CallSite site, bool mayBeRefused)
+        : name_(std::move(name)), site_(site), mayBeRefused_(mayBeRefused) {}
+
 private:
-    friend CallName layout_beyond_cases(std::string name, CallSite site);
-    friend CallName values_beyond_cases(std::string name, CallSite site);
     std::string name_;
     CallSite site_;
     bool mayBeRefused_ = false;
 };
 
-// The name of a further call that hands the library a memory layout no case
-// of the suite hands it: element, row or image strides, padding, a
-// descriptor's channel count or byte offset that no case gives. A library
-// may take only the layouts its cases give, so the step takes a refusal of
-// such a call, as long as the destination is left as it was, and makes none
-// of the call's other checks; a success is compared as every call's is. The
-// values a call gives inside the layouts the cases give (positions, sizes,
-// parameters) are not marked so: a refusal of those fails, unless they are
-// values_beyond_cases.
-inline CallName layout_beyond_cases(std::string name, CallSite site = CallSite()) {
-    CallName what(std::move(name), site);
-    what.mayBeRefused_ = true;
-    return what;
-}
-
-// The name of a further call that hands the library parameter values that
-// no case of the suite hands it and that the operation's contract does not
-// name as valid (a rain percentage above 0, a noise deviation above 0). A
-// library may refuse such values, so the step takes a refusal of the call as
-// it takes one of a layout_beyond_cases call. Values the contract defines
-// (an edge of a documented range, a value documented to act as another) are
-// never marked so, even where no case gives them: a refusal of those fails.
-inline CallName values_beyond_cases(std::string name, CallSite site = CallSite()) {
-    CallName what(std::move(name), site);
-    what.mayBeRefused_ = true;
-    return what;
-}
+// The name of a further call whose refusal the step takes, as long as the
+// destination is left as it was, making none of the call's other checks; a
+// success is compared as every call's is. A call site names it by what it
+// hands the library that no case of the suite hands it:
+// - layout_beyond_cases: a memory layout (element, row or image strides,
+//   padding, a descriptor's channel count or byte offset that no case gives).
+//   A library may take only the layouts its cases give. The values a call
+//   gives inside the layouts the cases give (positions, sizes, parameters)
+//   are not marked so: a refusal of those fails, unless they are
+//   values_beyond_cases.
+// - values_beyond_cases: parameter values that the operation's contract does
+//   not name as valid either (a rain percentage above 0, a noise deviation
+//   above 0), which a library may refuse. Values the contract defines (an
+//   edge of a documented range, a value documented to act as another) are
+//   never marked so, even where no case gives them: a refusal of those fails.
+struct RefusableCallName : CallName {
+    explicit RefusableCallName(std::string name, CallSite site = CallSite()) : CallName(std::move(name), site, true) {}
+};
+using layout_beyond_cases = RefusableCallName;
+using values_beyond_cases = RefusableCallName;
 
 // What the step needs of a case owner (T the destination's element type, E
 // the expected output: the destination's own values, or the doubles of the

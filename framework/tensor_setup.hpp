@@ -322,7 +322,8 @@ public:
         const VexotGenericDesc record = make_generic_descriptor(dims, dt, layout, padAxis);
         if (backend_ == VEXO_TAVU_BACKEND) {
             void* p = nullptr;
-            VEXO_TEST_TAVU_CHECK(tavuHostMalloc(&p, sizeof(VexotGenericDesc), 0));
+            suite_tavu_call("tavuHostMalloc", [&p] { return tavuHostMalloc(&p, sizeof(VexotGenericDesc), 0); },
+                            [] { return of_bytes(sizeof(VexotGenericDesc)); });
             desc_ = static_cast<VexotGenericDesc*>(p);
         } else {
             desc_ = new VexotGenericDesc();
@@ -335,7 +336,7 @@ public:
 
     ~GenericDescriptor() {
         if (backend_ == VEXO_TAVU_BACKEND) {
-            tavuHostFree(desc_);
+            suite_tavu_release("tavuHostFree", [this] { return tavuHostFree(desc_); });
         } else {
             delete desc_;
         }

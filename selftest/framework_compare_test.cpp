@@ -144,10 +144,16 @@ TEST(FrameworkMismatches, LinesTellTheValuesApart) {
         {0.04315185546875, 0.0431213378906250, 1e-5,
          "actual=0.0431519 reference=0.0431213 diff=3.05176e-05 tolerance=1e-05"},
         {-0.333333, 0.25, 0.0, "actual=-0.333333 reference=0.25 diff=0.583333 tolerance=0"},
-        // A whole number beside one that is not: the other never reads on its wrong side.
-        {1234566.5, 1234567.0, 0.0, "actual=1234566 reference=1234567 diff=0.5 tolerance=0"},
-        {1234567.5, 1234567.0, 0.0, "actual=1.23457e+06 reference=1234567 diff=0.5 tolerance=0"},
-        {37344603.0, 37344602.5, 0.0, "actual=37344603 reference=3.73446e+07 diff=0.5 tolerance=0"},
+        // A whole number beside one that is not: the other never reads on its wrong side,
+        // nor as a whole number, so that the line agrees with its diff.
+        {1234566.5, 1234567.0, 0.0, "actual=1234566.5 reference=1234567 diff=0.5 tolerance=0"},
+        {1234567.5, 1234567.0, 0.0, "actual=1234567.5 reference=1234567 diff=0.5 tolerance=0"},
+        {100000.5, 100001.0, 0.0, "actual=100000.5 reference=100001 diff=0.5 tolerance=0"},
+        {37344603.0, 37344602.5, 0.0, "actual=37344603 reference=37344602.5 diff=0.5 tolerance=0"},
+        {-255.75, -256.0, 0.125, "actual=-255.75 reference=-256 diff=0.25 tolerance=0.125"},
+        // Fractions that six digits round to a whole number.
+        {0.9999999, 0.5, 0.0, "actual=0.9999999 reference=0.5 diff=0.5 tolerance=0"},
+        {2999999.75, 0.0, 1e6, "actual=2999999.8 reference=0 diff=2999999.8 tolerance=1000000"},
         // A difference just beyond the tolerance, apart from it.
         {0.5020000001, 0.5, 0.002, "actual=0.502 reference=0.5 diff=0.0020000001 tolerance=0.002"},
     };
@@ -220,6 +226,13 @@ TEST(FrameworkMismatches, NeighboursNeverReadTheSame) {
         EXPECT_EQ(readA < readB, v < other)
             << a << " beside " << b << " read in the other order (" << std::hexfloat << v << ", " << other << ")";
         EXPECT_EQ(value_text(v, v), value_text(v));
+        // A number that is not whole never reads as one, alone or beside another.
+        for (const std::string& text : {a, value_text(v)}) {
+            const double read = std::strtod(text.c_str(), nullptr);
+            if (std::isfinite(v) && v != std::trunc(v)) {
+                EXPECT_NE(read, std::trunc(read)) << text << " (" << std::hexfloat << v << ")";
+            }
+        }
     }
 }
 

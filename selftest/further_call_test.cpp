@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <half.hpp>
 #include <vexo.h>
+#if defined(VEXOTEST_STANDIN_RUNTIME)
+#include <tavu_standin.h>
+#endif
 
 #include "framework/config_param.hpp"
 #include "framework/dtype.hpp"
@@ -20,6 +23,7 @@
 #include "framework/tensor_setup.hpp"
 #include "framework/backend_memory.hpp"
 #include "framework/voxel_driver.hpp"
+#include "selftest/support.hpp"
 
 namespace {
 
@@ -461,6 +465,64 @@ TEST(FurtherCallReport, HelperPassesTheSuitesLineOn) {
     EXPECT_STREQ(parts[0].file_name(), __FILE__);
     EXPECT_EQ(parts[0].line_number(), line);
 }
+
+#if defined(VEXOTEST_STANDIN_RUNTIME)
+using selftest::runtime_error_of;
+
+std::string at_line(const char* prefix, int line) {
+    return prefix + std::string(__FILE__) + ":" + std::to_string(line) + ")";
+}
+
+// A Tavu copy that fails names, after the runtime's text, the calls it was made in (the
+// further call with the suite's line), the copy, which way it went and the bytes of both
+// sides: a copy of the step (the destination start, into a buffer too small for it), and
+// the copy of a further call's own input to the device, which work the library queued
+// still uses.
+TEST(FurtherCallReport, FailedCopyNamesTheCallTheCopyAndTheLine) {
+    const std::string range = std::string("TAVU error: ") + tavuGetErrorString(tavuErrorInvalidMemoryRange);
+    const std::string pending = std::string("TAVU error: ") + tavuGetErrorString(tavuErrorPendingWork);
+    {
+        VexoHandle handle(VEXO_TAVU_BACKEND, 1);
+        DeviceTensor dst(VEXO_TAVU_BACKEND, 2);
+        const CallTarget<unsigned char> target{
+            nullptr, dst, handle, [](const std::vector<unsigned char>& e) { return std::vector<unsigned char>(e.size(), 9); },
+            [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& e) {
+                return a == e ? testing::AssertionSuccess() : testing::AssertionFailure();
+            }};
+        const int line = __LINE__ + 2;
+        const std::string message = runtime_error_of([&] {
+            further_call<unsigned char>(
+                Resembled::no_case(), target, [] { return std::vector<unsigned char>(4, 1); },
+                [] { return VEXO_SUCCESS; }, "four values into two");
+        });
+        EXPECT_EQ(message, range + at_line(", in further call \"four values into two\" (", line) +
+                               ", in the suite's call tavuMemcpy of 4 bytes to a Tavu buffer of 2 bytes");
+    }
+    const TestConfig cfg{VEXO_TAVU_BACKEND, DType::U8, Layout::PKD3, Layout::PKD3, Roi::Full, Size{1, 2, 2}};
+    ImageCase<unsigned char> c(cfg, 0, DstStart::CopyOfSource);
+    // Work on the runtime's default stream that uses the case's source buffer.
+    const void* uses[] = {c.srcDev.ptr()};
+    ASSERT_EQ(tavuLaunchHostFuncUsing(nullptr, [](void*) {}, nullptr, uses, 1), tavuSuccess);
+    const std::vector<unsigned char> input(c.count, 7);
+    int calls = 0;
+    const int line = __LINE__ + 2;
+    const std::string message = runtime_error_of([&] {
+        effect_further_call(
+            c, Resembled::no_case(), blocks_within(c, cfg.dtype, 0.0), [&] { return c.golden; },
+            [&] {
+                ++calls;
+                return VEXO_SUCCESS;
+            },
+            "another input", &input);
+    });
+    EXPECT_EQ(message,
+              pending + at_line(", for further call \"another input\" (", line) +
+                  ", in the suite's call tavuMemcpy of " + std::to_string(c.src.size()) + " bytes to a Tavu buffer of " +
+                  std::to_string(c.src.size()) + " bytes");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(tavuStreamSynchronize(nullptr), tavuSuccess);
+}
+#endif
 
 // The refused call's entry point, in a suite the table holds: the Tavu
 // backend's cases and the host backend's call entry points of their own.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include <half.hpp>
 #include <vexo.h>
@@ -34,6 +36,19 @@ inline std::uint16_t bits_of(half_float::half h) {
     std::uint16_t b;
     std::memcpy(&b, &h, sizeof b);
     return b;
+}
+
+// Runs `fn` and returns the message of the std::runtime_error it throws.
+template <class Fn>
+std::string runtime_error_of(Fn fn) {
+    try {
+        fn();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    } catch (...) {
+        return "<other exception>";
+    }
+    return "<no exception>";
 }
 
 }  // namespace selftest

@@ -4,16 +4,19 @@
 // cases of a suite with an entry-point row that crash in the case's own call, in a further
 // call, or after the own call, on the host backend inside the call and on the Tavu backend
 // at the stream's synchronisation, and, with the stand-in runtime, in the suite's copies to
-// and from Tavu memory.
+// and from Tavu memory (a further call's input copies among them) and in its allocations and
+// releases of Tavu memory.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@
 #include "main.cpp"
 
 #include "framework/backend_memory.hpp"
+#include "framework/effects_driver.hpp"
 #include "framework/further_call.hpp"
 
 namespace {
@@ -137,9 +141,15 @@ protected:
     VexoBackend backend() const { return GetParam(); }
 };
 
-// A further call through the step, whose call is `call`.
-template <typename Call>
-void further_call_of(VexoBackend backend, vexotest::VexoHandle& handle, Call call) {
+// The expected output of the demo's further calls.
+std::vector<unsigned char> two_values() { return {1, 2}; }
+
+// A further call through the step on a destination of two values: its expected output
+// from expected(), its call call(), named `what`, and so at the line of the case that
+// writes the name.
+template <typename Expected, typename Call>
+void further_call_of(VexoBackend backend, vexotest::VexoHandle& handle, Expected expected, Call call,
+                     const vexotest::CallName& what) {
     vexotest::DeviceTensor dst(backend, 2);
     const vexotest::CallTarget<unsigned char> target{
         nullptr, dst, handle,
@@ -150,9 +160,7 @@ void further_call_of(VexoBackend backend, vexotest::VexoHandle& handle, Call cal
         [](const std::vector<unsigned char>& actual, const std::vector<unsigned char>& expected) {
             return actual == expected ? testing::AssertionSuccess() : testing::AssertionFailure();
         }};
-    vexotest::further_call<unsigned char>(
-        vexotest::Resembled::no_case(), target, [] { return std::vector<unsigned char>{1, 2}; }, call,
-        "every image with k5");
+    vexotest::further_call<unsigned char>(vexotest::Resembled::no_case(), target, expected, call, what);
 }
 
 TEST_P(DilateTest, OwnCall) {
@@ -165,12 +173,13 @@ TEST_P(DilateTest, FurtherCall) {
     vexotest::VexoHandle handle(backend(), 1);
     (void)handle.get();
     handle.sync();
-    further_call_of(backend(), handle, [&] { return crashing_call(backend(), handle); });
+    further_call_of(backend(), handle, two_values, [&] { return crashing_call(backend(), handle); },
+                    "every image with k5");
 }
 
 TEST_P(DilateTest, FurtherCallHangs) {
     vexotest::VexoHandle handle(backend(), 1);
-    further_call_of(backend(), handle, [&] { return hanging_call(handle); });
+    further_call_of(backend(), handle, two_values, [&] { return hanging_call(handle); }, "every image with k5");
 }
 
 // A library call through the case's handle that queues work which faults (Tavu backend,
@@ -214,8 +223,9 @@ TEST_P(DilateTest, MismatchThenCrashInFurtherCall) {
     vexotest::VexoHandle handle(backend(), 1);
     (void)handle.get();
     handle.sync();
-    further_call_of(backend(), handle, [] { return VEXO_SUCCESS; });
-    further_call_of(backend(), handle, [&] { return crashing_call(backend(), handle); });
+    further_call_of(backend(), handle, two_values, [] { return VEXO_SUCCESS; }, "every image with k5");
+    further_call_of(backend(), handle, two_values, [&] { return crashing_call(backend(), handle); },
+                    "every image with k5");
 }
 
 // A crash in a library run that a further call's expected output is made of.
@@ -223,25 +233,70 @@ TEST_P(DilateTest, CrashInExpectedRun) {
     vexotest::VexoHandle handle(backend(), 1);
     (void)handle.get();
     handle.sync();
-    vexotest::DeviceTensor dst(backend(), 2);
-    const vexotest::CallTarget<unsigned char> target{
-        nullptr, dst, handle, [](const std::vector<unsigned char>& expected) { return expected; },
-        [](const std::vector<unsigned char>&, const std::vector<unsigned char>&) {
-            return testing::AssertionSuccess();
-        }};
-    vexotest::further_call<unsigned char>(
-        vexotest::Resembled::no_case(), target,
+    further_call_of(
+        backend(), handle,
         [&] {
             const vexotest::CallNotice run = vexotest::CallNotice::expected_run(
                     "the run of its expected output with image 1's values given to every image");
             (void)crashing_call(backend(), handle);
             handle.sync();
-            return std::vector<unsigned char>{1, 2};
+            return two_values();
         },
         [] { return VEXO_SUCCESS; }, "alternating factors");
 }
 
 #if defined(VEXOTEST_STANDIN_RUNTIME)
+// The Tavu runtime's memory calls, as this program makes them (the demo's own definitions
+// below), fault where a case asks: the next call of the function `faultingCall` names, or
+// the next copy to `faultingCopyTo`. Every other call is passed on to the runtime's own.
+const char* faultingCall = nullptr;
+const void* faultingCopyTo = nullptr;
+
+void fault_in(const char* call) {
+    if (faultingCall != nullptr && std::strcmp(faultingCall, call) == 0) store_through_null();
+}
+
+template <typename Function>
+Function* runtime_function(const char* name) {
+    void* address = dlsym(RTLD_NEXT, name);
+    if (address == nullptr) std::abort();
+    Function* function = nullptr;
+    std::memcpy(&function, &address, sizeof(function));
+    return function;
+}
+
+}  // namespace
+
+extern "C" {
+tavuError_t tavuMalloc(void** devPtr, size_t size) {
+    fault_in("tavuMalloc");
+    static auto* const next = runtime_function<tavuError_t(void**, size_t)>("tavuMalloc");
+    return next(devPtr, size);
+}
+tavuError_t tavuFree(void* devPtr) {
+    fault_in("tavuFree");
+    static auto* const next = runtime_function<tavuError_t(void*)>("tavuFree");
+    return next(devPtr);
+}
+tavuError_t tavuHostMalloc(void** ptr, size_t size, unsigned int flags) {
+    fault_in("tavuHostMalloc");
+    static auto* const next = runtime_function<tavuError_t(void**, size_t, unsigned int)>("tavuHostMalloc");
+    return next(ptr, size, flags);
+}
+tavuError_t tavuHostFree(void* ptr) {
+    fault_in("tavuHostFree");
+    static auto* const next = runtime_function<tavuError_t(void*)>("tavuHostFree");
+    return next(ptr);
+}
+tavuError_t tavuMemcpy(void* dst, const void* src, size_t count, tavuMemcpyKind kind) {
+    if (faultingCopyTo != nullptr && dst == faultingCopyTo) store_through_null();
+    static auto* const next = runtime_function<tavuError_t(void*, const void*, size_t, tavuMemcpyKind)>("tavuMemcpy");
+    return next(dst, src, count, kind);
+}
+}
+
+namespace {
+
 // Host memory that faults when it is touched. The stand-in runtime takes a host pointer on
 // trust, so a copy to or from Tavu memory through it faults inside the runtime's copy.
 void* faulting_host_memory() {
@@ -280,19 +335,67 @@ TEST_P(DilateTest, CrashInCopyInFurtherCall) {
     vexotest::VexoHandle handle(backend(), 1);
     (void)handle.get();
     handle.sync();
-    vexotest::DeviceTensor dst(backend(), 2);
-    const vexotest::CallTarget<unsigned char> target{
-        nullptr, dst, handle, [](const std::vector<unsigned char>& expected) { return expected; },
-        [](const std::vector<unsigned char>&, const std::vector<unsigned char>&) {
-            return testing::AssertionSuccess();
-        }};
-    vexotest::further_call<unsigned char>(
-        vexotest::Resembled::no_case(), target,
+    vexotest::DeviceTensor other(backend(), 2);
+    further_call_of(
+        backend(), handle,
         [&] {
-            dst.read(faulting_host_memory(), 2);
-            return std::vector<unsigned char>{1, 2};
+            other.read(faulting_host_memory(), 2);
+            return two_values();
         },
         [] { return VEXO_SUCCESS; }, "every image with k5");
+}
+
+// Crashes in the copies of a further call's own input to the device, before the call and
+// after it, when the case's own input is copied back.
+vexotest::ImageCase<unsigned char> demo_image_case(VexoBackend backend) {
+    return vexotest::ImageCase<unsigned char>(
+        vexotest::TestConfig{backend, vexotest::DType::U8, vexotest::Layout::PKD3, vexotest::Layout::PKD3,
+                             vexotest::Roi::Full, vexotest::Size{1, 2, 2}},
+        0, vexotest::DstStart::CopyOfSource);
+}
+
+TEST_P(DilateTest, CrashInCopyOfFurtherCallInput) {
+    vexotest::ImageCase<unsigned char> c = demo_image_case(backend());
+    const std::vector<unsigned char> input(c.count, 7);
+    faultingCopyTo = c.srcDev.ptr();
+    vexotest::effect_further_call(
+        c, vexotest::Resembled::no_case(), vexotest::blocks_within(c, vexotest::DType::U8, 0.0),
+        [&] { return c.golden; }, [] { return VEXO_SUCCESS; }, "another input", &input);
+}
+
+TEST_P(DilateTest, CrashInCopyAfterFurtherCall) {
+    vexotest::ImageCase<unsigned char> c = demo_image_case(backend());
+    const std::vector<unsigned char> input(c.count, 7);
+    vexotest::effect_further_call(
+        c, vexotest::Resembled::no_case(), vexotest::blocks_within(c, vexotest::DType::U8, 0.0),
+        [&] { return c.golden; },
+        [&] {
+            c.dst.write(c.golden.data(), c.imageBytes);
+            faultingCopyTo = c.srcDev.ptr();
+            return VEXO_SUCCESS;
+        },
+        "another input", &input);
+}
+
+// Crashes in the suite's allocations and releases of Tavu memory.
+TEST_P(DilateTest, CrashInTavuMalloc) {
+    faultingCall = "tavuMalloc";
+    vexotest::DeviceTensor buffer(backend(), 2);
+}
+
+TEST_P(DilateTest, CrashInTavuFree) {
+    vexotest::DeviceTensor buffer(backend(), 2);
+    faultingCall = "tavuFree";
+}
+
+TEST_P(DilateTest, CrashInTavuHostMalloc) {
+    faultingCall = "tavuHostMalloc";
+    vexotest::PinnedArray<float> values(backend(), 2);
+}
+
+TEST_P(DilateTest, CrashInTavuHostFree) {
+    vexotest::PinnedArray<float> values(backend(), 2);
+    faultingCall = "tavuHostFree";
 }
 #endif
 
@@ -301,7 +404,7 @@ TEST_P(DilateTest, AfterOwnCall) {
     vexotest::VexoHandle handle(backend(), 1);
     (void)handle.get();
     handle.sync();
-    further_call_of(backend(), handle, [] { return VEXO_SUCCESS; });
+    further_call_of(backend(), handle, two_values, [] { return VEXO_SUCCESS; }, "every image with k5");
     store_through_null();
 }
 

@@ -17,6 +17,7 @@
 #include "framework/backend_memory.hpp"
 #include "framework/tensor_setup.hpp"
 #include "framework/stderr_capture.hpp"
+#include "selftest/support.hpp"
 
 namespace {
 
@@ -32,18 +33,7 @@ tavuMemoryType memory_type(const void* p) {
 
 std::string tavu_message(tavuError_t e) { return std::string("TAVU error: ") + tavuGetErrorString(e); }
 
-// Runs `fn` and returns the message of the std::runtime_error it throws.
-template <class Fn>
-std::string runtime_error_of(Fn fn) {
-    try {
-        fn();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    } catch (...) {
-        return "<other exception>";
-    }
-    return "<no exception>";
-}
+using selftest::runtime_error_of;
 
 // ---- the Tavu error check --------------------------------------------------
 
@@ -147,7 +137,8 @@ TEST(FrameworkPinnedArray, FailedAllocationsThrow) {
     void* probe = nullptr;
     const tavuError_t e = tavuHostMalloc(&probe, huge * sizeof(float), 0);
     ASSERT_NE(e, tavuSuccess);
-    EXPECT_EQ(runtime_error_of([&] { PinnedArray<float> a(VEXO_TAVU_BACKEND, huge); }), tavu_message(e));
+    EXPECT_EQ(runtime_error_of([&] { PinnedArray<float> a(VEXO_TAVU_BACKEND, huge); }),
+              tavu_message(e) + ", in the suite's call tavuHostMalloc of 4398046511104 bytes");
     // A byte count that does not fit in size_t is refused on both backends before
     // anything is allocated, instead of allocating a wrapped-around size.
     const std::size_t overflowing = std::numeric_limits<std::size_t>::max() / 2;
@@ -185,16 +176,18 @@ TEST(FrameworkDeviceTensor, CopiesTouchExactlyTheBytesGivenFromTheStart) {
 
 TEST(FrameworkDeviceTensor, CopiesPastTheBufferFail) {
     std::vector<unsigned char> host(65, 1);
-    // Tavu backend: the runtime refuses, and the owner reports its text.
+    // Tavu backend: the runtime refuses, and the owner reports its text and the copy.
     {
         DeviceTensor t(VEXO_TAVU_BACKEND, 64);
         t.write(host.data(), 64);
         const tavuError_t e = tavuMemcpy(host.data(), t.ptr(), 65, tavuMemcpyDeviceToHost);
         ASSERT_NE(e, tavuSuccess);
-        EXPECT_EQ(runtime_error_of([&] { t.read(host.data(), 65); }), tavu_message(e));
+        EXPECT_EQ(runtime_error_of([&] { t.read(host.data(), 65); }),
+                  tavu_message(e) + ", in the suite's call tavuMemcpy of 65 bytes from a Tavu buffer of 64 bytes");
         const tavuError_t w = tavuMemcpy(t.ptr(), host.data(), 65, tavuMemcpyHostToDevice);
         ASSERT_NE(w, tavuSuccess);
-        EXPECT_EQ(runtime_error_of([&] { t.write(host.data(), 65); }), tavu_message(w));
+        EXPECT_EQ(runtime_error_of([&] { t.write(host.data(), 65); }),
+                  tavu_message(w) + ", in the suite's call tavuMemcpy of 65 bytes to a Tavu buffer of 64 bytes");
         // The owner is unchanged and still usable.
         std::vector<unsigned char> back(64, 0);
         t.read(back.data(), 64);
@@ -215,7 +208,8 @@ TEST(FrameworkDeviceTensor, FailedAllocationsThrow) {
     void* probe = nullptr;
     const tavuError_t e = tavuMalloc(&probe, huge);
     ASSERT_NE(e, tavuSuccess);
-    EXPECT_EQ(runtime_error_of([&] { DeviceTensor t(VEXO_TAVU_BACKEND, huge); }), tavu_message(e));
+    EXPECT_EQ(runtime_error_of([&] { DeviceTensor t(VEXO_TAVU_BACKEND, huge); }),
+              tavu_message(e) + ", in the suite's call tavuMalloc of 1099511627776 bytes");
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer aborts on an impossible heap allocation";
 #else
