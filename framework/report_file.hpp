@@ -4,8 +4,8 @@
 // - its path, as GoogleTest names it (report_file_path);
 // - before any case runs, what an earlier run left there goes, and a path the report cannot
 //   be written to stops the run (prepare_report_file);
-// - the report of each iteration but the run's last goes as soon as GoogleTest has written
-//   it, so that a run stopped before its end leaves no report that reads as a pass;
+// - only the run's last iteration writes the report, so that a run stopped before its end
+//   leaves no report that reads as a pass;
 // - under a GoogleTest that ends the message of every failure and skip with a line feed of
 //   its own (1.16 and later), the report is written again without those line feeds once
 //   GoogleTest has written it, so that it reads as under every release; one that cannot be
@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 #include <sstream>
 #include <string>
@@ -726,22 +727,20 @@ inline std::string rewrite_without_added_line_feeds(const std::string& path, con
 
 // ---- over the run ------------------------------------------------------------------------
 
-// The report file over the run, beside GoogleTest's writer of it, which comes after this
-// listener in GoogleTest's list: the list hears of an iteration's start in its order and of
-// its end in the reverse order, so the writer has written the report when this listener
-// hears of the end. Only the run's last iteration's report outlives it: the report of an
-// iteration that is not the last (every one, when the run repeats for ever) goes here, as
-// soon as GoogleTest has written it, so that nothing, SIGKILL included, leaves it to read
-// as the pass of a run that did not end.
+// The report file over the run, in place of GoogleTest's writer of it, which only it tells
+// of an iteration's end (the one event the writer hears of), at the place in GoogleTest's
+// list the writer had. Only the run's last iteration writes a report: the writer hears of
+// no other iteration's end (of none, when the run repeats for ever), so that nothing,
+// SIGKILL included, leaves an earlier iteration's report to read as the pass of a run that
+// did not end.
 class ReportFileListener : public testing::EmptyTestEventListener {
 public:
-    ReportFileListener(std::string path, std::string format) : path_(std::move(path)), format_(std::move(format)) {}
+    ReportFileListener(std::string path, std::string format, testing::TestEventListener* writer)
+        : path_(std::move(path)), format_(std::move(format)), writer_(writer) {}
     void OnTestIterationEnd(const testing::UnitTest& unit, int iteration) override {
         const int repeat = VEXOTEST_GTEST_FLAG(repeat);
-        if (repeat <= 0 || iteration != repeat - 1) {
-            report_file_detail::remove_report(path_.c_str());
-            return;
-        }
+        if (repeat <= 0 || iteration != repeat - 1 || writer_ == nullptr) return;
+        writer_->OnTestIterationEnd(unit, iteration);
         report_file_detail::unfinishedReportSet = 0;
         const std::vector<ReportedPart> parts = parts_with_added_line_feed(unit);
         if (parts.empty()) return;
@@ -757,11 +756,12 @@ public:
 private:
     std::string path_;
     std::string format_;
+    std::unique_ptr<testing::TestEventListener> writer_;
     bool warned_ = false;  // one warning per run, not one per iteration
 };
 
-// Puts the report file's listener in GoogleTest's list, before GoogleTest's writer of the
-// report. Nothing when the run writes no report.
+// Puts the report file's listener in GoogleTest's list in place of GoogleTest's writer of
+// the report. Nothing when the run writes no report.
 inline void install_report_file() {
     const std::string path = report_file_path();
     if (path.empty()) return;
@@ -769,8 +769,7 @@ inline void install_report_file() {
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     testing::TestEventListener* const writer = listeners.default_xml_generator();
     if (writer != nullptr) listeners.Release(writer);
-    listeners.Append(new ReportFileListener(path, report_format()));
-    if (writer != nullptr) listeners.Append(writer);
+    listeners.Append(new ReportFileListener(path, report_format(), writer));
 }
 
 }  // namespace vexotest
