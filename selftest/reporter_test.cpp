@@ -839,9 +839,10 @@ const struct StopSignal {
                        {SIGPROF, "SIGPROF"},     {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"}, {SIGPIPE, "SIGPIPE"},
                        {SIGTRAP, "SIGTRAP"},     {SIGSYS, "SIGSYS"},   {SIGIO, "SIGIO"},     {SIGPWR, "SIGPWR"}};
 
-// A run stopped by SIGTERM, SIGINT, SIGHUP or SIGQUIT (CI stopping a hanging library call,
-// Ctrl-C, a closed terminal, Ctrl-\) names the running case as a crash does, and still ends
-// with that signal. A stop signal the run was started with ignored stays ignored.
+// A run stopped by a stop signal (CI stopping a hanging library call, Ctrl-C, a closed
+// terminal, Ctrl-\, a timer, a user signal, a limit) names the running case as a crash does,
+// and still ends with that signal. A stop signal the run was started with ignored, or that
+// the program handles itself, stays so.
 TEST(ProgramEntry, StopSignalNamesTheRunningCase) {
     using vexotest_selftest::Interrupt;
     for (const auto& [sig, signalName] : kStopSignalRows) {
@@ -881,6 +882,12 @@ TEST(ProgramEntry, StopSignalNamesTheRunningCase) {
         EXPECT_NE(run.err.find("\nfatal SIGTERM while running Crash.Hang\n"), std::string::npos) << run.err;
         EXPECT_EQ(run.signal, SIGTERM);
     }
+    // Handled by the program itself from before its start, as a profiler's SIGPROF is.
+    const ProgramRun handled =
+        run_program(kDemo, {"--gtest_filter=Basic.Pass"}, {{"DEMO_OWN_SIGUSR1", "1"}, {"DEMO_PAUSE_AFTER_ITERATION", "1"}},
+                    Interrupt{"iteration ended\n", {SIGUSR1}, {{"the demo's own SIGUSR1\n", SIGTERM}}});
+    EXPECT_EQ(handled.err, "iteration ended\nthe demo's own SIGUSR1\n\nfatal SIGTERM outside any case\n");
+    EXPECT_EQ(handled.signal, SIGTERM);
 }
 
 // A run that a fatal signal ends writes no XML report: GoogleTest writes it only when the

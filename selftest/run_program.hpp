@@ -74,11 +74,13 @@ inline std::vector<char*> c_strings(std::vector<std::string>& items) {
 inline int decode_status(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1; }
 
 // Signals sent to a running child, one after the other, once its standard error holds
-// `after`; then the child's end is waited for. (A signal the child ignores is dropped as it is
-// sent, so the next one finds the child as the one before left it.)
+// `after` (a signal the child ignores is dropped as it is sent, so the next one finds the
+// child as the one before left it); then each of `then`, once standard error holds its text;
+// then the child's end is waited for.
 struct Interrupt {
     std::string after;
     std::vector<int> signals;
+    std::vector<std::pair<std::string, int>> then = {};
 };
 
 // Runs `path` with `args`; standard output and standard error are pipes.
@@ -123,10 +125,15 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
     std::string* sinks[2] = {&run.out, &run.err};
     int openStreams = 2;
     bool sent = false;
+    std::size_t thenSent = 0;
     while (openStreams > 0) {
         if (interrupt && !sent && run.err.find(interrupt->after) != std::string::npos) {
             for (const int sig : interrupt->signals) kill(pid, sig);
             sent = true;
+        }
+        while (sent && thenSent < interrupt->then.size() &&
+               run.err.find(interrupt->then[thenSent].first) != std::string::npos) {
+            kill(pid, interrupt->then[thenSent++].second);
         }
         const int ready = poll(fds, 2, -1);
         if (ready < 0) {

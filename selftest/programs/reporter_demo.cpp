@@ -52,7 +52,15 @@ class PauseAfterIteration : public testing::EmptyTestEventListener {
     }
 };
 
+// With DEMO_OWN_SIGUSR1 set, the program handles SIGUSR1 itself from before its start, as a
+// profiler's library handles SIGPROF: the handler says so on standard error.
+void own_sigusr1(int) {
+    static const char note[] = "the demo's own SIGUSR1\n";
+    if (write(STDERR_FILENO, note, sizeof(note) - 1) < 0) return;
+}
+
 [[maybe_unused]] const bool pauseBeforeReportRename = [] {
+    if (std::getenv("DEMO_OWN_SIGUSR1") != nullptr) std::signal(SIGUSR1, own_sigusr1);
     if (std::getenv("DEMO_PAUSE_BEFORE_REPORT_RENAME") != nullptr) {
         vexotest::before_report_rename = pause_before_report_rename;
     }
