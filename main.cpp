@@ -2,15 +2,10 @@
 // with the concise reporter unless VEXO_TEST_PLAIN_OUTPUT asks for GoogleTest's own output.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "framework/fatal_signal.hpp"
 #include "framework/gtest_compat.hpp"
@@ -123,32 +118,13 @@ inline bool filter_selects_a_case() {
 
 // GoogleTest creates the file TEST_PREMATURE_EXIT_FILE names when a run starts and removes it
 // when the run ends (a test runner reads a file left there as a run that did not end), and
-// writes to it unchecked: a path that cannot be created would crash the run as it starts. The
-// reason the file cannot be created, empty when it can. A file there stays as it is, and one
-// made for the check is removed again.
-inline std::string premature_exit_file_problem(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) return std::strerror(errno);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) return std::strerror(errno);
-        close(fd);
-        unlink(path.c_str());
-        return "";
-    }
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "it is a folder";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return std::strerror(errno);
-    close(fd);
-    return "";
-}
-
-// Before any case runs: a TEST_PREMATURE_EXIT_FILE that cannot be created stops the run.
-// False, with the message written, when it stops.
+// writes to it unchecked: a path that cannot be created would crash the run as it starts.
+// Before any case runs: a TEST_PREMATURE_EXIT_FILE that cannot be created stops the run; a
+// file there stays as it is. False, with the message written, when it stops.
 inline bool check_premature_exit_file() {
     const char* path = std::getenv("TEST_PREMATURE_EXIT_FILE");
     if (path == nullptr || *path == '\0') return true;
-    const std::string reason = premature_exit_file_problem(path);
+    const std::string reason = vexotest::file_write_problem(path);
     if (reason.empty()) return true;
     std::fprintf(stderr, "error: cannot write the premature-exit file %s (TEST_PREMATURE_EXIT_FILE=%s): %s\n", path,
                  path, reason.c_str());
@@ -172,6 +148,8 @@ int main(int argc, char** argv) {
     case vexotest_main::HelpRequest::UnknownFlag: return 1;
     case vexotest_main::HelpRequest::None: break;
     }
+    // From here on, a signal that ends the run names what ran and leaves no report.
+    vexotest::install_fatal_signal_handler();
     if (!vexotest_main::check_premature_exit_file()) return 1;
     // Says on standard error when the loader gave this run other files than the build linked.
     vexotest::warn_about_loaded_libraries(vexotest::linked_libraries());

@@ -1,5 +1,5 @@
 // Names the case that was running when a fatal signal (a crash inside a library call, an
-// abort, or one of the stop signals that end a hanging run) ends the process: one line on
+// abort, or a signal that stops the run, kEndingSignals) ends the process: one line on
 // standard error, written from the signal handler with async-signal-safe calls only, before
 // the signal takes its previous course, so the process still ends with that signal. The
 // line also names the library call that was running, where one was: the case's own call
@@ -13,8 +13,8 @@
 // Before the line, on standard output, come the failures the case recorded before the
 // signal, as the concise report would have printed them at the case's end (the reporter
 // keeps them here as they are recorded). A run the signal ends before its last iteration
-// has written its report leaves no report file that reads as a pass: the handler removes
-// the one this run writes (remove_unfinished_report).
+// has written its report leaves no report file that reads as a pass, and nothing beside it:
+// the handler removes the one this run writes (remove_unfinished_report).
 //
 // One notice per process: the first fatal signal writes it, in one write; a fault of another
 // thread meanwhile waits until it is written, and a stop signal during or after a fault's
@@ -45,20 +45,14 @@ namespace vexotest {
 
 namespace fatal_signal_detail {
 
-// The signals the handler takes: the faults, then the stop signals.
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::size_t kFaultSignalCount = sizeof(kFaultSignals) / sizeof(kFaultSignals[0]);
-constexpr std::size_t kSignalCount = kFaultSignalCount + kStopSignalCount;
-constexpr int handled_signal(std::size_t i) {
-    return i < kFaultSignalCount ? kFaultSignals[i] : kStopSignals[i - kFaultSignalCount];
-}
 constexpr std::size_t kNameCapacity = 4096;
 
 // The running case's full name; `caseLength` is 0 between cases and is set only after the
 // name is in place, so the handler never reads a half-written name.
 inline char caseName[kNameCapacity];
 inline volatile std::sig_atomic_t caseLength = 0;
-inline struct sigaction previous[kSignalCount];
+// Each ending signal's disposition before the handler took it (kEndingSignals' order).
+inline struct sigaction previous[kEndingSignalCount];
 
 // The calls that were running, as the line names them after the case: a stack of texts,
 // the outermost call's first (`, in further call "NAME" (FILE:LINE)`, then `, in the run
@@ -114,30 +108,9 @@ inline void pop_call(int level) {
     if (callDepth.load(std::memory_order_relaxed) > level) callDepth.store(level, std::memory_order_release);
 }
 
-inline const char* signal_name(int sig) {
-    switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    case SIGTERM: return "SIGTERM";
-    case SIGINT: return "SIGINT";
-    case SIGHUP: return "SIGHUP";
-    case SIGQUIT: return "SIGQUIT";
-    default: return "signal";
-    }
-}
-
 // Writes all of [text, text + length) to fd, in one write where the descriptor takes it.
 inline void write_all(int fd, const char* text, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, text, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        length -= static_cast<std::size_t>(n);
-    }
+    report_file_detail::write_whole(fd, text, length);
 }
 
 // The line under construction in `line`.
@@ -161,7 +134,8 @@ inline std::size_t build_line(int sig) {
     LineBuilder b;
     const std::size_t length = static_cast<std::size_t>(caseLength);
     b.add("\nfatal ");
-    b.add(signal_name(sig));
+    const EndingSignal* row = ending_signal(sig);
+    b.add(row != nullptr ? row->name : "signal");
     if (length > 0) {
         b.add(" while running ");
         b.add(caseName, length);
@@ -174,14 +148,15 @@ inline std::size_t build_line(int sig) {
     return b.size();
 }
 
-// The signal takes the course it had before the notice was installed (the default action,
-// or a sanitizer's handler): a fault recurs when the handler returns; a signal that was sent
-// is sent again. A stop signal gets its default action, which ends the process with it.
+// The signal takes the course it had before the notice was installed: a fault recurs when
+// the handler returns (the default action, or a sanitizer's handler); a fault that was sent
+// is sent again. A stop signal, which the handler takes only from its default, gets it back
+// and is sent again, which ends the process with it.
 inline void take_previous_course(int sig, const siginfo_t* info) {
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-        if (handled_signal(i) != sig) continue;
+    for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+        if (kEndingSignals[i].number != sig) continue;
         struct sigaction restore = previous[i];
-        if (is_stop_signal(sig)) {
+        if (kEndingSignals[i].kind == SignalKind::Stop) {
             restore = {};
             restore.sa_handler = SIG_DFL;
             sigemptyset(&restore.sa_mask);
@@ -217,11 +192,18 @@ inline void on_fatal_signal(int sig, siginfo_t* info, void* /*context*/) {
     take_previous_course(sig, info);
 }
 
+}  // namespace fatal_signal_detail
+
+// The case's own call (note_call_through_handle, below) has ended: its handle's stream was
+// waited for, its body ended, its handle was destroyed, or a further call starts.
 inline void end_own_call() {
+    using namespace fatal_signal_detail;
     if (ownCallLevel < 0) return;
     pop_call(ownCallLevel);
     ownCallLevel = -1;
 }
+
+namespace fatal_signal_detail {
 
 // Keeps the running case's name where the handler finds it, and ends the case's own call at
 // a fatal failure, which ends the case's body, and at the case's end.
@@ -292,8 +274,6 @@ inline void note_call_through_handle() {
                                                : push_call({", in its own call ", entryPoint});
 }
 
-inline void end_own_call() { fatal_signal_detail::end_own_call(); }
-
 // Names, while it lives, a call that runs: its text follows those of the calls it runs in.
 // The kinds of call the line names are made here.
 class CallNotice {
@@ -301,7 +281,7 @@ public:
     // A further call, from the step's start to its end: `, in further call "NAME"
     // (FILE:LINE)`. The case's own call has ended by then.
     static CallNotice further_call(const std::string& name, const char* file, int line) {
-        fatal_signal_detail::end_own_call();
+        end_own_call();
         fatal_signal_detail::ownCallMade = true;
         const std::string at = std::to_string(line);
         return CallNotice(fatal_signal_detail::push_call({", in further call \"", name, "\" (", file, ":", at, ")"}));
@@ -338,17 +318,19 @@ private:
     int level_;
 };
 
-// Installs the handler for the fatal signals and the listener that tells it the running case.
-// A stop signal the process was started with ignored (a background job of a shell without
-// job control ignores SIGINT, nohup SIGHUP) stays ignored.
-inline void install_fatal_signal_notice() {
+// Installs the handler for the signals that end a run (kEndingSignals), as the program's
+// first step once it knows its report file, so that a signal at any moment after it
+// removes that report and ends the run with its own status. A stop signal the process was
+// started with ignored (a background job of a shell without job control ignores SIGINT,
+// nohup SIGHUP) or handled (a profiler's SIGPROF) stays so.
+inline void install_fatal_signal_handler() {
     using namespace fatal_signal_detail;
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-        const int sig = handled_signal(i);
-        if (is_stop_signal(sig)) {
+    for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+        const int sig = kEndingSignals[i].number;
+        if (kEndingSignals[i].kind == SignalKind::Stop) {
             struct sigaction current {};
             ::sigaction(sig, nullptr, &current);
-            if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
+            if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
         }
         struct sigaction action {};
         action.sa_sigaction = on_fatal_signal;
@@ -357,7 +339,11 @@ inline void install_fatal_signal_notice() {
         action.sa_mask = stop_signal_set();
         ::sigaction(sig, &action, &previous[i]);
     }
-    testing::UnitTest::GetInstance()->listeners().Append(new FatalSignalNotice);
+}
+
+// Puts in place the listener that tells the handler the running case.
+inline void install_fatal_signal_notice() {
+    testing::UnitTest::GetInstance()->listeners().Append(new fatal_signal_detail::FatalSignalNotice);
 }
 
 }  // namespace vexotest

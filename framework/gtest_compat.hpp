@@ -25,22 +25,36 @@
 
 namespace vexotest {
 
-// Whether this GoogleTest ends the message of every part it records with a line feed of its
-// own (newer releases do, older ones end it with the case's text). Found once by recording
-// a success through a reporter of the test's own, which neither fails nor stops anything.
-inline bool gtest_ends_parts_with_line_feed() {
-    static const bool ends = [] {
+namespace gtest_compat_detail {
+
+// The message of a success recorded through a reporter of the test's own, which neither
+// fails nor stops anything: how this GoogleTest ends the message of a part. Found once.
+inline const std::string& recorded_success() {
+    static const std::string text = [] {
         testing::TestPartResultArray parts;
         {
             testing::ScopedFakeTestPartResultReporter recorder(
                 testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &parts);
             SUCCEED();
         }
-        if (parts.size() != 1) return false;
-        const std::string text = parts.GetTestPartResult(0).message();
-        return !text.empty() && text.back() == '\n';
+        return parts.size() == 1 ? std::string(parts.GetTestPartResult(0).message()) : std::string();
     }();
-    return ends;
+    return text;
+}
+
+}  // namespace gtest_compat_detail
+
+// Whether this GoogleTest ends the message of every part it records with a line feed of its
+// own (newer releases do, older ones end it with the case's text).
+inline bool gtest_ends_parts_with_line_feed() {
+    const std::string& text = gtest_compat_detail::recorded_success();
+    return !text.empty() && text.back() == '\n';
+}
+
+// Whether this GoogleTest ends the message of a part with a stack trace (one built with
+// Abseil may), after "\nStack trace:\n", in place of the line feed of its own.
+inline bool gtest_writes_stack_traces() {
+    return gtest_compat_detail::recorded_success().find("\nStack trace:\n") != std::string::npos;
 }
 
 // A part's message or summary as the case wrote it, under every GoogleTest release: without

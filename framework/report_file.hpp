@@ -4,14 +4,15 @@
 // - its path, as GoogleTest names it (report_file_path);
 // - before any case runs, what an earlier run left there goes, and a path the report cannot
 //   be written to stops the run (prepare_report_file);
-// - as each later iteration starts, the report of the iteration before it goes, so that an
-//   iteration stopped before its end leaves no report that reads as its own;
+// - only the run's last iteration writes the report, so that a run stopped before its end
+//   leaves no report that reads as a pass;
 // - under a GoogleTest that ends the message of every failure and skip with a line feed of
 //   its own (1.16 and later), the report is written again without those line feeds once
 //   GoogleTest has written it, so that it reads as under every release; one that cannot be
 //   says why on standard error;
 // - a fatal signal that ends the run before its last iteration has written its report
-//   removes the report (remove_unfinished_report, which the crash notice's handler calls).
+//   removes the report, and the new file a rewrite writes beside it
+//   (remove_unfinished_report, which the crash notice's handler calls).
 // install_report_file puts all of it in place.
 #pragma once
 
@@ -25,7 +26,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <system_error>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -70,6 +74,22 @@ inline std::string program_name() {
 }
 
 inline std::string errno_text(int error) { return std::strerror(error); }
+
+// Writes all of [text, text + length) to fd, in one write where the descriptor takes it;
+// false, with errno set, when it cannot. Async-signal-safe.
+inline bool write_whole(int fd, const char* text, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, text, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        text += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 }  // namespace report_file_detail
 
@@ -120,89 +140,27 @@ namespace report_file_detail {
 // Creates the folders above `path` that do not exist, as GoogleTest does before it writes the
 // report; the reason when one cannot be made, empty otherwise.
 inline std::string make_parent_folders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (folder.empty() || folder.back() == '/') continue;
-        struct stat st;
-        if (stat(folder.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
-            continue;
-        }
-        if (errno != ENOENT) return folder + ": " + errno_text(errno);
-        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-            return "cannot create the folder " + folder + ": " + errno_text(errno);
-        }
-    }
-    return "";
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code error;
+    if (folder.empty() || fs::create_directories(folder, error) || !error) return "";
+    // The deepest of the folders that is there, which the reason may be about.
+    fs::path there = folder;
+    std::error_code ignored;
+    while (there.has_relative_path() && !fs::exists(there, ignored)) there = there.parent_path();
+    if (fs::exists(there, ignored) && !fs::is_directory(there, ignored)) return there.string() + " is not a folder";
+    return "cannot create the folder " + folder.string() + ": " + error.message();
 }
 
-// Clears what an earlier run left at the report's path, so that a run that ends before it
-// writes its report (a crash) leaves none, and makes sure the report can be written there.
-// A regular file is removed (emptied where it cannot be removed); through a link, the file
-// it names is emptied (created, where it is missing), as GoogleTest writes through the link;
-// a missing file is created and removed again, in the folders GoogleTest would create. A
-// device or a pipe (/dev/stdout) is only checked for writing. The reason when the report
-// cannot be written, empty otherwise.
-inline std::string clear_and_check_report_path(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        const int error = errno;
-        if (error == ENOTDIR) {
-            const std::string folders = make_parent_folders(path);
-            return folders.empty() ? errno_text(error) : folders;
-        }
-        if (error != ENOENT) return errno_text(error);
-        const std::string folders = make_parent_folders(path);
-        if (!folders.empty()) return folders;
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) return errno_text(errno);
-        close(fd);
-        unlink(path.c_str());
-        return "";
-    }
-    if (S_ISDIR(st.st_mode)) return "it is a folder";
-    if (S_ISLNK(st.st_mode)) {
-        struct stat target;
-        if (stat(path.c_str(), &target) == 0) {
-            if (S_ISDIR(target.st_mode)) return "it is a link to a folder";
-            if (!S_ISREG(target.st_mode)) return access(path.c_str(), W_OK) == 0 ? "" : errno_text(errno);
-        }
-    } else if (!S_ISREG(st.st_mode)) {
-        return access(path.c_str(), W_OK) == 0 ? "" : errno_text(errno);
-    } else if (unlink(path.c_str()) == 0) {
-        return "";
-    }
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno_text(errno);
-    close(fd);
-    return "";
-}
-
-}  // namespace report_file_detail
-
-// Before any case runs: no earlier report stays at the path this run writes its report to,
-// and a path the report cannot be written to stops the run (GoogleTest would find out only
-// when the run is over, and abort). False, with the message written, when it stops.
-inline bool prepare_report_file() {
-    const std::string path = report_file_path();
-    if (path.empty()) return true;
-    const std::string reason = report_file_detail::clear_and_check_report_path(path);
-    if (reason.empty()) return true;
-    std::fprintf(stderr, "error: cannot write the report file %s (%s): %s\n", path.c_str(),
-                 report_setting().c_str(), reason.c_str());
-    return false;
-}
-
-// ---- a report that is not this iteration's ---------------------------------------------
-
-namespace report_file_detail {
-
-// The report a fatal signal removes: the one this run writes, until its last iteration has
-// written it (empty: none). Set before any case runs, so that the handler reads it as it
-// stands.
+// The report file of this run, which the handler of a fatal signal removes (empty: none):
+// the one this run writes, from before it clears the report's path until its last iteration
+// has written it; and the new file a rewrite of the report writes beside it, while it is
+// there. Each is set before the name is read, so that the handler reads it as it stands.
 constexpr std::size_t kPathCapacity = 4096;
 inline char unfinishedReport[kPathCapacity];
 inline volatile std::sig_atomic_t unfinishedReportSet = 0;
+inline char replacementFile[kPathCapacity];
+inline volatile std::sig_atomic_t replacementFileSet = 0;
 
 // Removes the report file at `path` (empties it where it cannot be removed); through a link,
 // empties the file it names, as the report is written through the link. Anything else there
@@ -221,12 +179,67 @@ inline void remove_report(const char* path) {
 
 }  // namespace report_file_detail
 
+// Why no file can be written at `path` (through a link, at the file it names), empty when one
+// can. A file there stays as it is (a device or a pipe, such as /dev/stdout, is only checked
+// for writing), and one made for the check is removed again; through a link that names no
+// file, the file it names is made, as a writer through the link makes it.
+inline std::string file_write_problem(const std::string& path) {
+    using report_file_detail::errno_text;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? "it is a link to a folder" : "it is a folder";
+        }
+        if (!S_ISREG(st.st_mode)) return ::access(path.c_str(), W_OK) == 0 ? "" : errno_text(errno);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return errno_text(errno);
+        ::close(fd);
+        return "";
+    }
+    if (errno != ENOENT) return errno_text(errno);
+    const bool link = ::lstat(path.c_str(), &st) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (link ? 0 : O_EXCL), 0666);
+    if (fd < 0) return errno_text(errno);
+    ::close(fd);
+    if (!link) ::unlink(path.c_str());
+    return "";
+}
+
+// Before any case runs: no earlier report stays at the path this run writes its report to,
+// and a path the report cannot be written to stops the run (GoogleTest would find out only
+// when the run is over, and abort). From here on, a fatal signal removes the report
+// (remove_unfinished_report), so that a run stopped at any moment, this check's own file
+// included, leaves none. False, with the message written, when it stops.
+inline bool prepare_report_file() {
+    using namespace report_file_detail;
+    const std::string path = report_file_path();
+    if (path.empty()) return true;
+    unfinishedReportSet = 0;
+    if (path.size() < kPathCapacity) {
+        std::memcpy(unfinishedReport, path.c_str(), path.size() + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        unfinishedReportSet = 1;
+    }
+    std::string reason = make_parent_folders(path);
+    if (reason.empty()) {
+        remove_report(path.c_str());
+        reason = file_write_problem(path);
+    }
+    if (reason.empty()) return true;
+    unfinishedReportSet = 0;
+    std::fprintf(stderr, "error: cannot write the report file %s (%s): %s\n", path.c_str(),
+                 report_setting().c_str(), reason.c_str());
+    return false;
+}
+
 // Called by the handler of a fatal signal: removes the report file of a run whose last
 // iteration has not written its report yet (an earlier iteration's, in a repeated run), so
-// that a run the signal ends leaves none that reads as a pass. Async-signal-safe.
+// that a run the signal ends leaves none that reads as a pass, and the new file a rewrite of
+// the report was writing beside it. Async-signal-safe.
 inline void remove_unfinished_report() {
     using namespace report_file_detail;
     if (unfinishedReportSet != 0) remove_report(unfinishedReport);
+    if (replacementFileSet != 0) ::unlink(replacementFile);
 }
 
 // ---- the report's text -------------------------------------------------------------------
@@ -234,17 +247,20 @@ inline void remove_unfinished_report() {
 // A failure or a skip as GoogleTest's XML and JSON report writers write it, for one whose
 // message ends with the line feed this GoogleTest adds: the part's place ("file:line", "file"
 // for a part without a line, "unknown file" for one without a file), a line feed, then its
-// message. The XML element's message attribute holds the same text (the part's summary,
-// which is its whole message when no stack trace follows it).
+// message. The XML element's message attribute holds `summary`: the same text, the place and
+// the part's summary (which is its whole message, unless the message holds "\nStack trace:\n"
+// of its own, where GoogleTest's summary ends).
 struct ReportedPart {
     bool skip = false;
     std::string text;
+    std::string summary;
 };
 
 // The failures and skips of the iteration `unit` holds, its cases' and the suites' and the
 // program's own (a failed SetUpTestSuite, a failed environment), in the order GoogleTest
 // writes them, whose message ends with the line feed this GoogleTest added; none under a
-// release that adds none. A part whose message a stack trace ends got no line feed.
+// release that adds none. Under a GoogleTest that writes stack traces, a part whose message
+// a stack trace may end got no line feed.
 inline std::vector<ReportedPart> parts_with_added_line_feed(const testing::UnitTest& unit) {
     std::vector<ReportedPart> parts;
     if (!gtest_ends_parts_with_line_feed()) return parts;
@@ -253,10 +269,12 @@ inline std::vector<ReportedPart> parts_with_added_line_feed(const testing::UnitT
             const testing::TestPartResult& part = result.GetTestPartResult(i);
             if (!part.failed() && !part.skipped()) continue;
             const std::string message = part.message();
-            if (message.empty() || message.back() != '\n' || message != part.summary()) continue;
+            const std::string summary = part.summary();
+            if (message.empty() || message.back() != '\n') continue;
+            if (message != summary && gtest_writes_stack_traces()) continue;
             std::string place = part.file_name() != nullptr ? part.file_name() : "unknown file";
             if (part.line_number() >= 0) place += ":" + std::to_string(part.line_number());
-            parts.push_back({part.skipped(), place + "\n" + message});
+            parts.push_back({part.skipped(), place + "\n" + message, place + "\n" + summary});
         }
     };
     for (int s = 0; s < unit.total_test_suite_count(); ++s) {
@@ -344,16 +362,19 @@ class PartFinder {
 public:
     explicit PartFinder(const std::vector<ReportedPart>& parts) : parts_(parts) {}
 
-    // Whether `text` is a part of that kind that comes after the last one found.
-    bool found(bool skip, const std::string& text) {
+    // The part of that kind, after the last one found, whose text is `text` (and whose
+    // summary or text is `*summary`, where one is given); null when there is none.
+    const ReportedPart* found(bool skip, const std::string& text, const std::string* summary = nullptr) {
         std::size_t& next = next_[skip ? 1 : 0];
         for (std::size_t i = next; i < parts_.size(); ++i) {
-            if (parts_[i].skip == skip && parts_[i].text == text) {
+            const ReportedPart& part = parts_[i];
+            if (part.skip == skip && part.text == text &&
+                (summary == nullptr || *summary == part.text || *summary == part.summary)) {
                 next = i + 1;
-                return true;
+                return &part;
             }
         }
-        return false;
+        return nullptr;
     }
 
 private:
@@ -438,9 +459,10 @@ inline bool xml_cuts(const std::string& r, PartFinder& finder, Cuts& cuts) {
         pos += endTag.size();
         ReadText message;
         if (messageBegin == kNone || !read_xml(r, messageBegin, messageEnd, message)) continue;
-        if (message.text == text.text && !text.text.empty() && text.text.back() == '\n' &&
-            finder.found(name == "skipped", text.text)) {
-            cuts.emplace_back(message.last, message.lastEnd);
+        if (!text.text.empty() && text.text.back() == '\n' && finder.found(name == "skipped", text.text, &message.text)) {
+            // The attribute ends with the line feed where it is the whole text, not where it
+            // is a summary cut short.
+            if (message.text == text.text) cuts.emplace_back(message.last, message.lastEnd);
             cuts.emplace_back(text.last, text.lastEnd);
         }
     }
@@ -503,7 +525,8 @@ private:
             if (entry && at('"')) {
                 ReadText text;
                 if (!string(text)) return false;
-                if (!text.text.empty() && text.text.back() == '\n' && finder_.found(in == Entries::Skips, text.text)) {
+                if (!text.text.empty() && text.text.back() == '\n' &&
+                    finder_.found(in == Entries::Skips, text.text) != nullptr) {
                     cuts_.emplace_back(text.last, text.lastEnd);
                 }
             } else if ((key.text == "failures" || key.text == "skipped") && at('[')) {
@@ -596,12 +619,14 @@ inline std::string report_without_added_line_feeds(const std::string& report, co
     if (format == "xml") {
         // GoogleTest leaves out the bytes XML 1.0 does not allow.
         for (ReportedPart& part : written) {
-            std::string kept;
-            for (const char c : part.text) {
-                const unsigned char u = static_cast<unsigned char>(c);
-                if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r') kept += c;
+            for (std::string* text : {&part.text, &part.summary}) {
+                std::string kept;
+                for (const char c : *text) {
+                    const unsigned char u = static_cast<unsigned char>(c);
+                    if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r') kept += c;
+                }
+                *text = kept;
             }
-            part.text = kept;
         }
         PartFinder finder(written);
         read = xml_cuts(report, finder, cuts);
@@ -640,19 +665,6 @@ inline bool read_whole_file(const std::string& path, std::string& text) {
     return !in.bad();
 }
 
-inline bool write_whole_file(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace report_file_detail
 
@@ -660,10 +672,11 @@ inline bool write_whole_file(int fd, const std::string& text) {
 // `parts` (report_without_added_line_feeds). Through a link, the file the link finally names
 // is rewritten and the link stays. The new text goes to a new file beside the report, with
 // the report's permissions, which then takes the report's place by a rename: a run stopped
-// at any moment leaves either the whole report GoogleTest wrote or the whole new one. A stop
-// signal sent while the new file is written and renamed (StopSignalsHeld) arrives once the
-// rename is done, so that no new file is left beside the report; only SIGKILL, which nothing
-// holds back, can leave one. A report that is no regular file (a pipe, /dev/stdout), or one
+// at any moment leaves either the whole report GoogleTest wrote or the whole new one. Nothing
+// is left beside the report: a stop signal sent while the new file is written and renamed
+// (StopSignalsHeld) arrives once the rename is done, and a fault meanwhile removes the new
+// file (remove_unfinished_report); only SIGKILL, which can be neither held nor handled,
+// leaves it. A report that is no regular file (a pipe, /dev/stdout), or one
 // whose folder takes no new file or no rename over it, stays as GoogleTest wrote it: then
 // the reason, empty otherwise.
 inline std::string rewrite_without_added_line_feeds(const std::string& path, const std::string& format,
@@ -682,24 +695,31 @@ inline std::string rewrite_without_added_line_feeds(const std::string& path, con
     if (mended == text) return "";
     const std::size_t slash = report.rfind('/');
     const std::string folder = slash == 0 ? "/" : report.substr(0, slash);
+    const std::string replacement = report + ".XXXXXX";
+    if (replacement.size() >= kPathCapacity) return "cannot write beside it in " + folder + ": " + errno_text(ENAMETOOLONG);
     const StopSignalsHeld held;
-    std::string replacement = report + ".XXXXXX";
-    const int fd = mkostemp(&replacement[0], O_CLOEXEC);
+    std::memcpy(replacementFile, replacement.c_str(), replacement.size() + 1);
+    const int fd = mkostemp(replacementFile, O_CLOEXEC);
     if (fd < 0) return "cannot write beside it in " + folder + ": " + errno_text(errno);
-    bool written = write_whole_file(fd, mended) && fchmod(fd, st.st_mode & 07777) == 0;
+    // Ends, whatever the outcome, with no new file left beside the report.
+    struct Forget {
+        ~Forget() { replacementFileSet = 0; }
+    } forget;
+    replacementFileSet = 1;
+    bool written = write_whole(fd, mended.data(), mended.size()) && fchmod(fd, st.st_mode & 07777) == 0;
     int error = errno;
     if (close(fd) != 0 && written) {
         written = false;
         error = errno;
     }
     if (!written) {
-        unlink(replacement.c_str());
+        unlink(replacementFile);
         return "cannot write beside it in " + folder + ": " + errno_text(error);
     }
     if (before_report_rename != nullptr) before_report_rename();
-    if (rename(replacement.c_str(), report.c_str()) != 0) {
+    if (rename(replacementFile, report.c_str()) != 0) {
         error = errno;
-        unlink(replacement.c_str());
+        unlink(replacementFile);
         return "cannot rename a new file over it in " + folder + ": " + errno_text(error);
     }
     return "";
@@ -707,19 +727,21 @@ inline std::string rewrite_without_added_line_feeds(const std::string& path, con
 
 // ---- over the run ------------------------------------------------------------------------
 
-// The report file over the run, beside GoogleTest's writer of it, which comes after this
-// listener in GoogleTest's list: the list hears of an iteration's start in its order and of
-// its end in the reverse order, so the writer has written the report when this listener
-// hears of the end.
+// The report file over the run, in place of GoogleTest's writer of it, which only it tells
+// of an iteration's end (the one event the writer hears of), at the place in GoogleTest's
+// list the writer had. Only the run's last iteration writes a report: the writer hears of
+// no other iteration's end (of none, when the run repeats for ever), so that nothing,
+// SIGKILL included, leaves an earlier iteration's report to read as the pass of a run that
+// did not end.
 class ReportFileListener : public testing::EmptyTestEventListener {
 public:
-    ReportFileListener(std::string path, std::string format) : path_(std::move(path)), format_(std::move(format)) {}
-    void OnTestIterationStart(const testing::UnitTest&, int iteration) override {
-        if (iteration > 0) report_file_detail::remove_report(path_.c_str());
-    }
+    ReportFileListener(std::string path, std::string format, testing::TestEventListener* writer)
+        : path_(std::move(path)), format_(std::move(format)), writer_(writer) {}
     void OnTestIterationEnd(const testing::UnitTest& unit, int iteration) override {
         const int repeat = VEXOTEST_GTEST_FLAG(repeat);
-        if (repeat > 0 && iteration == repeat - 1) report_file_detail::unfinishedReportSet = 0;
+        if (repeat <= 0 || iteration != repeat - 1 || writer_ == nullptr) return;
+        writer_->OnTestIterationEnd(unit, iteration);
+        report_file_detail::unfinishedReportSet = 0;
         const std::vector<ReportedPart> parts = parts_with_added_line_feed(unit);
         if (parts.empty()) return;
         const std::string reason = rewrite_without_added_line_feeds(path_, format_, parts);
@@ -734,27 +756,20 @@ public:
 private:
     std::string path_;
     std::string format_;
+    std::unique_ptr<testing::TestEventListener> writer_;
     bool warned_ = false;  // one warning per run, not one per iteration
 };
 
-// Puts the report file's listener in GoogleTest's list, before GoogleTest's writer of the
-// report, and tells the handler of a fatal signal which report to remove. Nothing when the
-// run writes no report.
+// Puts the report file's listener in GoogleTest's list in place of GoogleTest's writer of
+// the report. Nothing when the run writes no report.
 inline void install_report_file() {
-    using namespace report_file_detail;
     const std::string path = report_file_path();
     if (path.empty()) return;
     gtest_ends_parts_with_line_feed();  // found before any case runs
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     testing::TestEventListener* const writer = listeners.default_xml_generator();
     if (writer != nullptr) listeners.Release(writer);
-    listeners.Append(new ReportFileListener(path, report_format()));
-    if (writer != nullptr) listeners.Append(writer);
-    unfinishedReportSet = 0;
-    if (path.size() >= kPathCapacity) return;
-    std::memcpy(unfinishedReport, path.c_str(), path.size() + 1);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    unfinishedReportSet = 1;
+    listeners.Append(new ReportFileListener(path, report_format(), writer));
 }
 
 }  // namespace vexotest

@@ -24,6 +24,9 @@
 #include <vector>
 
 #include <dirent.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,9 +115,13 @@ TEST(ReporterText, FirstLine) {
 // a failure's own text, not one of a text it did not write for one of the parts.
 TEST(ReportFileText, OnlyTheAddedLineFeedsComeOff) {
     using vexotest::ReportedPart;
-    const std::vector<ReportedPart> parts{{false, "a.cpp:3\nFailed\n"},
-                                          {true, "a.cpp:4\nnot here\n"},
-                                          {false, "a.cpp:5\n<failure message=\"x&#x0A;\" type=\"\"> ]]> \x01\n"}};
+    const std::string markup = "a.cpp:5\n<failure message=\"x&#x0A;\" type=\"\"> ]]> \x01\n";
+    // A message that holds "\nStack trace:\n" of its own: its summary ends there.
+    const std::string marker = "a.cpp:6\nbefore\nStack trace:\nafter\n";
+    const std::vector<ReportedPart> parts{{false, "a.cpp:3\nFailed\n", "a.cpp:3\nFailed\n"},
+                                          {true, "a.cpp:4\nnot here\n", "a.cpp:4\nnot here\n"},
+                                          {false, markup, markup},
+                                          {false, marker, "a.cpp:6\nbefore"}};
     const std::string xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n  <testsuite name=\"S\">\n"
                                 "    <testcase name=\"T\">\n";
     const std::string xmlTail = "    </testcase>\n  </testsuite>\n</testsuites>\n";
@@ -143,6 +150,14 @@ TEST(ReportFileText, OnlyTheAddedLineFeedsComeOff) {
                    "]]&gt; \" type=\"\"><![CDATA[a.cpp:5\n<failure message=\"x&#x0A;\" type=\"\"> ]]>]]&gt;"
                    "<![CDATA[ ]]></failure>\n" +
              xmlTail},
+        // The summary in the attribute has no line feed of GoogleTest's; the text has.
+        {"a message that holds a stack trace's marker", "xml",
+         xmlHead + "      <failure message=\"a.cpp:6&#x0A;before\" type=\"\"><![CDATA[a.cpp:6\nbefore\nStack trace:\n"
+                   "after\n]]></failure>\n" +
+             xmlTail,
+         xmlHead + "      <failure message=\"a.cpp:6&#x0A;before\" type=\"\"><![CDATA[a.cpp:6\nbefore\nStack trace:\n"
+                   "after]]></failure>\n" +
+             xmlTail},
         {"properties under a part's keys", "xml",
          xmlHead + "      <properties>\n        <property name=\"message\" value=\"a.cpp:3&#x0A;Failed&#x0A;\"/>\n"
                    "      </properties>\n" + xmlTail,
@@ -169,6 +184,13 @@ TEST(ReportFileText, OnlyTheAddedLineFeedsComeOff) {
              jsonTail,
          jsonHead + ",\n          \"failures\": [\n            {\n              \"failure\": \"a.cpp:5\\n<failure message=\\\"x&#x0A;\\\" "
                     "type=\\\"\\\"> ]]> \\u0001\",\n              \"type\": \"\"\n            }\n          ]" +
+             jsonTail},
+        {"a message that holds a stack trace's marker", "json",
+         jsonHead + ",\n          \"failures\": [\n            {\n              \"failure\": \"a.cpp:6\\nbefore\\nStack trace:\\n"
+                    "after\\n\",\n              \"type\": \"\"\n            }\n          ]" +
+             jsonTail,
+         jsonHead + ",\n          \"failures\": [\n            {\n              \"failure\": \"a.cpp:6\\nbefore\\nStack trace:\\n"
+                    "after\",\n              \"type\": \"\"\n            }\n          ]" +
              jsonTail},
         {"properties under a part's keys", "json",
          jsonHead + ",\n          \"failure\": \"a.cpp:3\\nFailed\\n\",\n          \"message\": \"a.cpp:4\\nnot here\\n\"" +
@@ -807,14 +829,20 @@ TEST(ProgramEntry, FatalSignalNamesTheRunningCall) {
 }
 
 // The signals that stop a run, by name.
+// The signals that stop a run, by name: those whose default action ends a process, but for
+// the faults of the running code, and SIGKILL and SIGSTOP, which no program can catch.
 const struct StopSignal {
     int number;
     const char* name;
-} kStopSignalRows[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+} kStopSignalRows[] = {{SIGTERM, "SIGTERM"},     {SIGINT, "SIGINT"},   {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},
+                       {SIGALRM, "SIGALRM"},     {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGVTALRM, "SIGVTALRM"},
+                       {SIGPROF, "SIGPROF"},     {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"}, {SIGPIPE, "SIGPIPE"},
+                       {SIGTRAP, "SIGTRAP"},     {SIGSYS, "SIGSYS"},   {SIGIO, "SIGIO"},     {SIGPWR, "SIGPWR"}};
 
-// A run stopped by SIGTERM, SIGINT, SIGHUP or SIGQUIT (CI stopping a hanging library call,
-// Ctrl-C, a closed terminal, Ctrl-\) names the running case as a crash does, and still ends
-// with that signal. A stop signal the run was started with ignored stays ignored.
+// A run stopped by a stop signal (CI stopping a hanging library call, Ctrl-C, a closed
+// terminal, Ctrl-\, a timer, a user signal, a limit) names the running case as a crash does,
+// and still ends with that signal. A stop signal the run was started with ignored, or that
+// the program handles itself, stays so.
 TEST(ProgramEntry, StopSignalNamesTheRunningCase) {
     using vexotest_selftest::Interrupt;
     for (const auto& [sig, signalName] : kStopSignalRows) {
@@ -854,6 +882,12 @@ TEST(ProgramEntry, StopSignalNamesTheRunningCase) {
         EXPECT_NE(run.err.find("\nfatal SIGTERM while running Crash.Hang\n"), std::string::npos) << run.err;
         EXPECT_EQ(run.signal, SIGTERM);
     }
+    // Handled by the program itself from before its start, as a profiler's SIGPROF is.
+    const ProgramRun handled =
+        run_program(kDemo, {"--gtest_filter=Basic.Pass"}, {{"DEMO_OWN_SIGUSR1", "1"}, {"DEMO_PAUSE_AFTER_ITERATION", "1"}},
+                    Interrupt{"iteration ended\n", {SIGUSR1}, {{"the demo's own SIGUSR1\n", SIGTERM}}});
+    EXPECT_EQ(handled.err, "iteration ended\nthe demo's own SIGUSR1\n\nfatal SIGTERM outside any case\n");
+    EXPECT_EQ(handled.signal, SIGTERM);
 }
 
 // A run that a fatal signal ends writes no XML report: GoogleTest writes it only when the
@@ -957,6 +991,25 @@ TEST(ProgramEntry, FaultsOfSeveralThreadsWriteOneLine) {
     }
 }
 
+// Whether the process `pid`, of one thread, is in a write to its standard error, as its
+// /proc/PID/syscall shows it (the call's number, then its first argument); waits for it
+// while the process runs. False once it has ended.
+bool wait_until_writing_to_stderr(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    const std::string writing = std::to_string(SYS_write) + " 0x2 ";
+    for (;;) {
+        std::ifstream in(path);
+        std::string call;
+        if (!std::getline(in, call)) return false;
+        if (call.rfind(writing, 0) == 0) return true;
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+            return false;
+        }
+        sched_yield();
+    }
+}
+
 // A stop signal that arrives while a fault's notice waits for a full standard error adds
 // nothing: once the reader drains the pipe, the one line is there and the process ends with
 // the fault's signal.
@@ -977,9 +1030,10 @@ TEST(ProgramEntry, StopSignalDuringAFaultsNoticeKeepsTheFault) {
         for (ssize_t n; out.find("full\n") == std::string::npos && (n = read(outPipe[0], buf, sizeof(buf))) > 0;)
             out.append(buf, static_cast<std::size_t>(n));
         EXPECT_NE(out.find("full\n"), std::string::npos) << out;
-        usleep(300 * 1000);  // the fault's notice is waiting for the pipe by now
+        // Once the fault's notice waits in its write to the full standard error, the signal
+        // finds it there (and, held back meanwhile, is pending when kill returns).
+        ASSERT_TRUE(wait_until_writing_to_stderr(pid));
         kill(pid, sig);
-        usleep(300 * 1000);
         std::string err;
         for (ssize_t n; (n = read(errPipe[0], buf, sizeof(buf))) > 0;) err.append(buf, static_cast<std::size_t>(n));
         close(outPipe[0]);
@@ -998,28 +1052,36 @@ TEST(ProgramEntry, StopSignalDuringAFaultsNoticeKeepsTheFault) {
     }
 }
 
-// A repeated run stopped at any moment, between two iterations too, leaves no report: the
-// one an earlier iteration wrote goes when the signal arrives.
+// A repeated run stopped at any moment, before its first case and between two iterations
+// too, leaves no report: the one an earlier iteration wrote goes when the signal arrives.
+// The moment is a random amount of the run's output (none: as it starts), read before the
+// signal is sent.
 TEST(ProgramEntry, StoppedRepeatedRunLeavesNoReport) {
     std::srand(static_cast<unsigned>(getpid()));
     for (const char* format : {"xml", "json"}) {
         const std::string report = absolute_temp_folder() + "vexotest_stopped_" + std::to_string(getpid()) + "." +
                                    format;
-        for (int attempt = 0; attempt < 20 * static_cast<int>(std::size(kStopSignalRows)); ++attempt) {
+        for (int attempt = 0; attempt < 10 * static_cast<int>(std::size(kStopSignalRows)); ++attempt) {
             const StopSignal& sig = kStopSignalRows[attempt % std::size(kStopSignalRows)];
             SCOPED_TRACE(testing::Message() << format << " " << sig.name << " attempt " << attempt);
             std::remove(report.c_str());
+            int outPipe[2];
+            ASSERT_EQ(pipe(outPipe), 0);
             const pid_t pid = start_crash_demo({"--gtest_filter=Crash.Pass", "--gtest_repeat=-1",
                                                 std::string("--gtest_output=") + format + ":" + report},
-                                               -1, -1, {});
+                                               outPipe[1], -1, {outPipe[0]});
+            close(outPipe[1]);
             ASSERT_GT(pid, 0);
-            // Until the report has been written at least once, then a while longer.
-            for (int wait = 0; wait < 500 && !file_exists(report); ++wait) usleep(2000);
-            usleep(static_cast<useconds_t>(1000 + std::rand() % 20000));
+            const std::size_t moment = std::rand() % 4 == 0 ? 0 : static_cast<std::size_t>(std::rand() % 40000);
+            char buf[4096];
+            std::size_t read_ = 0;
+            for (ssize_t n; read_ < moment && (n = read(outPipe[0], buf, sizeof(buf))) > 0;)
+                read_ += static_cast<std::size_t>(n);
             kill(pid, sig.number);
             int wstatus = 0;
             while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
             }
+            close(outPipe[0]);  // after the end: a closed pipe would stop the run itself
             EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig.number) << wstatus;
             EXPECT_FALSE(file_exists(report)) << "a report stayed after a stopped run";
         }
@@ -1080,6 +1142,24 @@ TEST(ProgramEntry, StoppedIterationLeavesNoEarlierIterationsReport) {
             EXPECT_EQ(run.signal, c.signal) << run.err;
 #endif
             EXPECT_FALSE(file_exists(report)) << file_text(report);
+        }
+    }
+    // Only the last iteration's report outlives its iteration: killed (SIGKILL, which no
+    // handler hears) or stopped once every listener has heard of the first iteration's end,
+    // a run of three leaves no report, a run of one leaves its own.
+    for (const int sig : {SIGKILL, SIGUSR1}) {
+        for (const char* repeat : {"3", "-1", "1"}) {
+            SCOPED_TRACE(testing::Message() << "signal " << sig << " after the first of --gtest_repeat=" << repeat);
+            std::remove(report.c_str());
+            const ProgramRun run = run_program(
+                kDemo, {"--gtest_filter=Basic.Pass", std::string("--gtest_repeat=") + repeat, "--gtest_output=xml:" + report},
+                {{"DEMO_PAUSE_AFTER_ITERATION", "1"}}, Interrupt{"iteration ended\n", {sig}});
+            EXPECT_EQ(run.signal, sig) << run.err;
+            if (std::string(repeat) == "1") {
+                EXPECT_NE(file_text(report).find("name=\"Pass\""), std::string::npos) << file_text(report);
+            } else {
+                EXPECT_FALSE(file_exists(report)) << file_text(report);
+            }
         }
     }
     // Each iteration that ends writes its report, the last one staying.
@@ -1211,6 +1291,8 @@ TEST(ProgramEntry, ReportFileKeepsEveryOtherText) {
              std::string("it holds <skipped message=\"a quoted skip&#x0A;\">]]></skipped>"),
              std::string("line 14\" type=\"\">"),
              std::string("line 14]]></failure>"),
+             std::string("<failure message=\"demo.cpp:43&#x0A;Failed&#x0A;before\" type=\"\"><![CDATA[demo.cpp:43\nFailed\n"
+                         "before\nStack trace:\nafter]]></failure>"),
          }) {
         EXPECT_NE(report.find(text), std::string::npos) << text << "\nin\n" << report;
     }
@@ -1226,6 +1308,7 @@ TEST(ProgramEntry, ReportFileKeepsEveryOtherText) {
              std::string("\"failure\": \"demo.cpp:41\\nFailed\\nit holds <failure message=\\\"a quoted failure&#x0A;\\\" "
                          "type=\\\"\\\">, <![CDATA[a section]]> and \\\"failure\\\": \\\"a quoted entry\\\\n\\\",\",\n"),
              std::string("line 14\",\n"),
+             std::string("\"failure\": \"demo.cpp:43\\nFailed\\nbefore\\nStack trace:\\nafter\",\n"),
          }) {
         EXPECT_NE(report.find(text), std::string::npos) << text << "\nin\n" << report;
     }
@@ -1302,6 +1385,20 @@ TEST(ProgramEntry, ReportRewriteStoppedLeavesAWholeReport) {
             EXPECT_EQ(folder_names(folder), std::vector<std::string>{name});
             std::remove(report.c_str());
         }
+
+        // A fault there removes the new file: GoogleTest's own report stays, alone.
+        run = run_program(kDemo, args, {{"DEMO_PAUSE_BEFORE_REPORT_RENAME", "1"}, {"DEMO_FAULT_BEFORE_REPORT_RENAME", "1"}});
+        if (rewrites) {
+#if !defined(__SANITIZE_ADDRESS__)
+            EXPECT_EQ(run.signal, SIGSEGV) << run.err;
+            EXPECT_EQ(run.err, "rewriting the report\n\nfatal SIGSEGV outside any case\n");
+#endif
+            const std::string own = file_text(report);
+            EXPECT_GT(own.size(), whole.size()) << own;
+            EXPECT_EQ(own.substr(own.size() - std::min(own.size(), end.size())), end) << own;
+        }
+        EXPECT_EQ(folder_names(folder), std::vector<std::string>{name});
+        std::remove(report.c_str());
 
         run = run_program(kDemo, args, pause, Interrupt{"rewriting the report\n", {SIGKILL}});
         const std::vector<std::string> names = folder_names(folder);

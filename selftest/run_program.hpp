@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -74,12 +73,14 @@ inline std::vector<char*> c_strings(std::vector<std::string>& items) {
 
 inline int decode_status(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1; }
 
-// Signals sent to a running child: the first once its standard error holds `after`, each
-// next one a second after the one before while the child still runs. A child still
-// running ten seconds after the first is killed (SIGKILL), so a test never hangs.
+// Signals sent to a running child, one after the other, once its standard error holds
+// `after` (a signal the child ignores is dropped as it is sent, so the next one finds the
+// child as the one before left it); then each of `then`, once standard error holds its text;
+// then the child's end is waited for.
 struct Interrupt {
     std::string after;
     std::vector<int> signals;
+    std::vector<std::pair<std::string, int>> then = {};
 };
 
 // Runs `path` with `args`; standard output and standard error are pipes.
@@ -101,7 +102,7 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) posix_spawn_file_actions_addclose(&actions, fd);
     // The stop signals take their default action in the child, even where this process was
-    // started with them ignored.
+    // started with them ignored or handled.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults = vexotest::stop_signal_set();
@@ -123,28 +124,18 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int openStreams = 2;
-    std::size_t sent = 0;
-    std::chrono::steady_clock::time_point firstSent;
+    bool sent = false;
+    std::size_t thenSent = 0;
     while (openStreams > 0) {
-        int timeout = -1;
-        if (interrupt && sent == 0 && run.err.find(interrupt->after) != std::string::npos) {
-            kill(pid, interrupt->signals.at(0));
-            sent = 1;
-            firstSent = std::chrono::steady_clock::now();
+        if (interrupt && !sent && run.err.find(interrupt->after) != std::string::npos) {
+            for (const int sig : interrupt->signals) kill(pid, sig);
+            sent = true;
         }
-        if (sent > 0) {
-            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now() - firstSent)
-                                     .count();
-            if (elapsed >= 10000) {
-                kill(pid, SIGKILL);
-            } else if (sent < interrupt->signals.size() && elapsed >= 1000 * static_cast<long long>(sent)) {
-                kill(pid, interrupt->signals[sent]);
-                ++sent;
-            }
-            timeout = 100;
+        while (sent && thenSent < interrupt->then.size() &&
+               run.err.find(interrupt->then[thenSent].first) != std::string::npos) {
+            kill(pid, interrupt->then[thenSent++].second);
         }
-        const int ready = poll(fds, 2, timeout);
+        const int ready = poll(fds, 2, -1);
         if (ready < 0) {
             if (errno == EINTR) continue;
             break;
@@ -231,8 +222,7 @@ inline ProgramRun run_program_on_terminal(const std::string& path, const std::ve
 // new session, with the terminal's signal keys on) and, once the output holds `after`,
 // types the interrupt key (Ctrl-C): the terminal sends SIGINT itself, as the kernel does when
 // a user presses it. Standard output and standard error both go to the terminal and come
-// back in `out`, with the terminal's carriage returns removed; `err` stays empty. A child
-// still running ten seconds after the key is killed (SIGKILL).
+// back in `out`, with the terminal's carriage returns removed; `err` stays empty.
 inline ProgramRun run_program_interrupted_on_terminal(const std::string& path, const std::vector<std::string>& args,
                                                       const std::string& after, const EnvChanges& env = {}) {
     std::vector<std::string> argvStore{path};
@@ -268,17 +258,14 @@ inline ProgramRun run_program_interrupted_on_terminal(const std::string& path, c
 
     ProgramRun run;
     bool typed = false;
-    std::chrono::steady_clock::time_point typedAt;
     char buf[4096];
     for (;;) {
         if (!typed && run.out.find(after) != std::string::npos) {
             const char key = 3;
             typed = write(master, &key, 1) == 1;
-            typedAt = std::chrono::steady_clock::now();
         }
-        if (typed && std::chrono::steady_clock::now() - typedAt > std::chrono::seconds(10)) kill(pid, SIGKILL);
         pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, 100) == 0) continue;
+        if (poll(&fd, 1, -1) <= 0) continue;
         const ssize_t n = read(master, buf, sizeof(buf));
         if (n > 0) {
             for (ssize_t i = 0; i < n; ++i) {

@@ -19,24 +19,54 @@
 namespace {
 
 // With DEMO_PAUSE_BEFORE_REPORT_RENAME set, a run that rewrites its report says so on
-// standard error once the new text is written, before the rename, and waits there (up to
-// ten seconds) for a stop signal to be sent, as one sent at that moment finds it.
+// standard error once the new text is written, before the rename, and waits there for a stop
+// signal to be sent (the rewrite holds it back), as one sent at that moment finds it. With
+// DEMO_FAULT_BEFORE_REPORT_RENAME set, it faults there instead.
+__attribute__((no_sanitize("undefined"))) void fault() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
 void pause_before_report_rename() {
     static const char note[] = "rewriting the report\n";
     if (write(STDERR_FILENO, note, sizeof(note) - 1) < 0) return;
-    for (int i = 0; i < 1000; ++i) {
+    if (std::getenv("DEMO_FAULT_BEFORE_REPORT_RENAME") != nullptr) fault();
+    const sigset_t stop = vexotest::stop_signal_set();
+    for (;;) {
         sigset_t pending;
         sigpending(&pending);
-        for (const int sig : vexotest::kStopSignals) {
-            if (sigismember(&pending, sig)) return;
+        for (const vexotest::EndingSignal& sig : vexotest::kEndingSignals) {
+            if (sigismember(&stop, sig.number) && sigismember(&pending, sig.number)) return;
         }
-        usleep(10000);
+        usleep(1000);
     }
 }
 
+// With DEMO_PAUSE_AFTER_ITERATION set, the run says so on standard error once every other
+// listener has heard of its first iteration's end, and waits there until a signal ends it.
+class PauseAfterIteration : public testing::EmptyTestEventListener {
+    void OnTestIterationEnd(const testing::UnitTest&, int iteration) override {
+        static const char note[] = "iteration ended\n";
+        if (iteration != 0 || write(STDERR_FILENO, note, sizeof(note) - 1) < 0) return;
+        for (;;) pause();
+    }
+};
+
+// With DEMO_OWN_SIGUSR1 set, the program handles SIGUSR1 itself from before its start, as a
+// profiler's library handles SIGPROF: the handler says so on standard error.
+void own_sigusr1(int) {
+    static const char note[] = "the demo's own SIGUSR1\n";
+    if (write(STDERR_FILENO, note, sizeof(note) - 1) < 0) return;
+}
+
 [[maybe_unused]] const bool pauseBeforeReportRename = [] {
+    if (std::getenv("DEMO_OWN_SIGUSR1") != nullptr) std::signal(SIGUSR1, own_sigusr1);
     if (std::getenv("DEMO_PAUSE_BEFORE_REPORT_RENAME") != nullptr) {
         vexotest::before_report_rename = pause_before_report_rename;
+    }
+    // First in the list of listeners, it hears of an iteration's end last.
+    if (std::getenv("DEMO_PAUSE_AFTER_ITERATION") != nullptr) {
+        testing::UnitTest::GetInstance()->listeners().Append(new PauseAfterIteration);
     }
     return true;
 }();
@@ -127,6 +157,9 @@ TEST(ReportText, MarkupInFailure) {
     ADD_FAILURE_AT("demo.cpp", 41) << "it holds <failure message=\"a quoted failure&#x0A;\" type=\"\">, "
                                       "<![CDATA[a section]]> and \"failure\": \"a quoted entry\\n\",";
 }
+
+// A message that holds, of its own, the text GoogleTest puts before a stack trace.
+TEST(ReportText, StackTraceMarkerInFailure) { ADD_FAILURE_AT("demo.cpp", 43) << "before\nStack trace:\nafter"; }
 
 TEST(ReportText, MarkupInSkip) { GTEST_SKIP() << "it holds <skipped message=\"a quoted skip&#x0A;\">"; }
 
