@@ -404,8 +404,8 @@ VexoStatus vexot_normalize(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescP
                 }
                 walk([&](size_t si, size_t di, size_t p) {
                     const double inv = dev[p] == 0.0 ? 0.0 : 1.0 / dev[p];
-                    const double v =
-                        std::fma((load(in, t, si) - mean[p]) * inv, static_cast<double>(scale), static_cast<double>(shift));
+                    const double v = std::fma((load(in, t, si) - mean[p]) * inv, static_cast<double>(scale),
+                                              static_cast<double>(shift));
                     store_round_sat(out, t, di, v);
                 });
             }
