@@ -103,7 +103,8 @@ inline double load(const void* base, VexotDataType t, size_t index) {
 
 // Typed helpers: store a double after the caller rounded/saturated as the op's rules say.
 // Plain conversion: integers cut toward zero, then saturate (NaN stores 0).
-inline void store_raw(void* base, VexotDataType t, size_t index, double v) {
+// (Always inlined: element loops call it for every value they store.)
+__attribute__((always_inline)) inline void store_raw(void* base, VexotDataType t, size_t index, double v) {
     using element_detail::cut_saturate;
     using element_detail::put;
     // Integers: the fraction is cut (toward zero); values outside the type's
