@@ -121,6 +121,16 @@ __attribute__((always_inline)) inline void store_raw(void* base, VexotDataType t
     }
 }
 
+// Nearest whole number, ties to even (std::nearbyint in the default rounding
+// mode, but a small negative value gives +0 rather than -0: the integer stores
+// it serves store both as 0). From 2^52 up every double is whole already;
+// below, adding and taking off 2^52 leaves the rounded value.
+inline double nearest_even(double v) {
+    constexpr double kTwo52 = 4503599627370496.0;
+    if (!(std::fabs(v) < kTwo52)) return v;
+    return v >= 0.0 ? (v + kTwo52) - kTwo52 : (v - kTwo52) + kTwo52;
+}
+
 // Common store rules (integers: round half to even, then saturate to the type's range;
 // F32: to the nearest float; F16: to the nearest float, then the half type's
 // conversion, which drops the surplus mantissa bits):
@@ -134,7 +144,7 @@ inline void store_round_sat(void* base, VexotDataType t, size_t index, double v)
         return;
     default:
         // Integers: nearest, ties to even, then saturation (NaN stores 0).
-        store_raw(base, t, index, std::isnan(v) ? 0.0 : std::nearbyint(v));
+        store_raw(base, t, index, std::isnan(v) ? 0.0 : nearest_even(v));
         return;
     }
 }
