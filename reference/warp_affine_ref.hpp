@@ -10,6 +10,7 @@
 #include <vexo.h>
 
 #include "framework/dtype.hpp"
+#include "framework/fast_fma.hpp"
 #include "framework/geometric.hpp"
 #include "framework/tensor_setup.hpp"
 
@@ -35,8 +36,10 @@ void warp_affine_reference(const T* src, const VexotDesc& sd, T* dst, const Vexo
     auto map = [&](Vexo32u n, double ox, double oy, double& sx, double& sy) {
         warp_affine_point(affineTensor + 6 * static_cast<std::size_t>(n), roi_bounds(roi[n], roiType), ox, oy, sx, sy);
     };
-    geometric_reference(src, sd, dst, dd, dt, roi, roiType, roi_out_sizes(sd, roi, roiType), interp, map,
-                        BorderMode::Constant);
+    with_fast_fma([&] {
+        geometric_reference(src, sd, dst, dd, dt, roi, roiType, roi_out_sizes(sd, roi, roiType), interp, map,
+                            BorderMode::Constant);
+    });
 }
 
 }  // namespace vexotest

@@ -10,6 +10,7 @@
 #include <vexo.h>
 
 #include "framework/dtype.hpp"
+#include "framework/fast_fma.hpp"
 #include "framework/geometric.hpp"
 #include "framework/interpolation.hpp"
 #include "framework/tensor_setup.hpp"
@@ -40,8 +41,10 @@ void warp_perspective_reference(const T* src, const VexotDesc& sd, T* dst, const
         projective_point(perspectiveTensor + 9 * static_cast<std::size_t>(n), roi_bounds(roi[n], roiType), ox, oy,
                          sx, sy);
     };
-    geometric_reference(src, sd, dst, dd, dt, roi, roiType, roi_out_sizes(sd, roi, roiType), interp, invMap,
-                        BorderMode::Constant);
+    with_fast_fma([&] {
+        geometric_reference(src, sd, dst, dd, dt, roi, roiType, roi_out_sizes(sd, roi, roiType), interp, invMap,
+                            BorderMode::Constant);
+    });
 }
 
 }  // namespace vexotest

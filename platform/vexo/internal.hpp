@@ -61,13 +61,13 @@ bool dtype_supported(VexotDataType t);          // U8, F32, F16, I8, I16 (ops ma
 // (Defined here so that the ops' element loops inline them.)
 namespace element_detail {
 
+// Cut toward zero, then saturate (NaN 0): the conversion itself cuts toward
+// zero for every value strictly inside the type's range.
 template <typename T>
-T saturate_cast(double v) {
+T cut_saturate(double v) {
     if (std::isnan(v)) return T(0);
-    const double lo = static_cast<double>(std::numeric_limits<T>::lowest());
-    const double hi = static_cast<double>(std::numeric_limits<T>::max());
-    if (v <= lo) return std::numeric_limits<T>::lowest();
-    if (v >= hi) return std::numeric_limits<T>::max();
+    if (v <= static_cast<double>(std::numeric_limits<T>::lowest())) return std::numeric_limits<T>::lowest();
+    if (v >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
     return static_cast<T>(v);
 }
 
@@ -103,21 +103,32 @@ inline double load(const void* base, VexotDataType t, size_t index) {
 
 // Typed helpers: store a double after the caller rounded/saturated as the op's rules say.
 // Plain conversion: integers cut toward zero, then saturate (NaN stores 0).
-inline void store_raw(void* base, VexotDataType t, size_t index, double v) {
+// (Always inlined: element loops call it for every value they store.)
+__attribute__((always_inline)) inline void store_raw(void* base, VexotDataType t, size_t index, double v) {
+    using element_detail::cut_saturate;
     using element_detail::put;
-    using element_detail::saturate_cast;
     // Integers: the fraction is cut (toward zero); values outside the type's
     // range saturate and NaN stores 0 rather than invoking undefined behaviour.
     switch (t) {
-    case VexotDataType::U8: put(base, index, saturate_cast<unsigned char>(std::trunc(v))); return;
-    case VexotDataType::I8: put(base, index, saturate_cast<signed char>(std::trunc(v))); return;
-    case VexotDataType::I16: put(base, index, saturate_cast<short>(std::trunc(v))); return;
-    case VexotDataType::U16: put(base, index, saturate_cast<unsigned short>(std::trunc(v))); return;
-    case VexotDataType::I32: put(base, index, saturate_cast<int>(std::trunc(v))); return;
-    case VexotDataType::U32: put(base, index, saturate_cast<unsigned int>(std::trunc(v))); return;
+    case VexotDataType::U8: put(base, index, cut_saturate<unsigned char>(v)); return;
+    case VexotDataType::I8: put(base, index, cut_saturate<signed char>(v)); return;
+    case VexotDataType::I16: put(base, index, cut_saturate<short>(v)); return;
+    case VexotDataType::U16: put(base, index, cut_saturate<unsigned short>(v)); return;
+    case VexotDataType::I32: put(base, index, cut_saturate<int>(v)); return;
+    case VexotDataType::U32: put(base, index, cut_saturate<unsigned int>(v)); return;
     case VexotDataType::F32: put(base, index, static_cast<float>(v)); return;
     case VexotDataType::F16: put(base, index, half_float::half(static_cast<float>(v))); return;
     }
+}
+
+// Nearest whole number, ties to even (std::nearbyint in the default rounding
+// mode, but a small negative value gives +0 rather than -0: the integer stores
+// it serves store both as 0). From 2^52 up every double is whole already;
+// below, adding and taking off 2^52 leaves the rounded value.
+inline double nearest_even(double v) {
+    constexpr double kTwo52 = 4503599627370496.0;
+    if (!(std::fabs(v) < kTwo52)) return v;
+    return v >= 0.0 ? (v + kTwo52) - kTwo52 : (v - kTwo52) + kTwo52;
 }
 
 // Common store rules (integers: round half to even, then saturate to the type's range;
@@ -133,7 +144,7 @@ inline void store_round_sat(void* base, VexotDataType t, size_t index, double v)
         return;
     default:
         // Integers: nearest, ties to even, then saturation (NaN stores 0).
-        store_raw(base, t, index, std::isnan(v) ? 0.0 : std::nearbyint(v));
+        store_raw(base, t, index, std::isnan(v) ? 0.0 : nearest_even(v));
         return;
     }
 }

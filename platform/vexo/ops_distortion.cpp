@@ -76,17 +76,20 @@ VexoStatus submit_resample(const char* call, const Handle& h, const Uses& uses, 
     const VexotDesc sd = *srcDesc, dd = *dstDesc;
     return submit(h, uses, [=] {
         unsigned char* out = image_base(dst, dd);
-        for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& r) {
-            const Window win{image_base(src, sd), sd, n, r};
-            auto map = point(n, r);
-            for (long long j = 0; j < r.h; ++j)
-                for (long long i = 0; i < r.w; ++i) {
-                    double sx = 0.0, sy = 0.0;
-                    map(i, j, sx, sy);
-                    for (size_t c = 0; c < sd.c; ++c)
-                        store_clamped(out, sd.dataType, img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
-                                     win.sample(c, sx, sy, bilinear));
-                }
+        with_fast_fma([&] {
+            for_each_region(call, rois, type, sd, dd, [&](size_t n, const Rect& r) {
+                const Window win{image_base(src, sd), sd, n, r};
+                auto map = point(n, r);
+                for (long long j = 0; j < r.h; ++j)
+                    for (long long i = 0; i < r.w; ++i) {
+                        double sx = 0.0, sy = 0.0;
+                        map(i, j, sx, sy);
+                        for (size_t c = 0; c < sd.c; ++c)
+                            store_clamped(out, sd.dataType,
+                                          img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
+                                          win.sample(c, sx, sy, bilinear));
+                    }
+            });
         });
     });
 }

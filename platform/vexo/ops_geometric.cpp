@@ -523,22 +523,24 @@ VexoStatus vexot_remap(VexoPtr_t srcPtr, VexotDescPtr srcDescPtr, VexoPtr_t dstP
     return submit(*h, uses, [=] {
         const unsigned char* in = image_base(srcPtr, sd);
         unsigned char* out = image_base(dstPtr, dd);
-        for_each_region("vexot_remap", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
-            if (r.w > static_cast<long long>(td.w) || r.h > static_cast<long long>(td.h)) {
-                diagnose("vexot_remap", "region larger than the tables when the work ran; image skipped");
-                return;
-            }
-            for (size_t c = 0; c < sd.c; ++c) {
-                const Sampler smp = sampler_for(in, sd, n, c, r);
-                for (long long j = 0; j < r.h; ++j)
-                    for (long long i = 0; i < r.w; ++i) {
-                        const size_t k = n * td.strides.nStride + static_cast<size_t>(j) * td.strides.hStride +
-                                         static_cast<size_t>(i) * td.strides.wStride;
-                        store_clamped(out, sd.dataType,
-                                      img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
-                                      smp.at(colRemapTable[k], rowRemapTable[k], interp));
-                    }
-            }
+        with_fast_fma([&] {
+            for_each_region("vexot_remap", roiTensorPtrSrc, roiType, sd, dd, [&](size_t n, const Rect& r) {
+                if (r.w > static_cast<long long>(td.w) || r.h > static_cast<long long>(td.h)) {
+                    diagnose("vexot_remap", "region larger than the tables when the work ran; image skipped");
+                    return;
+                }
+                for (size_t c = 0; c < sd.c; ++c) {
+                    const Sampler smp = sampler_for(in, sd, n, c, r);
+                    for (long long j = 0; j < r.h; ++j)
+                        for (long long i = 0; i < r.w; ++i) {
+                            const size_t k = n * td.strides.nStride + static_cast<size_t>(j) * td.strides.hStride +
+                                             static_cast<size_t>(i) * td.strides.wStride;
+                            store_clamped(out, sd.dataType,
+                                          img_index(dd, n, c, static_cast<size_t>(j), static_cast<size_t>(i)),
+                                          smp.at(colRemapTable[k], rowRemapTable[k], interp));
+                        }
+                }
+            });
         });
     });
 }

@@ -34,21 +34,26 @@ VexoStatus run_morph(Morph op, const char* call, VexoPtr_t srcPtr, VexotDescPtr 
         // The window is the product of its clamped rows and clamped columns,
         // so its extreme is the extreme over rows of each row's extreme.
         auto better = [op](double v, double best) { return op == Morph::Dilate ? v > best : v < best; };
-        std::vector<double> rowBest;
+        std::vector<double> rowBest, line;
         for_each_region(call, rois, roiType, sd, dd, [&](size_t n, const Rect& rc) {
             rowBest.assign(static_cast<size_t>(rc.w * rc.h), 0.0);
+            line.resize(static_cast<size_t>(rc.w));
             for (size_t c = 0; c < sd.c; ++c) {
-                for (long long y = 0; y < rc.h; ++y)
+                for (long long y = 0; y < rc.h; ++y) {
+                    // The region's row, each element loaded once.
+                    for (long long x = 0; x < rc.w; ++x)
+                        line[static_cast<size_t>(x)] = load(
+                            in, t, img_index(sd, n, c, static_cast<size_t>(rc.y + y), static_cast<size_t>(rc.x + x)));
                     for (long long i = 0; i < rc.w; ++i) {
                         double best = 0.0;
                         for (long long dx = -r; dx <= r; ++dx) {
                             const long long x = std::min(std::max(i + dx, 0LL), rc.w - 1);
-                            const double v = load(in, t, img_index(sd, n, c, static_cast<size_t>(rc.y + y),
-                                                                   static_cast<size_t>(rc.x + x)));
+                            const double v = line[static_cast<size_t>(x)];
                             if (dx == -r || better(v, best)) best = v;
                         }
                         rowBest[static_cast<size_t>(y * rc.w + i)] = best;
                     }
+                }
                 for (long long j = 0; j < rc.h; ++j)
                     for (long long i = 0; i < rc.w; ++i) {
                         double best = 0.0;

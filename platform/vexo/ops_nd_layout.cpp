@@ -360,53 +360,55 @@ VexoStatus vexot_normalize(VexoPtr_t srcPtr, VexotGenericDescPtr srcGenericDescP
         std::vector<double> mean(slots), dev(slots), acc(slots);
         std::vector<std::uint64_t> cnt(slots);
         std::uint32_t sc[kMaxAxes];
-        for (size_t n = 0; n < sd.dims[0]; ++n) {
-            NdBox region;
-            if (!read_box(rois, n, sd, &region)) {
-                diagnose("vexot_normalize", "region outside its sample when the work ran; sample skipped");
-                continue;
-            }
-            // visit(srcIndex, dstIndex, slot) over the region, row-major.
-            auto walk = [&](auto visit) {
-                for_each_box_coord(nDim, region.len, [&](const std::uint32_t* c) {
-                    size_t slot = 0;
-                    for (size_t a = 0; a < nDim; ++a) {
-                        sc[a] = region.begin[a] + c[a];
-                        slot += c[a] * strides[a];
-                    }
-                    visit(sample_index(sd, n, sc), sample_index(dd, n, c), slot);
+        with_fast_fma([&] {
+            for (size_t n = 0; n < sd.dims[0]; ++n) {
+                NdBox region;
+                if (!read_box(rois, n, sd, &region)) {
+                    diagnose("vexot_normalize", "region outside its sample when the work ran; sample skipped");
+                    continue;
+                }
+                // visit(srcIndex, dstIndex, slot) over the region, row-major.
+                auto walk = [&](auto visit) {
+                    for_each_box_coord(nDim, region.len, [&](const std::uint32_t* c) {
+                        size_t slot = 0;
+                        for (size_t a = 0; a < nDim; ++a) {
+                            sc[a] = region.begin[a] + c[a];
+                            slot += c[a] * strides[a];
+                        }
+                        visit(sample_index(sd, n, sc), sample_index(dd, n, c), slot);
+                    });
+                };
+                if (computeMean) {
+                    std::fill(acc.begin(), acc.end(), 0.0);
+                    std::fill(cnt.begin(), cnt.end(), 0u);
+                    walk([&](size_t si, size_t, size_t p) {
+                        acc[p] += load(in, t, si);
+                        ++cnt[p];
+                    });
+                    for (size_t p = 0; p < slots; ++p) mean[p] = cnt[p] ? acc[p] / static_cast<double>(cnt[p]) : 0.0;
+                } else {
+                    for (size_t p = 0; p < slots; ++p) mean[p] = means[n * slots + p];
+                }
+                if (computeStd) {
+                    std::fill(acc.begin(), acc.end(), 0.0);
+                    std::fill(cnt.begin(), cnt.end(), 0u);
+                    walk([&](size_t si, size_t, size_t p) {
+                        const double d = load(in, t, si) - mean[p];
+                        acc[p] = std::fma(d, d, acc[p]);
+                        ++cnt[p];
+                    });
+                    for (size_t p = 0; p < slots; ++p)
+                        dev[p] = cnt[p] ? std::sqrt(acc[p] / static_cast<double>(cnt[p])) : 0.0;
+                } else {
+                    for (size_t p = 0; p < slots; ++p) dev[p] = devs[n * slots + p];
+                }
+                walk([&](size_t si, size_t di, size_t p) {
+                    const double inv = dev[p] == 0.0 ? 0.0 : 1.0 / dev[p];
+                    const double v = std::fma((load(in, t, si) - mean[p]) * inv, static_cast<double>(scale),
+                                              static_cast<double>(shift));
+                    store_round_sat(out, t, di, v);
                 });
-            };
-            if (computeMean) {
-                std::fill(acc.begin(), acc.end(), 0.0);
-                std::fill(cnt.begin(), cnt.end(), 0u);
-                walk([&](size_t si, size_t, size_t p) {
-                    acc[p] += load(in, t, si);
-                    ++cnt[p];
-                });
-                for (size_t p = 0; p < slots; ++p) mean[p] = cnt[p] ? acc[p] / static_cast<double>(cnt[p]) : 0.0;
-            } else {
-                for (size_t p = 0; p < slots; ++p) mean[p] = means[n * slots + p];
             }
-            if (computeStd) {
-                std::fill(acc.begin(), acc.end(), 0.0);
-                std::fill(cnt.begin(), cnt.end(), 0u);
-                walk([&](size_t si, size_t, size_t p) {
-                    const double d = load(in, t, si) - mean[p];
-                    acc[p] = std::fma(d, d, acc[p]);
-                    ++cnt[p];
-                });
-                for (size_t p = 0; p < slots; ++p)
-                    dev[p] = cnt[p] ? std::sqrt(acc[p] / static_cast<double>(cnt[p])) : 0.0;
-            } else {
-                for (size_t p = 0; p < slots; ++p) dev[p] = devs[n * slots + p];
-            }
-            walk([&](size_t si, size_t di, size_t p) {
-                const double inv = dev[p] == 0.0 ? 0.0 : 1.0 / dev[p];
-                const double v =
-                    std::fma((load(in, t, si) - mean[p]) * inv, static_cast<double>(scale), static_cast<double>(shift));
-                store_round_sat(out, t, di, v);
-            });
-        }
+        });
     });
 }

@@ -104,15 +104,21 @@ VexoStatus submit_stat(const char* call, const Handle& h, const Uses& uses, cons
                 for (long long y = 0; y < r.h; ++y) {
                     // One row at a time: a row sum first, then added in.
                     double row = 0.0;
-                    for (long long x = 0; x < r.w; ++x) {
-                        const double v = load(a, t, img_index(sd, n, c, static_cast<size_t>(r.y + y),
-                                                              static_cast<size_t>(r.x + x)));
-                        if (v > hi) hi = v;
-                        if (v < lo) lo = v;
-                        if (stat == Stat::Stddev) {
+                    const size_t first = img_index(sd, n, c, static_cast<size_t>(r.y + y), static_cast<size_t>(r.x));
+                    const size_t step = sd.strides.wStride;
+                    if (stat == Stat::Stddev) {
+                        for (long long x = 0; x < r.w; ++x) {
+                            const double v = load(a, t, first + static_cast<size_t>(x) * step);
+                            if (v > hi) hi = v;
+                            if (v < lo) lo = v;
                             row += (v - centre) * (v - centre);
                             all += (v - allCentre) * (v - allCentre);
-                        } else {
+                        }
+                    } else {
+                        for (long long x = 0; x < r.w; ++x) {
+                            const double v = load(a, t, first + static_cast<size_t>(x) * step);
+                            if (v > hi) hi = v;
+                            if (v < lo) lo = v;
                             row += v;
                         }
                     }
