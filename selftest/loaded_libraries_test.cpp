@@ -81,10 +81,13 @@ TEST(LoadedLibraries, OneLineOnlyForAFileThatDiffers) {
         {"a library the program does not load", "libvexo_absent.so.9", "/nonexistent/libvexo_absent.so.9", "$ORIGIN",
          {}},
     };
+    // $ORIGIN in the cases' run paths stands for the loaded library's folder: the program's
+    // own folder in a build of the stand-ins, another one in installed mode.
+    const std::string loaded_folder = loaded_file.substr(0, loaded_file.rfind('/'));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<std::string> lines = vexotest::loaded_library_mismatches(
-            {{"the Vexo library", c.name, "vexoCreate", c.linked.c_str()}}, c.run_path, vexotest::program_origin());
+            {{"the Vexo library", c.name, "vexoCreate", c.linked.c_str()}}, c.run_path, loaded_folder);
         if (c.said.empty()) {
             EXPECT_TRUE(lines.empty()) << lines.front();
             continue;
