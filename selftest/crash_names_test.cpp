@@ -16,6 +16,7 @@ namespace {
 
 const std::string kCrash = std::string(VEXOTEST_PROGRAM_DIR) + "/crash_demo";
 
+#if defined(VEXOTEST_STANDIN_RUNTIME)
 // Line `number` of the file at `path`; "" past its end.
 std::string line_of(const std::string& path, int number) {
     std::ifstream in(path);
@@ -24,6 +25,7 @@ std::string line_of(const std::string& path, int number) {
     }
     return in ? line : "";
 }
+#endif
 
 TEST(CrashNames, SuitesTavuCallsAndFurtherCallInputs) {
 #if !defined(VEXOTEST_STANDIN_RUNTIME)
