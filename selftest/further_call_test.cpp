@@ -489,11 +489,11 @@ TEST(FurtherCallReport, FailedCopyNamesTheCallTheCopyAndTheLine) {
             [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& e) {
                 return a == e ? testing::AssertionSuccess() : testing::AssertionFailure();
             }};
+        const auto input = [] { return std::vector<unsigned char>(4, 1); };
+        const auto step = [] { return VEXO_SUCCESS; };
         const int line = __LINE__ + 2;
         const std::string message = runtime_error_of([&] {
-            further_call<unsigned char>(
-                Resembled::no_case(), target, [] { return std::vector<unsigned char>(4, 1); },
-                [] { return VEXO_SUCCESS; }, "four values into two");
+            further_call<unsigned char>(Resembled::no_case(), target, input, step, "four values into two");
         });
         EXPECT_EQ(message, range + at_line(", in further call \"four values into two\" (", line) +
                                ", in the suite's call tavuMemcpy of 4 bytes to a Tavu buffer of 2 bytes");
@@ -505,15 +505,15 @@ TEST(FurtherCallReport, FailedCopyNamesTheCallTheCopyAndTheLine) {
     ASSERT_EQ(tavuLaunchHostFuncUsing(nullptr, [](void*) {}, nullptr, uses, 1), tavuSuccess);
     const std::vector<unsigned char> input(c.count, 7);
     int calls = 0;
+    const auto within = blocks_within(c, cfg.dtype, 0.0);
+    const auto expected = [&] { return c.golden; };
+    const auto step = [&] {
+        ++calls;
+        return VEXO_SUCCESS;
+    };
     const int line = __LINE__ + 2;
     const std::string message = runtime_error_of([&] {
-        effect_further_call(
-            c, Resembled::no_case(), blocks_within(c, cfg.dtype, 0.0), [&] { return c.golden; },
-            [&] {
-                ++calls;
-                return VEXO_SUCCESS;
-            },
-            "another input", &input);
+        effect_further_call(c, Resembled::no_case(), within, expected, step, "another input", &input);
     });
     EXPECT_EQ(message,
               pending + at_line(", for further call \"another input\" (", line) +

@@ -173,8 +173,8 @@ TEST_P(DilateTest, FurtherCall) {
     vexotest::VexoHandle handle(backend(), 1);
     (void)handle.get();
     handle.sync();
-    further_call_of(backend(), handle, two_values, [&] { return crashing_call(backend(), handle); },
-                    "every image with k5");
+    const auto call = [&] { return crashing_call(backend(), handle); };
+    further_call_of(backend(), handle, two_values, call, "every image with k5");
 }
 
 TEST_P(DilateTest, FurtherCallHangs) {
@@ -224,8 +224,8 @@ TEST_P(DilateTest, MismatchThenCrashInFurtherCall) {
     (void)handle.get();
     handle.sync();
     further_call_of(backend(), handle, two_values, [] { return VEXO_SUCCESS; }, "every image with k5");
-    further_call_of(backend(), handle, two_values, [&] { return crashing_call(backend(), handle); },
-                    "every image with k5");
+    const auto call = [&] { return crashing_call(backend(), handle); };
+    further_call_of(backend(), handle, two_values, call, "every image with k5");
 }
 
 // A crash in a library run that a further call's expected output is made of.
@@ -357,24 +357,24 @@ vexotest::ImageCase<unsigned char> demo_image_case(VexoBackend backend) {
 TEST_P(DilateTest, CrashInCopyOfFurtherCallInput) {
     vexotest::ImageCase<unsigned char> c = demo_image_case(backend());
     const std::vector<unsigned char> input(c.count, 7);
+    const auto target = vexotest::blocks_within(c, vexotest::DType::U8, 0.0);
+    const auto expected = [&] { return c.golden; };
+    const auto step = [] { return VEXO_SUCCESS; };
     faultingCopyTo = c.srcDev.ptr();
-    vexotest::effect_further_call(
-        c, vexotest::Resembled::no_case(), vexotest::blocks_within(c, vexotest::DType::U8, 0.0),
-        [&] { return c.golden; }, [] { return VEXO_SUCCESS; }, "another input", &input);
+    vexotest::effect_further_call(c, vexotest::Resembled::no_case(), target, expected, step, "another input", &input);
 }
 
 TEST_P(DilateTest, CrashInCopyAfterFurtherCall) {
     vexotest::ImageCase<unsigned char> c = demo_image_case(backend());
     const std::vector<unsigned char> input(c.count, 7);
-    vexotest::effect_further_call(
-        c, vexotest::Resembled::no_case(), vexotest::blocks_within(c, vexotest::DType::U8, 0.0),
-        [&] { return c.golden; },
-        [&] {
-            c.dst.write(c.golden.data(), c.imageBytes);
-            faultingCopyTo = c.srcDev.ptr();
-            return VEXO_SUCCESS;
-        },
-        "another input", &input);
+    const auto target = vexotest::blocks_within(c, vexotest::DType::U8, 0.0);
+    const auto expected = [&] { return c.golden; };
+    const auto step = [&] {
+        c.dst.write(c.golden.data(), c.imageBytes);
+        faultingCopyTo = c.srcDev.ptr();
+        return VEXO_SUCCESS;
+    };
+    vexotest::effect_further_call(c, vexotest::Resembled::no_case(), target, expected, step, "another input", &input);
 }
 
 // Crashes in the suite's allocations and releases of Tavu memory.
