@@ -93,12 +93,7 @@ int touched_outside_block(const Image<T>& img, Vexo32u w, Vexo32u h, double sent
 
 template <typename Fn>
 std::string invalid_argument_text(Fn fn) {
-    try {
-        fn();
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "<nothing thrown>";
+    return selftest::exception_text<std::invalid_argument>(fn);
 }
 
 const std::vector<DType> kDriverTypes{DType::U8, DType::I8, DType::F16, DType::F32};

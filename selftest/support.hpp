@@ -38,17 +38,23 @@ inline std::uint16_t bits_of(half_float::half h) {
     return b;
 }
 
-// Runs `fn` and returns the message of the std::runtime_error it throws.
-template <class Fn>
-std::string runtime_error_of(Fn fn) {
+// Runs `fn` and returns the message of the `Error` it throws ("<no exception>" when it
+// throws none, "<other exception>" for another kind).
+template <class Error, class Fn>
+std::string exception_text(Fn fn) {
     try {
         fn();
-    } catch (const std::runtime_error& e) {
+    } catch (const Error& e) {
         return e.what();
     } catch (...) {
         return "<other exception>";
     }
     return "<no exception>";
+}
+
+template <class Fn>
+std::string runtime_error_of(Fn fn) {
+    return exception_text<std::runtime_error>(fn);
 }
 
 }  // namespace selftest
