@@ -1344,6 +1344,83 @@ std::string without_times(const std::string& report) {
     return std::regex_replace(report, times, " $2$4=#");
 }
 
+// Whether what comes before `at` on its line in `text` is blanks only.
+bool first_on_its_line(const std::string& text, std::size_t at) {
+    const std::size_t start = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    return text.find_first_not_of(' ', from) == at;
+}
+
+// The places in a report without GoogleTest's added line feeds where GoogleTest 1.16 and
+// later put one, with the text it puts there: the end of a failure's or a skip's text
+// (XML: the character data before "]]></failure>" or "]]></skipped>", and the element's
+// message attribute; JSON: the message of an entry of "failures" or "skipped", the entry's
+// first member). In position order.
+std::vector<std::pair<std::size_t, std::string>> part_ends(const std::string& report, const std::string& format) {
+    std::vector<std::pair<std::size_t, std::string>> ends;
+    const auto each = [&report](const std::string& what, auto&& take) {
+        for (std::size_t at = report.find(what); at != std::string::npos; at = report.find(what, at + 1)) take(at);
+    };
+    if (format == "xml") {
+        for (const std::string end : {"]]></failure>", "]]></skipped>"}) {
+            each(end, [&](std::size_t at) { ends.emplace_back(at, "\n"); });
+        }
+        for (const std::string start : {"<failure message=\"", "<skipped message=\""}) {
+            each(start, [&](std::size_t at) {
+                const std::size_t quote = report.find('"', at + start.size());
+                if (first_on_its_line(report, at) && quote != std::string::npos) ends.emplace_back(quote, "&#x0A;");
+            });
+        }
+    } else {
+        for (const std::string start : {"\"failure\": \"", "\"message\": \""}) {
+            each(start, [&](std::size_t at) {
+                const std::size_t line = report.rfind('\n', at);
+                if (!first_on_its_line(report, at) || line == std::string::npos || line == 0) return;
+                const std::size_t before = report.find_last_not_of(' ', line - 1);
+                if (before == std::string::npos || report[before] != '{') return;
+                std::size_t quote = at + start.size();
+                while (quote < report.size() && report[quote] != '"') quote += report[quote] == '\\' ? 2 : 1;
+                if (quote < report.size()) ends.emplace_back(quote, "\\n");
+            });
+        }
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+// Whether `own`, the report as GoogleTest 1.16 or later wrote it, is `rewritten`, the
+// program's report of the same run without the line feeds GoogleTest adds, with those line
+// feeds: at most one at the end of each failure's and skip's text, at least one in all, and
+// nothing else different but the times.
+testing::AssertionResult is_report_with_added_line_feeds(const std::string& own, const std::string& rewritten,
+                                                          const std::string& format) {
+    const std::string a = without_times(rewritten);
+    const std::string b = without_times(own);
+    std::size_t i = 0;  // in a
+    std::size_t j = 0;  // in b
+    const auto difference = [&] {
+        std::size_t k = 0;
+        while (i + k < a.size() && j + k < b.size() && a[i + k] == b[j + k]) ++k;
+        return testing::AssertionFailure() << "GoogleTest's report differs from the rewritten one, times left out, at byte "
+                                           << j + k << " of " << b.size() << ":\n  GoogleTest's: "
+                                           << testing::PrintToString(b.substr(j + k, 80)) << "\n  rewritten:    "
+                                           << testing::PrintToString(a.substr(i + k, 80));
+    };
+    int added = 0;
+    for (const auto& [at, lineFeed] : part_ends(a, format)) {
+        if (b.compare(j, at - i, a, i, at - i) != 0) return difference();
+        j += at - i;
+        i = at;
+        if (b.compare(j, lineFeed.size(), lineFeed) == 0) {
+            j += lineFeed.size();
+            ++added;
+        }
+    }
+    if (b.compare(j, std::string::npos, a, i, std::string::npos) != 0) return difference();
+    if (added == 0) return testing::AssertionFailure() << "GoogleTest's report holds none of the line feeds it adds:\n" << own;
+    return testing::AssertionSuccess();
+}
+
 // Where GoogleTest adds a line feed to every message, the program writes the report again
 // after GoogleTest wrote it, through a new file beside it renamed over it. The demo waits
 // once the new file is written, before the rename, and the run is stopped there:
@@ -1394,7 +1471,7 @@ TEST(ProgramEntry, ReportRewriteStoppedLeavesAWholeReport) {
             EXPECT_EQ(run.err, "rewriting the report\n\nfatal SIGSEGV outside any case\n");
 #endif
             const std::string own = file_text(report);
-            EXPECT_GT(own.size(), whole.size()) << own;
+            EXPECT_TRUE(is_report_with_added_line_feeds(own, whole, format));
             EXPECT_EQ(own.substr(own.size() - std::min(own.size(), end.size())), end) << own;
         }
         EXPECT_EQ(folder_names(folder), std::vector<std::string>{name});
@@ -1406,7 +1483,7 @@ TEST(ProgramEntry, ReportRewriteStoppedLeavesAWholeReport) {
             EXPECT_EQ(run.signal, SIGKILL) << run.err;
             // GoogleTest's own report, whole, with the line feeds it added.
             const std::string own = file_text(report);
-            EXPECT_GT(own.size(), whole.size()) << own;
+            EXPECT_TRUE(is_report_with_added_line_feeds(own, whole, format));
             EXPECT_EQ(own.substr(own.size() - std::min(own.size(), end.size())), end) << own;
             ASSERT_EQ(names.size(), 2u);
             EXPECT_EQ(names[0], name);

@@ -7,14 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -259,32 +264,61 @@ TEST(PlatformTavu, MissingSynchronisationIsCaught) {
     EXPECT_EQ(tavuStreamDestroy(s), tavuSuccess);
 }
 
-// Work that announces its start, takes a while, then marks itself done.
-struct SlowWork {
+// Work that announces its start, runs until the test lets it end, then marks itself done.
+struct HeldWork {
     std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
     std::atomic<bool> done{false};
 };
-void slow_work(void* u) {
-    SlowWork* w = static_cast<SlowWork*>(u);
+void held_work(void* u) {
+    HeldWork* w = static_cast<HeldWork*>(u);
     w->started = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (!w->released) std::this_thread::yield();
     w->done = true;
+}
+
+// Whether the thread `tid` of this process sleeps in the kernel (state S or D in its
+// /proc/self/task/TID/stat), as a thread that waits for a lock or a condition does.
+bool thread_sleeps(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size()) return false;
+    const char state = stat[nameEnd + 2];
+    return state == 'S' || state == 'D';
 }
 
 // A synchronisation returns only once the stream's work has finished, also
 // when another thread took that work from the queue and is still running it.
+// The work runs until the synchronising thread sleeps (or has returned), so a
+// synchronisation that does not wait returns while it runs, however fast the
+// machine.
 TEST(PlatformTavu, SynchronisationWaitsForWorkAnotherThreadRuns) {
     for (bool deviceWide : {false, true}) {
         SCOPED_TRACE(deviceWide ? "device synchronisation" : "stream synchronisation");
         tavuStream_t s = nullptr;
         ASSERT_EQ(tavuStreamCreate(&s), tavuSuccess);
-        SlowWork work;
-        ASSERT_EQ(tavuLaunchHostFunc(s, slow_work, &work), tavuSuccess);
+        HeldWork work;
+        ASSERT_EQ(tavuLaunchHostFunc(s, held_work, &work), tavuSuccess);
         std::thread first([s] { tavuStreamSynchronize(s); });
         while (!work.started) std::this_thread::yield();
-        EXPECT_EQ(deviceWide ? tavuDeviceSynchronize() : tavuStreamSynchronize(s), tavuSuccess);
-        EXPECT_TRUE(work.done) << "returned while the work was still running";
+        std::atomic<pid_t> waiterTid{0};
+        std::atomic<bool> returned{false};
+        tavuError_t result = tavuErrorUnknown;
+        bool doneAtReturn = false;
+        std::thread waiter([&] {
+            waiterTid = static_cast<pid_t>(syscall(SYS_gettid));
+            result = deviceWide ? tavuDeviceSynchronize() : tavuStreamSynchronize(s);
+            doneAtReturn = work.done;
+            returned = true;
+        });
+        while (!returned && (waiterTid == 0 || !thread_sleeps(waiterTid))) std::this_thread::yield();
+        work.released = true;
+        waiter.join();
         first.join();
+        EXPECT_EQ(result, tavuSuccess);
+        EXPECT_TRUE(doneAtReturn) << "returned while the work was still running";
         EXPECT_EQ(tavuStreamDestroy(s), tavuSuccess);
     }
 }
