@@ -1421,6 +1421,68 @@ testing::AssertionResult is_report_with_added_line_feeds(const std::string& own,
     return testing::AssertionSuccess();
 }
 
+// The readers of the reports take out times of every length, as a busy machine gives them,
+// and the reading of GoogleTest's own report takes its added line feeds and nothing else.
+TEST(ReportReading, TimesOfEveryLengthAndOnlyTheAddedLineFeeds) {
+    EXPECT_EQ(normalize_times("[  PASSED  ] Basic.Pass (0.00s)\n  7 tests in 1 suite: 7 OK  1234.56s\n"
+                              "[       OK ] Basic.Pass (12345 ms)\n[==========] 1 test ran. (0 ms total)\n"),
+              "[  PASSED  ] Basic.Pass (#.##s)\n  7 tests in 1 suite: 7 OK  #.##s\n"
+              "[       OK ] Basic.Pass (# ms)\n[==========] 1 test ran. (# ms total)\n");
+    const std::string xml =
+        "<testsuites tests=\"1\" time=\"{T}\" timestamp=\"{S}\" name=\"AllTests\">\n"
+        "    <testcase name=\"Fail\" time=\"{T}\" timestamp=\"{S}\" classname=\"Basic\">\n"
+        "      <properties>\n        <property name=\"message\" value=\"kept{P}\"/>\n      </properties>\n"
+        "      <failure message=\"a.cpp:3&#x0A;it holds &lt;failure message=&quot;x{P}&quot;&gt;{A}\" type=\"\">"
+        "<![CDATA[a.cpp:3\nit holds <failure message=\"x{P}\">{L}]]></failure>\n"
+        "      <skipped message=\"a.cpp:4&#x0A;not here{A}\"><![CDATA[a.cpp:4\nnot here{L}]]></skipped>\n"
+        "    </testcase>\n</testsuites>\n";
+    const std::string json =
+        "{\n  \"timestamp\": \"{S}\",\n  \"time\": \"{T}s\",\n  \"testsuites\": [\n    {\n"
+        "          \"message\": \"kept{P}\",\n          \"failures\": [\n            {\n"
+        "              \"failure\": \"a.cpp:3\\nit holds \\\"message\\\": \\\"x{P}\\\"{A}\",\n"
+        "              \"type\": \"\"\n            }\n          ],\n          \"skipped\": [\n            {\n"
+        "              \"message\": \"a.cpp:4\\nnot here{A}\"\n            }\n          ]\n    }\n  ]\n}\n";
+    const auto fill = [](std::string text, const char* format, const std::string& time, const std::string& stamp,
+                         const std::vector<std::pair<std::string, std::string>>& marks) {
+        const std::string lineFeed = std::string(format) == "xml" ? "&#x0A;" : "\\n";
+        std::vector<std::pair<std::string, std::string>> all = {{"{T}", time}, {"{S}", stamp}};
+        for (const auto& [mark, count] : marks) {
+            std::string feeds;
+            for (const char c : count) feeds += c == 'L' && std::string(format) == "xml" ? "\n" : lineFeed;
+            all.emplace_back(mark, feeds);
+        }
+        for (const auto& [mark, value] : all) {
+            for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
+                text.replace(at, mark.size(), value);
+            }
+        }
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> own;  // line feeds at each mark of GoogleTest's report
+        bool xml;   // whether the XML report reads as GoogleTest's own
+        bool json;  // the JSON report (which has no {L}: its parts' texts are the messages)
+    } cases[] = {
+        {"a line feed at the end of every part", {{"{A}", "A"}, {"{L}", "L"}, {"{P}", ""}}, true, true},
+        {"only in the texts, not in the messages", {{"{A}", ""}, {"{L}", "L"}, {"{P}", ""}}, true, false},
+        {"none", {{"{A}", ""}, {"{L}", ""}, {"{P}", ""}}, false, false},
+        {"two at a part's end", {{"{A}", "AA"}, {"{L}", "LL"}, {"{P}", ""}}, false, false},
+        {"one at the end of another text", {{"{A}", "A"}, {"{L}", "L"}, {"{P}", "A"}}, false, false},
+    };
+    for (const char* format : {"xml", "json"}) {
+        const std::string& text = std::string(format) == "xml" ? xml : json;
+        const std::string rewritten =
+            fill(text, format, "0", "2026-12-29T13:18:13", {{"{A}", ""}, {"{L}", ""}, {"{P}", ""}});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(format) + ": " + c.what);
+            const std::string own = fill(text, format, "123.456", "2026-12-29T13:18:13.526", c.own);
+            const testing::AssertionResult read = is_report_with_added_line_feeds(own, rewritten, format);
+            EXPECT_EQ(static_cast<bool>(read), std::string(format) == "xml" ? c.xml : c.json) << read.message();
+        }
+    }
+}
+
 // Where GoogleTest adds a line feed to every message, the program writes the report again
 // after GoogleTest wrote it, through a new file beside it renamed over it. The demo waits
 // once the new file is written, before the rename, and the run is stopped there:
