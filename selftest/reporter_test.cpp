@@ -924,8 +924,17 @@ pid_t start_crash_demo(const std::vector<std::string>& args, int out, int err, c
         }
     }
     for (const int fd : close) posix_spawn_file_actions_addclose(&actions, fd);
+    // The stop signals take their default action in the child, also where this process was
+    // started with some ignored (a background job of a shell without job control ignores
+    // SIGINT and SIGQUIT): a signal sent to stop it would be dropped, and the test wait for ever.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults = vexotest::stop_signal_set();
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, kCrash.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, kCrash.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }
