@@ -23,7 +23,7 @@ source "$root/scripts/common.sh"
 vexotest_clear_report test.sh
 vexotest_clear_steering test.sh
 vexotest_jobs
-vexotest_stoppable test.sh bash "$root/scripts/deps.sh"
+bash "$root/scripts/deps.sh"
 standins=(-DVEXOTEST_USE_INSTALLED_LIBRARY=OFF -UVEXO_ROOT -UTAVU_ROOT -UVEXO_LIBRARY -UVEXO_INCLUDE_DIR
           -UTAVU_LIBRARY -UTAVU_INCLUDE_DIR)
 
