@@ -453,7 +453,27 @@ if configure "$build" -UVEXO_LIBRARY -DVEXO_ROOT="$colon" -DTAVU_ROOT="$colon"; 
   fail "a library in a folder whose path holds a ':': configure succeeded"
 fi
 expect_error "a library in a folder whose path holds a ':'" \
-             "$(lib_of "$colon") would be linked from a folder whose path holds a ':'" "splits at each ':'"
+             "$(lib_of "$colon") would be linked from a folder whose path holds a ':'" "splits at each ':'" \
+             "Take it from a folder whose path holds no ':' (install or copy it there)."
+expect_no_error_text "a library in a folder whose path holds a ':'" "move the checkout"
+# In a checkout whose path holds the ':', the prefix test.sh lays out there: the way out is
+# to move the checkout (a copy of its sources, configured only).
+checkout="$scratch/colon:checkout/vexotest"
+mkdir -p "$checkout"
+for entry in "$root"/* "$root"/.ci; do
+  case "${entry##*/}" in build*) ;; *) cp -R -- "$entry" "$checkout/" ;; esac
+done
+lay_out "$checkout/build-prefix"
+if cmake -S "$checkout" -B "$checkout/build-installed" -G Ninja -DVEXOTEST_USE_INSTALLED_LIBRARY=ON \
+         -DVEXO_ROOT="$checkout/build-prefix" -DTAVU_ROOT="$checkout/build-prefix" >"$out" 2>&1; then
+  fail "a prefix in a checkout whose path holds a ':': configure succeeded"
+fi
+expect_error "a prefix in a checkout whose path holds a ':'" \
+             "$(lib_of "$checkout/build-prefix") would be linked from a folder whose path holds a ':'" \
+             "That folder lies in this checkout, $checkout, whose own path holds a ':'" \
+             "move the checkout to a path that holds no ':'."
+expect_no_error_text "a prefix in a checkout whose path holds a ':'" "install or copy it there"
+rm -rf -- "$scratch/colon:checkout"
 
 # 9. Two installs, each folder holding both libraries: the library from one and
 # the runtime from the other cannot both load from their own folders, in any
@@ -646,7 +666,8 @@ grep -q "symbol lookup error: .*undefined symbol: $fog" "$scratch/run.err" ||
 # why a copy of the program alone finds no library.
 copy="$scratch/colon:copy"
 mkdir -p "$copy"
-cp "$standin/vexotest" "$copy/"
+# Without its debugging sections, which take most of its size and which nothing here reads.
+strip --strip-debug -o "$copy/vexotest" "$standin/vexotest"
 said="$(env -u LD_LIBRARY_PATH bash "$root/scripts/check_loader.sh" "$copy/vexotest" "$copy" 2>&1)"
 [[ "$said" == *"warning: $copy/vexotest finds no libvexo.so.3 here: the stand-in $copy/libvexo.so.3 does not exist"* ]] ||
   fail "check_loader.sh on a copy of the program alone did not say the stand-in is missing: $said"

@@ -121,7 +121,8 @@ vexotest_clear_steering() { # vexotest_clear_steering WHO
 }
 
 # Runs a command without CMAKE_PREFIX_PATH, VEXO_ROOT and TAVU_ROOT, which the installed-mode
-# search checks set themselves, naming on standard error those that were set.
+# search checks set themselves, naming on standard error those that were set; a stop signal
+# stops it (vexotest_stoppable).
 vexotest_without_search_roots() { # vexotest_without_search_roots WHO COMMAND [ARG...]
   local who="$1" name shown=""
   local -a unset_args=()
@@ -135,7 +136,7 @@ vexotest_without_search_roots() { # vexotest_without_search_roots WHO COMMAND [A
   if [ -n "$shown" ]; then
     echo "$who: the installed-mode search checks ignore $shown from the environment" >&2
   fi
-  env "${unset_args[@]}" "$@"
+  vexotest_stoppable "$who" env "${unset_args[@]}" "$@"
 }
 
 # Removes the CMake cache of a build folder that another generator made (CMake itself would
@@ -150,32 +151,51 @@ vexotest_forget_other_generator() { # vexotest_forget_other_generator WHO FOLDER
   rm -rf -- "$dir/CMakeCache.txt" "$dir/CMakeFiles"
 }
 
-# Runs a command (a configure, a build) so that a SIGTERM or SIGINT sent to the script stops
-# it: the command runs in a process group of its own, which is sent SIGTERM (Ninja stops
-# the compilers it started, each in a group of its own), and the script says so on
-# standard error and then ends by that signal. Without setsid, the command runs as it is.
-vexotest_stoppable() { # vexotest_stoppable WHO COMMAND [ARG...]
-  local who="$1" status=0
+# The signals that stop a script and what vexotest_stoppable runs for it: those the program
+# itself treats as a stop from outside (CI's or `timeout`'s SIGTERM, Ctrl-C, a closed
+# terminal, Ctrl-\).
+vexotest_stop_signals=(TERM INT HUP QUIT)
+
+# Runs a command (a configure, a build, a test run) so that a stop signal sent to the script
+# (vexotest_stop_signals) stops it: the command runs in a process group of its own, which is
+# sent SIGTERM (Ninja stops the compilers it started, each in a group of its own), and the
+# script says so on standard error and then ends by that signal. A signal the script was
+# started with ignored (SIGHUP under nohup) stays ignored, by the script and by the command:
+# bash keeps a signal ignored on entry so, and the command inherits it. In FOLDER when
+# -C FOLDER comes first. Without setsid, the command runs as it is.
+vexotest_stoppable() { # vexotest_stoppable WHO [-C FOLDER] COMMAND [ARG...]
+  local who="$1" folder="." status=0 signal
   shift
+  if [ "$1" = -C ]; then
+    folder="$2"
+    shift 2
+  fi
   if ! command -v setsid >/dev/null 2>&1; then
-    "$@"
+    (CDPATH= cd -- "$folder" && "$@")
     return
   fi
-  setsid "$@" &
-  vexotest_stoppable_pid=$!
+  # The traps are set first: a signal sent once the command has started finds them.
+  vexotest_stoppable_pid=""
   vexotest_stoppable_who="$who"
   vexotest_stoppable_what="$*"
-  trap 'vexotest_stop_command TERM' TERM
-  trap 'vexotest_stop_command INT' INT
+  for signal in "${vexotest_stop_signals[@]}"; do
+    # shellcheck disable=SC2064
+    trap "vexotest_stop_command $signal" "$signal"
+  done
+  (CDPATH= cd -- "$folder" && exec setsid "$@") &
+  vexotest_stoppable_pid=$!
   wait "$vexotest_stoppable_pid" || status=$?
-  trap - TERM INT
+  trap - "${vexotest_stop_signals[@]}"
   return "$status"
 }
 
 # The trap of vexotest_stoppable: stops the command's process group, waits for it, and ends
-# the script by the same signal (status 128 + its number in the shell that started it).
+# the script by the same signal (status 128 + its number in the shell that started it; a
+# SIGQUIT leaves no core file).
 vexotest_stop_command() { # vexotest_stop_command SIGNAL
-  trap '' TERM INT
+  trap '' "${vexotest_stop_signals[@]}"
+  # A signal just after the command started, before its pid was kept: the last one started.
+  [ -n "$vexotest_stoppable_pid" ] || vexotest_stoppable_pid="${!:-}"
   echo "$vexotest_stoppable_who: stopped by SIG$1: stopping '${vexotest_stoppable_what}'" \
        "(process group $vexotest_stoppable_pid) and what it started" >&2
   kill -s TERM -- "-$vexotest_stoppable_pid" 2>/dev/null || true
@@ -188,6 +208,7 @@ vexotest_stop_command() { # vexotest_stop_command SIGNAL
     tries=$((tries + 1))
   done
   trap - "$1"
+  ulimit -c 0
   kill -s "$1" "$$"
   exit $((128 + $(kill -l "$1")))
 }

@@ -5,8 +5,9 @@
 # in it are dropped, and so is the cache of another generator). VEXOTEST_JOBS: how
 # many compilations run at once (unset or empty: one per core). GoogleTest's variables
 # (GTEST_FILTER, GTEST_OUTPUT, ...) and the suite's apply to the run, as the user set
-# them; the report file they or the arguments name is removed first. A SIGTERM or SIGINT
-# while it configures or builds stops the build, and the script ends by that signal.
+# them; the report file they or the arguments name is removed first. A stop signal
+# (SIGTERM, SIGINT, SIGHUP, SIGQUIT) while it configures or builds stops the build, and the
+# script ends by that signal.
 set -euo pipefail
 root="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
 source "$root/scripts/common.sh"

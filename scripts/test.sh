@@ -14,7 +14,9 @@
 # The variables that steer GoogleTest or the suite (GTEST_*, VEXO_TEST_*, and
 # TESTBRIDGE_TEST_ONLY, TESTBRIDGE_TEST_RUNNER_FAIL_FAST, XML_OUTPUT_FILE,
 # TEST_PREMATURE_EXIT_FILE) are ignored, and named on standard error when set;
-# the report file GTEST_OUTPUT or XML_OUTPUT_FILE names is removed first.
+# the report file GTEST_OUTPUT or XML_OUTPUT_FILE names is removed first. A stop
+# signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) while it configures, builds, installs or
+# runs tests stops what it started, and the script ends by that signal.
 set -euo pipefail
 root="$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)"
 source "$root/scripts/common.sh"
@@ -26,10 +28,10 @@ standins=(-DVEXOTEST_USE_INSTALLED_LIBRARY=OFF -UVEXO_ROOT -UTAVU_ROOT -UVEXO_LI
           -UTAVU_LIBRARY -UTAVU_INCLUDE_DIR)
 
 vexotest_forget_other_generator test.sh "$root/build"
-cmake -S "$root" -B "$root/build" -G Ninja "${standins[@]}" >/dev/null
-cmake --build "$root/build" -j "$jobs"
-(CDPATH= cd -- "$root/build" && bash "$root/scripts/check_loader.sh" "$root/build/vexotest" "$root/build" &&
- ctest --output-on-failure -j "$jobs")
+vexotest_stoppable test.sh cmake -S "$root" -B "$root/build" -G Ninja "${standins[@]}" >/dev/null
+vexotest_stoppable test.sh cmake --build "$root/build" -j "$jobs"
+(CDPATH= cd -- "$root/build" && bash "$root/scripts/check_loader.sh" "$root/build/vexotest" "$root/build")
+vexotest_stoppable test.sh -C "$root/build" ctest --output-on-failure -j "$jobs"
 
 # Installed mode: the stand-ins laid out as a runtime-style install (public
 # headers in include/, only the versioned shared objects in lib64/, no
@@ -37,16 +39,20 @@ cmake --build "$root/build" -j "$jobs"
 # need nothing else, run against them.
 prefix="$root/build-prefix"
 rm -rf "$prefix" "$root/build-installed"
-cmake --install "$root/build" --prefix "$prefix" >/dev/null
+vexotest_stoppable test.sh cmake --install "$root/build" --prefix "$prefix" >/dev/null
 mv "$prefix/lib" "$prefix/lib64"
 find "$prefix/lib64" -name '*.so' -delete
-cmake -S "$root" -B "$root/build-installed" -G Ninja -DVEXOTEST_USE_INSTALLED_LIBRARY=ON \
-      -DVEXO_ROOT="$prefix" -DTAVU_ROOT="$prefix" | grep -E '^-- (Vexo library|Tavu runtime):'
-cmake --build "$root/build-installed" -j "$jobs"
+# Of configure's output, the lines that name the library and the runtime taken;
+# build-installed/configure.out keeps the rest.
+mkdir -p "$root/build-installed"
+vexotest_stoppable test.sh cmake -S "$root" -B "$root/build-installed" -G Ninja -DVEXOTEST_USE_INSTALLED_LIBRARY=ON \
+      -DVEXO_ROOT="$prefix" -DTAVU_ROOT="$prefix" >"$root/build-installed/configure.out"
+grep -E '^-- (Vexo library|Tavu runtime):' "$root/build-installed/configure.out"
+vexotest_stoppable test.sh cmake --build "$root/build-installed" -j "$jobs"
 bash "$root/scripts/check_imports.sh" "$prefix/lib64" \
      "$root/build-installed/vexotest" "$root/build-installed/vexotest_selftest" \
      "$root"/build-installed/programs/*
-(CDPATH= cd -- "$root/build-installed" && ctest --output-on-failure -j "$jobs")
+vexotest_stoppable test.sh -C "$root/build-installed" ctest --output-on-failure -j "$jobs"
 
 # A run loads the libraries of the prefix the build linked; LD_LIBRARY_PATH
 # naming a folder with libraries of the same names replaces them.
@@ -74,13 +80,13 @@ vexotest_without_search_roots test.sh bash "$root/scripts/check_install_search.s
 
 # The suite and the self-tests built against each GoogleTest source VEXOTEST_GTEST_SOURCE
 # names and with clang++, each part named on standard error when it cannot run.
-bash "$root/scripts/check_toolchains.sh"
+vexotest_stoppable test.sh bash "$root/scripts/check_toolchains.sh"
 
 if [ "${VEXOTEST_SKIP_SANITIZERS:-}" = "" ]; then
   vexotest_forget_other_generator test.sh "$root/build-sanitize"
-  cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DVEXOTEST_SANITIZE=ON "${standins[@]}" >/dev/null
-  cmake --build "$root/build-sanitize" -j "$jobs"
+  vexotest_stoppable test.sh cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DVEXOTEST_SANITIZE=ON "${standins[@]}" >/dev/null
+  vexotest_stoppable test.sh cmake --build "$root/build-sanitize" -j "$jobs"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  (CDPATH= cd -- "$root/build-sanitize" && ctest --output-on-failure -j "$jobs" -E '^suite$')
+  vexotest_stoppable test.sh -C "$root/build-sanitize" ctest --output-on-failure -j "$jobs" -E '^suite$'
 fi

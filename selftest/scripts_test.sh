@@ -6,7 +6,7 @@
 # sees every case, one under a premature-exit file it cannot create passes); ldd's lines
 # read whole, and the loader checks on libraries in a folder whose path holds a space; the
 # search roots the install-search checks ignore; a build folder another generator made; an
-# exported CDPATH; a stop signal sent to suite.sh while it builds. Given the build folder,
+# exported CDPATH; a stop signal sent to suite.sh or test.sh while it builds. Given the build folder,
 # it also runs one of its programs through the wrapper, and ldd on its suite.
 #   scripts_test.sh [BUILD]
 set -euo pipefail
@@ -266,9 +266,10 @@ for script in scripts/suite.sh scripts/test.sh .ci/run; do
     fail "$script under CDPATH: status $status, $err"
 done
 
-# A SIGTERM or SIGINT sent to suite.sh while it builds stops the build and what it started
-# (a fake cmake on PATH that builds by waiting, with a child of its own), says so, and
-# ends by the signal.
+# A stop signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) sent to suite.sh or test.sh while it
+# builds stops the build and what it started (a fake cmake on PATH that builds by waiting,
+# with a child of its own), says so, and ends by the signal. A SIGHUP the script was started
+# with ignored (nohup) stays ignored, by the script and by the build.
 mkdir -p "$scratch/bin"
 cat >"$scratch/bin/cmake" <<EOF
 #!/usr/bin/env bash
@@ -278,42 +279,76 @@ if [ "\$1" != --build ]; then
   exit 0
 fi
 [ -z "\${FAKE_BUILD_FAILS:-}" ] || exit 1
-sleep 60 &
+sleep 600 &
 echo "\$\$ \$!" >"$scratch/building"
 wait
+# Not stopped: the build fails, and the script stops there.
+exit 1
 EOF
 chmod +x "$scratch/bin/cmake"
 # Of configure's output suite.sh prints only the line that names the GoogleTest taken.
 said="$(PATH="$scratch/bin:$PATH" FAKE_BUILD_FAILS=1 bash "$src/scripts/suite.sh" 2>/dev/null)" || true
 [ "$said" = "-- GoogleTest: 1.99.0, from /fake/cmake/GTest" ] ||
   fail "suite.sh printed, of configure's output: $said"
-for signal in TERM INT; do
-  rm -f "$scratch/building"
-  PATH="$scratch/bin:$PATH" env --default-signal="$signal" bash "$src/scripts/suite.sh" \
-    2>"$scratch/suite.err" >/dev/null &
-  suite=$!
-  # suite.sh first runs deps.sh, which builds a small program: slow on a loaded machine.
-  for _ in $(seq 1200); do [ -s "$scratch/building" ] && break; sleep 0.1; done
-  read -r fake_build fake_child <"$scratch/building" || true
-  kill -s "$signal" "$suite"
-  status=0
-  wait "$suite" || status=$?
-  # The fake build and its child, sent SIGTERM, end soon after suite.sh: waited for (at most
-  # a minute, a loaded machine's worst), then any still there named.
-  left=""
-  for _ in $(seq 600); do
+# alive PID: the process exists and has not ended (a zombie has).
+alive() {
+  local state
+  state="$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2>/dev/null)"
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+# ignores PID SIGNAL: the process ignores the signal (its bit in the SigIgn mask): one sent
+# to it is dropped as it is sent.
+ignores() {
+  local mask
+  mask="$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)"
+  [ -n "$mask" ] && (( 0x$mask >> ($(kill -l "$2") - 1) & 1 ))
+}
+for script in suite.sh test.sh; do
+  for signal in TERM INT HUP QUIT nohup; do
+    rm -f "$scratch/building"
+    # Started in the background, where bash would ignore SIGINT and SIGQUIT: with the
+    # signal at its default, as from a terminal, or with SIGHUP ignored, as under nohup.
+    if [ "$signal" = nohup ]; then
+      start=(env --default-signal=INT,QUIT --ignore-signal=HUP)
+    else
+      start=(env --default-signal="$signal")
+    fi
+    PATH="$scratch/bin:$PATH" "${start[@]}" bash "$src/scripts/$script" 2>"$scratch/script.err" >/dev/null &
+    pid=$!
+    # The script first runs deps.sh, which builds a small program: slow on a loaded machine.
+    while [ ! -s "$scratch/building" ] && alive "$pid"; do sleep 0.1; done
+    fake_build="" fake_child=""
+    read -r fake_build fake_child <"$scratch/building" || true
+    sent="$signal"
+    if [ "$signal" = nohup ]; then
+      kill -s HUP "$pid"
+      alive "$pid" && ignores "$pid" HUP && ignores "$fake_build" HUP && ignores "$fake_child" HUP ||
+        fail "$script started with SIGHUP ignored, sent SIGHUP while it builds: it, the build or its child" \
+             "ended or takes SIGHUP; said: $(cat "$scratch/script.err")"
+      sent=TERM
+    fi
+    # A script that ignores the signal would wait for the whole fake build.
+    if ignores "$pid" "$sent"; then
+      fail "$script ignores SIG$sent while it builds"
+      sent=KILL
+      kill -s TERM -- "$fake_build" "$fake_child" 2>/dev/null || true
+    fi
+    kill -s "$sent" "$pid"
+    status=0
+    wait "$pid" 2>/dev/null || status=$?
+    # The script ends once the build's process group is gone: by then the fake build and
+    # its child have ended.
     left=""
-    for pid in $fake_build $fake_child; do
-      if kill -0 "$pid" 2>/dev/null; then left+=" $pid"; fi
+    for p in $fake_build $fake_child; do
+      if alive "$p"; then left+=" $p"; fi
     done
-    [ -n "$left" ] || break
-    sleep 0.1
+    for p in $left; do kill "$p" 2>/dev/null || true; done
+    [ "$status" -eq $((128 + $(kill -l "$sent"))) ] && [ -n "$fake_build" ] && [ -z "$left" ] &&
+      [ "$(grep -c 'stopped by' "$scratch/script.err")" -eq 1 ] &&
+      grep -qF "$script: stopped by SIG$sent: stopping 'cmake --build" "$scratch/script.err" ||
+      fail "$script sent SIG$signal while it builds: status $status, still running:${left:- none}," \
+           "said: $(cat "$scratch/script.err")"
   done
-  for pid in $left; do kill "$pid" 2>/dev/null || true; done
-  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] && [ -z "$left" ] &&
-    grep -qF "suite.sh: stopped by SIG$signal: stopping 'cmake --build" "$scratch/suite.err" ||
-    fail "suite.sh sent SIG$signal while it builds: status $status, still running:${left:- none}," \
-         "said: $(cat "$scratch/suite.err")"
 done
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
